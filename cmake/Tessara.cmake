@@ -1,0 +1,92 @@
+# The three kinds of target: a layer (one folder), a server (a library loaded by class identifier), a test suite.
+
+# Adds those of the folders that have a CMakeLists.txt.
+function(tessara_add_folders)
+    foreach(folder ${ARGN})
+        file(GLOB list CONFIGURE_DEPENDS ${folder}/CMakeLists.txt)
+        if(list)
+            add_subdirectory(${folder})
+        endif()
+    endforeach()
+endfunction()
+
+# The sources under the current folder, without the subfolders that are targets of their own.
+function(tessara_sources out)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS */CMakeLists.txt)
+    foreach(list ${lists})
+        cmake_path(GET list PARENT_PATH folder)
+        if(NOT folder STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+            file(GLOB_RECURSE foreign ${folder}/*.cpp)
+            list(REMOVE_ITEM sources ${foreign})
+        endif()
+    endforeach()
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# Lets a target's users include the current folder by its path from the root, and nothing beside it: the include
+# directory holds only a link to the folder. An include that points up or sideways therefore fails to build.
+function(tessara_publish_headers target scope)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${root}/${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# tessara_layer(NAME [SHARED] [USES layers...] [PRIVATE libraries...])
+# The current folder as a static library. entry_points.cpp and main.cpp belong to the server or program built on it.
+function(tessara_layer name)
+    cmake_parse_arguments(arg "SHARED" "" "USES;PRIVATE" ${ARGN})
+    tessara_sources(sources)
+    list(FILTER sources EXCLUDE REGEX "/(entry_points|main)\\.cpp$")
+    if(NOT sources)
+        add_library(${name} INTERFACE)
+        tessara_publish_headers(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${arg_USES})
+        return()
+    endif()
+    if(arg_SHARED)
+        add_library(${name} SHARED ${sources})
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME tessara_${name})
+        install(TARGETS ${name} LIBRARY DESTINATION lib/tessara)
+    else()
+        add_library(${name} STATIC ${sources})
+    endif()
+    tessara_publish_headers(${name} PUBLIC)
+    target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_PRIVATE})
+endfunction()
+
+# Every server; whatever loads them by class identifier depends on this target.
+add_custom_target(servers)
+
+# tessara_server(NAME LAYER)
+# NAME.so from the folder's entry_points.cpp and its layer, exporting nothing but the entry points.
+function(tessara_server name layer)
+    add_library(${name} MODULE entry_points.cpp)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    target_link_libraries(${name} PRIVATE ${layer})
+    target_link_options(${name} PRIVATE LINKER:--version-script=${CMAKE_SOURCE_DIR}/cmake/server.map)
+    if(NOT (TESSARA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL Clang))
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    endif()
+    add_dependencies(servers ${name})
+    install(TARGETS ${name} LIBRARY DESTINATION lib/tessara)
+endfunction()
+
+# tessara_tests(NAME [USES layers...] [LOADS servers...])
+# The current folder as the GoogleTest program NAME_tests. Each test runs in a process of its own under CTest.
+function(tessara_tests name)
+    cmake_parse_arguments(arg "" "" "USES;LOADS" ${ARGN})
+    tessara_sources(sources)
+    add_executable(${name}_tests ${sources})
+    set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    tessara_publish_headers(${name}_tests PRIVATE)
+    target_link_libraries(${name}_tests PRIVATE ${arg_USES} test_support GTest::gmock GTest::gtest_main)
+    if(arg_LOADS)
+        add_dependencies(${name}_tests ${arg_LOADS})
+    endif()
+    gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         NO_PRETTY_VALUES PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace tessara {
+
+/// Hears how far a long step has come; `stageCode` is one of the codes below. An answer of 0 stops the step.
+using ProgressCallback = int (*)(int percent, const char* stageCode);
+
+/// The same, as the host hands it to the solution controller. Both context words are always 0.
+using HostProgressCallback = int (*)(int context1, int context2, int percent, const char* stageCode);
+
+/// The stage codes, in the order in which a run meets them.
+namespace stage {
+inline constexpr const char* kStartMeshing = "010";
+inline constexpr const char* kMeshEdges = "020";
+inline constexpr const char* kRefineEdges = "025";
+inline constexpr const char* kMeshFaces = "030";
+inline constexpr const char* kReadMesh = "095";
+inline constexpr const char* kPost = "180";
+} // namespace stage
+
+} // namespace tessara
