@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/task_memory.h"
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace tessara {
+
+/// Puts a standard container's storage in task memory, so that any library may free what another filled.
+template <class T>
+struct TaskAllocator {
+    using value_type = T;
+
+    TaskAllocator() = default;
+    template <class U>
+    TaskAllocator(const TaskAllocator<U>&) {}
+
+    T* allocate(std::size_t count) {
+        void* block = taskAlloc(count * sizeof(T));
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t) { taskFree(block); }
+
+    friend bool operator==(const TaskAllocator&, const TaskAllocator&) { return true; }
+};
+
+template <class T>
+using TaskVector = std::vector<T, TaskAllocator<T>>;
+
+} // namespace tessara
