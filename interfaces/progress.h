@@ -14,7 +14,15 @@ inline constexpr const char* kStartMeshing = "010";
 inline constexpr const char* kMeshEdges = "020";
 inline constexpr const char* kRefineEdges = "025";
 inline constexpr const char* kMeshFaces = "030";
+inline constexpr const char* kCleanFaces = "040";
+inline constexpr const char* kResolveCrossings = "050";
+inline constexpr const char* kRefineSurface = "060";
+inline constexpr const char* kStartFill = "070";
+inline constexpr const char* kFillVolume = "080";
+inline constexpr const char* kImproveVolume = "090";
 inline constexpr const char* kReadMesh = "095";
+inline constexpr const char* kStartPass = "100";
+inline constexpr const char* kSolve = "150";
 inline constexpr const char* kPost = "180";
 } // namespace stage
 
