@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tessara::mesher {
+
+/// A boundary-tag allocator for many small arrays. It carves blocks from large chunks, serves each request from the
+/// largest free block, and merges free neighbours. Chunks go back only when the pool is destroyed.
+class BlockPool {
+public:
+    using AllocFn = void* (*)(std::size_t);
+    using ReleaseFn = void (*)(void*);
+
+    /// A block is cut to its request times `splitFactor` (at least 1). Chunks are laid out in spans of `maxBlockSize`
+    /// bytes, of which the header takes 8.
+    BlockPool(std::uint32_t chunkSize, std::uint32_t maxBlockSize, float splitFactor = 1, AllocFn allocFn = std::malloc,
+              ReleaseFn releaseFn = std::free);
+
+    /// At least that many bytes, aligned to 8; null when the request is too large or no chunk can be had.
+    void* allocate(std::size_t bytes);
+    /// Null is accepted.
+    void free(void* payload);
+
+private:
+    struct Block;
+    using PoolChunk = std::unique_ptr<void, ReleaseFn>;
+
+    /// The free blocks: for each size a list, newest first.
+    class FreeSizeTree {
+    public:
+        void insertBlock(Block* block);
+        void removeBlock(Block* block);
+        std::uint32_t largestSize() const;
+        Block* largestBlock() const;
+
+    private:
+        std::map<std::uint32_t, Block*> heads_;
+    };
+
+    Block* allocBlock(std::uint32_t size);
+    std::uint32_t splitSize(std::uint32_t size) const;
+    void splitIfWorth(Block* block, std::uint32_t size);
+    void addChunk();
+    Block* formatChunk(void* memory) const;
+    void freeBlock(Block* block);
+    bool canMerge(const Block* first, const Block* second) const;
+    void makeFree(Block* block);
+    void makeUsed(Block* block);
+
+    std::uint32_t chunkSize_;
+    std::uint32_t maxBlockSize_;
+    float splitFactor_;
+    AllocFn allocFn_;
+    ReleaseFn releaseFn_;
+    std::vector<PoolChunk> chunks_;
+    FreeSizeTree sizes_;
+};
+
+} // namespace tessara::mesher

@@ -1,0 +1,166 @@
+#include "mesher/foundation/gen_pointer_list.h"
+
+namespace tessara::mesher {
+
+Status GenPointerList::setLength(int length) {
+    if (length == 0)
+        return fail("GenPointerList", 0, " No new length specified ");
+    reserve(length);
+    return Status::Ok;
+}
+
+Status GenPointerList::setAllocMode(ListAllocMode mode, BlockPool* pool) {
+    const bool modeFixed = capacity() > 0;
+    if (modeFixed || mode > ListAllocMode::Pool || (mode == ListAllocMode::Pool && !pool))
+        return Status::Failed;
+    if (mode == ListAllocMode::Pool)
+        listAllocSettings().listBlockPool = pool;
+    entries_ = Storage(ListAllocator<ListEntry>{{mode, pool}});
+    return Status::Ok;
+}
+
+void GenPointerList::grow() {
+    if (capacity() == 0)
+        reserve(initialLength_ > 0 ? initialLength_ : kDefaultLength);
+    else
+        reserve(capacity() + std::max(capacity(), growIncrement_));
+}
+
+void GenPointerList::appendAll(std::span<const ListEntry> entries) {
+    sorted_ = (empty() || (sorted_ && (entries.empty() || !(entries.front() < entries_.back())))) &&
+              std::is_sorted(entries.begin(), entries.end());
+    entries_.insert(entries_.end(), entries.begin(), entries.end());
+}
+
+void GenPointerList::insertAt(ListEntry entry, int position) {
+    if (position >= size()) {
+        append(entry);
+        return;
+    }
+    assert(position >= 0);
+    if (size() == capacity())
+        grow();
+    entries_.insert(entries_.begin() + position, entry);
+    checkOrderAround(position);
+}
+
+void GenPointerList::setAt(int position, ListEntry entry) {
+    entries_.at(position) = entry;
+    checkOrderAround(position);
+}
+
+void GenPointerList::checkOrderAround(int position) {
+    if (slotAt(position) < slotAt(position - 1) || slotAt(position + 1) < slotAt(position))
+        sorted_ = false;
+}
+
+bool GenPointerList::addUnique(ListEntry entry) {
+    const SearchResult place = find(entry);
+    if (!place.found)
+        insertAt(entry, std::max(place.position, 0));
+    return !place.found;
+}
+
+bool GenPointerList::removeAt(const void* item, int position) {
+    if (position < 0 || position >= size() || (position < size() - 1 && entries_[position].item != item))
+        return false;
+    entries_.erase(entries_.begin() + position);
+    return true;
+}
+
+bool GenPointerList::remove(ListEntry entry) {
+    const SearchResult place = find(entry);
+    if (place.found)
+        entries_.erase(entries_.begin() + place.position);
+    return place.found;
+}
+
+void GenPointerList::reverse() {
+    std::reverse(entries_.begin(), entries_.end());
+    sorted_ = size() < 2;
+}
+
+void GenPointerList::clear() {
+    entries_ = Storage(entries_.get_allocator());
+    sorted_ = false;
+}
+
+SearchResult GenPointerList::find(ListEntry entry) {
+    if (empty())
+        return {false, -1};
+    sort();
+    return binarySearch(entries_, entry);
+}
+
+void GenPointerList::sortItems() {
+    std::sort(entries_.begin(), entries_.end());
+    sorted_ = true;
+}
+
+void GenPointerList::sortUnique() {
+    sort();
+    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+}
+
+GenPointerList GenPointerList::sortedCopy() const {
+    GenPointerList copy = *this;
+    copy.sort();
+    return copy;
+}
+
+bool GenPointerList::equals(GenPointerList& other) {
+    if (size() != other.size())
+        return false;
+    sort();
+    other.sort();
+    return entries_ == other.entries_;
+}
+
+void GenPointerList::merge(GenPointerList& other) {
+    if (other.empty())
+        return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    sort();
+    other.sort();
+    Storage merged(entries_.get_allocator());
+    merged.reserve(entries_.size() + other.entries_.size());
+    std::set_union(entries_.begin(), entries_.end(), other.entries_.begin(), other.entries_.end(),
+                   std::back_inserter(merged));
+    entries_ = std::move(merged);
+}
+
+GenPointerList GenPointerList::unionWith(const GenPointerList& other) const {
+    GenPointerList added = other;
+    added.removeIf([](const ListEntry& entry) { return !entry.item; });
+    added.sortUnique();
+    GenPointerList result = sortedCopy();
+    result.merge(added);
+    return result;
+}
+
+GenPointerList GenPointerList::intersect(GenPointerList& other) const {
+    GenPointerList result;
+    if (empty() || other.empty())
+        return result;
+    if (!sorted_)
+        return sortedCopy().intersect(other);
+    other.sort();
+    std::set_intersection(entries_.begin(), entries_.end(), other.entries_.begin(), other.entries_.end(),
+                          std::back_inserter(result.entries_));
+    return result;
+}
+
+GenPointerList GenPointerList::symmetricDifference(GenPointerList& other) const {
+    other.sort();
+    GenPointerList mine = *this, theirs = other, result;
+    mine.sortUnique();
+    theirs.sortUnique();
+    std::set_symmetric_difference(mine.entries_.begin(), mine.entries_.end(), theirs.entries_.begin(),
+                                  theirs.entries_.end(), std::back_inserter(result.entries_));
+    return result;
+}
+
+} // namespace tessara::mesher

@@ -1,0 +1,62 @@
+#include "mesher/foundation/output.h"
+
+#include "mesher/foundation/status.h"
+#include "platform/paths.h"
+
+#include <fstream>
+#include <locale>
+
+namespace tessara::mesher {
+namespace {
+
+std::unique_ptr<std::ostream> openTextFile(const std::string& path) {
+    auto file = std::make_unique<std::ofstream>();
+    file->imbue(std::locale::classic());
+    file->open(nativePath(path));
+    return file;
+}
+
+} // namespace
+
+void LogFile::open(const std::string& path) {
+    // The old stream may be on the same file, and must not flush into it after the truncation.
+    close();
+    stream_ = openTextFile(path);
+    enabled_ = true;
+}
+
+void LogFile::close() {
+    stream_.reset();
+    enabled_ = false;
+}
+
+std::ostream& LogFile::stream() {
+    if (!stream_)
+        stream_ = openTextFile(defaultName_);
+    return *stream_;
+}
+
+LogFile& mesherLog() {
+    static LogFile log("TSMesher.out");
+    return log;
+}
+
+void reportError(const std::source_location& where) {
+    if (!outputEnabled())
+        return;
+    const int line = static_cast<int>(where.line());
+    if (TSConsole* console = mesherConsole())
+        console->print("%s \n %d \n %s \n %s \n", where.file_name(), line, __DATE__, __TIME__);
+    mesherOutStream() << where.file_name() << '\n' << line << '\n' << __DATE__ << '\n' << __TIME__ << std::endl;
+}
+
+void reportErrorMsg(const char* context, int number, const char* message, const std::source_location& where) {
+    if (outputEnabled()) {
+        if (TSConsole* console = mesherConsole())
+            console->print("%s \n %d \n %s \n", context, number, message);
+        mesherOutStream() << context << '\n' << number << '\n' << message << '\n';
+    }
+    reportError(where);
+}
+
+} // namespace tessara::mesher
