@@ -1,0 +1,140 @@
+#include "host/solver/cholesky.h"
+
+#include <algorithm>
+#include <cholmod.h>
+#include <new>
+#include <omp.h>
+
+extern "C" void openblas_set_num_threads(int count);
+
+namespace tessara::host {
+namespace {
+
+using Index = SuiteSparse_long;
+
+/// Pivots this small against the largest are rounding noise.
+constexpr double kSingular = 1e-14;
+
+/// A view of an upper triangle; the library reads it and changes nothing. Null values give a bare pattern.
+cholmod_sparse viewOf(std::size_t size, const Index* columnStarts, const Index* rows, const double* values) {
+    cholmod_sparse view{};
+    view.nrow = view.ncol = size;
+    view.nzmax = columnStarts[size];
+    view.p = const_cast<Index*>(columnStarts);
+    view.i = const_cast<Index*>(rows);
+    view.x = const_cast<double*>(values);
+    view.stype = 1;
+    view.itype = CHOLMOD_LONG;
+    view.xtype = values ? CHOLMOD_REAL : CHOLMOD_PATTERN;
+    view.dtype = CHOLMOD_DOUBLE;
+    view.sorted = view.packed = true;
+    return view;
+}
+
+cholmod_sparse viewOf(const SymmetricMatrix& matrix) {
+    return viewOf(matrix.cols(), matrix.outerIndexPtr(), matrix.innerIndexPtr(), matrix.valuePtr());
+}
+
+void check(const cholmod_common& common) {
+    if (common.status == CHOLMOD_OUT_OF_MEMORY || common.status == CHOLMOD_TOO_LARGE)
+        throw std::bad_alloc();
+    if (common.status < CHOLMOD_OK)
+        throw NoSolution("the factorisation failed");
+}
+
+std::vector<Index> dissect(const NodeGraph& graph, cholmod_common& common) {
+    std::vector<Index> starts{0};
+    std::vector<Index> rows;
+    for (std::size_t node = 0; node < graph.size(); ++node) {
+        rows.insert(rows.end(), graph[node].begin(), std::ranges::lower_bound(graph[node], static_cast<int>(node)));
+        starts.push_back(static_cast<Index>(rows.size()));
+    }
+    cholmod_sparse view = viewOf(graph.size(), starts.data(), rows.data(), nullptr);
+    std::vector<Index> order(graph.size());
+    cholmod_l_metis(&view, nullptr, 0, false, order.data(), &common);
+    check(common);
+    return order;
+}
+
+/// The unknowns in the order of their nodes. One that several nodes share goes with the last of them.
+std::vector<Index> orderUnknowns(const std::vector<Index>& nodeOrder, const Unknowns& unknowns) {
+    std::vector<Index> order;
+    std::vector<bool> placed(unknowns.count());
+    for (auto node = nodeOrder.rbegin(); node != nodeOrder.rend(); ++node) {
+        for (const int unknown : unknowns.motion(static_cast<int>(*node)).unknown) {
+            if (unknown != NodeMotion::kHeld && !placed[unknown]) {
+                placed[unknown] = true;
+                order.push_back(unknown);
+            }
+        }
+    }
+    std::ranges::reverse(order);
+    return order;
+}
+
+} // namespace
+
+struct Cholesky::Library {
+    cholmod_common common;
+    cholmod_factor* factor = nullptr;
+
+    Library() {
+        // One thread: the rounding then does not depend on the number of cores, and on a busy machine the two
+        // libraries' thread pools wait for each other a hundred times longer than they work.
+        openblas_set_num_threads(1);
+        omp_set_max_active_levels(0);
+        cholmod_l_start(&common);
+        common.print = 0;
+        common.supernodal = CHOLMOD_SUPERNODAL;
+        common.nmethods = 1;
+        common.method[0].ordering = CHOLMOD_GIVEN;
+        common.quick_return_if_not_posdef = true;
+    }
+    ~Library() {
+        cholmod_l_free_factor(&factor, &common);
+        cholmod_l_finish(&common);
+    }
+};
+
+Cholesky::Cholesky(const SymmetricMatrix& pattern, const NodeGraph& graph, const Unknowns& unknowns)
+    : library_(std::make_unique<Library>()) {
+    if (unknowns.count() == 0)
+        return;
+    std::vector<Index> order = orderUnknowns(dissect(graph, library_->common), unknowns);
+    cholmod_sparse view = viewOf(pattern);
+    library_->factor = cholmod_l_analyze_p(&view, order.data(), nullptr, 0, &library_->common);
+    check(library_->common);
+}
+
+Cholesky::~Cholesky() = default;
+
+void Cholesky::factorise(const SymmetricMatrix& matrix) {
+    auto& [common, factor] = *library_;
+    if (!factor)
+        return;
+    cholmod_sparse view = viewOf(matrix);
+    cholmod_l_factorize(&view, factor, &common);
+    check(common);
+    if (common.status == CHOLMOD_NOT_POSDEF || !(cholmod_l_rcond(factor, &common) > kSingular))
+        throw NoSolution("the stiffness is singular: a piece of the part can still move as a rigid body");
+}
+
+Eigen::VectorXd Cholesky::solve(const Eigen::VectorXd& rightSide) const {
+    auto& [common, factor] = *library_;
+    Eigen::VectorXd values(rightSide.size());
+    if (!factor)
+        return values;
+    cholmod_dense view{};
+    view.nrow = view.nzmax = view.d = rightSide.size();
+    view.ncol = 1;
+    view.x = const_cast<double*>(rightSide.data());
+    view.xtype = CHOLMOD_REAL;
+    view.dtype = CHOLMOD_DOUBLE;
+    cholmod_dense* solution = cholmod_l_solve(CHOLMOD_A, factor, &view, &common);
+    check(common);
+    std::copy_n(static_cast<const double*>(solution->x), values.size(), values.data());
+    cholmod_l_free_dense(&solution, &common);
+    return values;
+}
+
+} // namespace tessara::host

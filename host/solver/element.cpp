@@ -1,0 +1,144 @@
+#include "host/solver/element.h"
+
+#include <Eigen/Geometry>
+#include <Eigen/LU>
+#include <numeric>
+
+namespace tessara::host {
+namespace {
+
+constexpr int kEdgeEnds[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+
+struct IntegrationPoint {
+    double weight;
+    Eigen::Matrix<double, 10, 1> shape;
+    /// By the barycentric coordinates of the corners 1, 2 and 3.
+    ElementVectors derivatives;
+};
+
+IntegrationPoint pointAt(const Eigen::Vector4d& barycentric, double weight) {
+    Eigen::Matrix<double, 3, 4> slope;
+    slope << -Vec3::Ones(), Mat3::Identity();
+    IntegrationPoint point{weight, {}, {}};
+    for (int a = 0; a < 4; ++a) {
+        point.shape[a] = barycentric[a] * (2.0 * barycentric[a] - 1.0);
+        point.derivatives.col(a) = (4.0 * barycentric[a] - 1.0) * slope.col(a);
+    }
+    for (int edge = 0; edge < 6; ++edge) {
+        const auto [a, b] = kEdgeEnds[edge];
+        point.shape[4 + edge] = 4.0 * barycentric[a] * barycentric[b];
+        point.derivatives.col(4 + edge) = 4.0 * (barycentric[a] * slope.col(b) + barycentric[b] * slope.col(a));
+    }
+    return point;
+}
+
+/// The symmetric 14-point rule: two points towards each corner and one towards each edge. The weights sum to 1/6.
+std::vector<IntegrationPoint> makeRule() {
+    constexpr double kCornerOrbits[2][2] = {{0.31088591926330060980, 0.018781320953002641800},
+                                            {0.092735250310891226402, 0.012248840519393658257}};
+    constexpr double kEdgeOrbit[2] = {0.045503704125649649492, 0.0070910034628469110730};
+    std::vector<IntegrationPoint> rule;
+    for (const auto [share, weight] : kCornerOrbits) {
+        for (int corner = 0; corner < 4; ++corner) {
+            Eigen::Vector4d barycentric = Eigen::Vector4d::Constant(share);
+            barycentric[corner] = 1.0 - 3.0 * share;
+            rule.push_back(pointAt(barycentric, weight));
+        }
+    }
+    for (const auto [a, b] : kEdgeEnds) {
+        Eigen::Vector4d barycentric = Eigen::Vector4d::Constant(kEdgeOrbit[0]);
+        barycentric[a] = barycentric[b] = 0.5 - kEdgeOrbit[0];
+        rule.push_back(pointAt(barycentric, kEdgeOrbit[1]));
+    }
+    return rule;
+}
+
+const std::vector<IntegrationPoint> kRule = makeRule();
+
+} // namespace
+
+ElementVectors gather(const NodalVectors& field, const Tet10& nodes) {
+    ElementVectors values;
+    for (int a = 0; a < 10; ++a)
+        values.col(a) = field[nodes[a]];
+    return values;
+}
+
+Element::Element(const Problem& problem, const Tet10& nodes)
+    : problem_(problem), positions_(gather(problem.nodes, nodes)) {
+    // Relative to a corner, so that a part far from the origin loses no digits.
+    const ElementVectors local = positions_.colwise() - positions_.col(0);
+    for (int p = 0; p < kPointCount; ++p) {
+        const Mat3 jacobian = kRule[p].derivatives.lazyProduct(local.transpose());
+        volumes_[p] = kRule[p].weight * jacobian.determinant();
+        if (!(volumes_[p] > 0.0))
+            throw NoSolution("the mesh has an inverted element");
+        gradients_[p] = jacobian.inverse().lazyProduct(kRule[p].derivatives);
+    }
+}
+
+double Element::volume() const {
+    return std::accumulate(volumes_.begin(), volumes_.end(), 0.0);
+}
+
+ElementMatrix Element::stiffness() const {
+    Eigen::Matrix<double, 30, kPointCount> weighted;
+    for (int p = 0; p < kPointCount; ++p)
+        weighted.col(p) = std::sqrt(volumes_[p]) * gradients_[p].reshaped();
+    // Block (a, b) is the integral of grad(Na) grad(Nb)^T.
+    const ElementMatrix products = weighted * weighted.transpose();
+
+    const double lambda = problem_.material.lameModulus();
+    const double mu = problem_.material.shearModulus();
+    ElementMatrix k;
+    for (int b = 0; b < 30; b += 3) {
+        for (int a = 0; a < 30; a += 3) {
+            const Mat3 g = products.block<3, 3>(a, b);
+            k.block<3, 3>(a, b) = lambda * g + mu * (g.transpose() + g.trace() * Mat3::Identity());
+        }
+    }
+    return k;
+}
+
+ElementMatrix Element::mass() const {
+    Eigen::Matrix<double, 10, 10> scalar = Eigen::Matrix<double, 10, 10>::Zero();
+    for (int p = 0; p < kPointCount; ++p)
+        scalar += problem_.material.density * volumes_[p] * kRule[p].shape * kRule[p].shape.transpose();
+    ElementMatrix m;
+    for (int b = 0; b < 10; ++b)
+        for (int a = 0; a < 10; ++a)
+            m.block<3, 3>(3 * a, 3 * b) = scalar(a, b) * Mat3::Identity();
+    return m;
+}
+
+ElementVectors Element::inertialLoad() const {
+    const Vec3& omega = problem_.angularVelocity;
+    ElementVectors load = ElementVectors::Zero();
+    for (int p = 0; p < kPointCount; ++p) {
+        const Vec3 arm = positions_ * kRule[p].shape - problem_.axisPoint;
+        const Vec3 pull = problem_.gravity - omega.cross(omega.cross(arm));
+        load += problem_.material.density * volumes_[p] * pull * kRule[p].shape.transpose();
+    }
+    return load;
+}
+
+ElementVectors Element::thermalLoad() const {
+    ElementVectors load = ElementVectors::Zero();
+    for (int p = 0; p < kPointCount; ++p)
+        load += volumes_[p] * gradients_[p];
+    return problem_.material.expansionModulus() * problem_.thermalStrain * load;
+}
+
+double Element::strainEnergy(const ElementVectors& displacement) const {
+    const double lambda = problem_.material.lameModulus();
+    const double mu = problem_.material.shearModulus();
+    double energy = 0.0;
+    for (int p = 0; p < kPointCount; ++p) {
+        const Mat3 gradient = displacement.lazyProduct(gradients_[p].transpose());
+        const Mat3 strain = 0.5 * (gradient + gradient.transpose()) - problem_.thermalStrain * Mat3::Identity();
+        energy += volumes_[p] * (0.5 * lambda * strain.trace() * strain.trace() + mu * strain.squaredNorm());
+    }
+    return energy;
+}
+
+} // namespace tessara::host

@@ -1,0 +1,81 @@
+#include "host/solver/structure.h"
+
+#include "host/solver/face_moment.h"
+
+namespace tessara::host {
+namespace {
+
+constexpr std::size_t kElementsBetweenReports = 2048;
+constexpr int kAssembledPercent = 30;
+constexpr int kFactorisedPercent = 90;
+
+/// The share of the load that may be left out of balance.
+constexpr double kResidualLimit = 1e-4;
+
+const Problem& validated(const Problem& problem) {
+    const ElasticMaterial& material = problem.material;
+    if (!(material.modulus > 0.0 && material.poissonRatio > -1.0 && material.poissonRatio < 0.5))
+        throw NoSolution("the material needs a positive modulus and a Poisson's ratio between -1 and 0.5");
+    if (problem.elements.empty())
+        throw NoSolution("the mesh has no elements");
+    return problem;
+}
+
+ElementVectors prescribedDisplacements(const Unknowns& unknowns, const Tet10& nodes) {
+    ElementVectors offsets;
+    for (int a = 0; a < 10; ++a)
+        offsets.col(a) = unknowns.motion(nodes[a]).offset;
+    return offsets;
+}
+
+} // namespace
+
+Structure::Structure(const Problem& problem) : Structure(problem, connectNodes(validated(problem))) {}
+
+Structure::Structure(const Problem& problem, const NodeGraph& graph)
+    : problem_(problem), unknowns_(problem), stiffness_(makePattern(graph, unknowns_)),
+      cholesky_(stiffness_, graph, unknowns_) {}
+
+void Structure::factorise(const SolveProgress& progress, std::span<const double> stiffnessFactors) {
+    stiffness_.coeffs().setZero();
+    elementForces_.assign(problem_.nodes.size(), Vec3::Zero());
+    const std::size_t count = problem_.elements.size();
+    for (std::size_t e = 0; e < count; ++e) {
+        if (e % kElementsBetweenReports == 0)
+            progress(static_cast<int>(kAssembledPercent * e / count));
+        const Tet10& nodes = problem_.elements[e];
+        const Element element(problem_, nodes);
+        const double factor = stiffnessFactors.empty() ? 1.0 : stiffnessFactors[e];
+        const ElementMatrix stiffness = factor * element.stiffness();
+        addElement(stiffness_, unknowns_, nodes, stiffness);
+
+        ElementVectors forces = element.inertialLoad() + factor * element.thermalLoad();
+        if (const ElementVectors prescribed = prescribedDisplacements(unknowns_, nodes); !prescribed.isZero(0.0))
+            forces.reshaped() -= stiffness * prescribed.reshaped();
+        for (int a = 0; a < 10; ++a)
+            elementForces_[nodes[a]] += forces.col(a);
+    }
+    progress(kAssembledPercent);
+    cholesky_.factorise(stiffness_);
+    progress(kFactorisedPercent);
+}
+
+NodalVectors Structure::displacements() const {
+    NodalVectors forces = elementForces_;
+    for (const FaceMoment& moment : problem_.moments)
+        addMomentForces(problem_, moment, forces);
+    const Eigen::VectorXd load = unknowns_.reduce(forces) + unknowns_.reduce(problem_.forces);
+    const Eigen::VectorXd values = solve(load);
+    const Eigen::VectorXd residual = load - stiffness_.selfadjointView<Eigen::Upper>() * values;
+    if (!(residual.norm() <= kResidualLimit * load.norm()))
+        throw NoSolution("the forces do not balance: the part is too weakly held, or a load is not a number");
+    return unknowns_.displacements(values);
+}
+
+NodalVectors solveStatic(const Problem& problem, const SolveProgress& progress) {
+    Structure structure(problem);
+    structure.factorise(progress);
+    return structure.displacements();
+}
+
+} // namespace tessara::host

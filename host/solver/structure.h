@@ -1,0 +1,38 @@
+#pragma once
+
+#include "host/solver/cholesky.h"
+
+#include <span>
+
+namespace tessara::host {
+
+/// The supported body with its stiffness: what the static, modal and topology analyses have in common.
+class Structure {
+public:
+    /// Throws `NoSolution` for an impossible material or for supports that do not hold the body.
+    explicit Structure(const Problem& problem);
+
+    /// Assembles and factorises the stiffness. `stiffnessFactors` scales each element's; empty means 1 throughout.
+    void factorise(const SolveProgress& progress, std::span<const double> stiffnessFactors = {});
+
+    /// The displacements under the problem's loads, with the stiffness last factorised.
+    NodalVectors displacements() const;
+
+    const Unknowns& unknowns() const { return unknowns_; }
+    const SymmetricMatrix& stiffness() const { return stiffness_; }
+    Eigen::VectorXd solve(const Eigen::VectorXd& load) const { return cholesky_.solve(load); }
+
+private:
+    Structure(const Problem& problem, const NodeGraph& graph);
+
+    const Problem& problem_;
+    Unknowns unknowns_;
+    SymmetricMatrix stiffness_;
+    Cholesky cholesky_;
+    /// The forces that the elements add: inertia, free expansion and the reaction to prescribed displacements.
+    NodalVectors elementForces_;
+};
+
+NodalVectors solveStatic(const Problem& problem, const SolveProgress& progress);
+
+} // namespace tessara::host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "host/solver/problem.h"
+
+namespace tessara::host {
+
+/// How one node moves: displacement = offset + the sum of direction(k) times the value of unknown[k].
+struct NodeMotion {
+    static constexpr int kHeld = -1;
+
+    Mat3 directions = Mat3::Identity();
+    std::array<int, 3> unknown{kHeld, kHeld, kHeld};
+    Vec3 offset = Vec3::Zero();
+    /// Whether a support or a pin acts on the node. Otherwise its directions are the global axes, and its offset 0.
+    bool supported = false;
+};
+
+/// The unknowns that are left when the supports are built in. A node's own unknowns are consecutive, in the order of
+/// the nodes; those that pins share come last. A node of no element has none.
+class Unknowns {
+public:
+    /// Throws `NoSolution` when the supports contradict each other or leave the body free to move.
+    explicit Unknowns(const Problem& problem);
+
+    int count() const { return count_; }
+    const NodeMotion& motion(int node) const { return motions_[node]; }
+
+    /// The work-equivalent of nodal forces on the unknowns.
+    Eigen::VectorXd reduce(const NodalVectors& forces) const;
+    /// The nodes' displacements with every support at rest.
+    NodalVectors expand(const Eigen::VectorXd& values) const;
+    /// The same with the prescribed displacements.
+    NodalVectors displacements(const Eigen::VectorXd& values) const;
+
+private:
+    std::vector<NodeMotion> motions_;
+    int count_ = 0;
+};
+
+} // namespace tessara::host

@@ -1,0 +1,144 @@
+#include "host/solver/face_moment.h"
+#include "host/solver/modes.h"
+#include "host/solver/structure.h"
+#include "host/solver/topology.h"
+#include "tests/host/solver/block_problem.h"
+
+#include <Eigen/Geometry>
+#include <gmock/gmock.h>
+#include <numbers>
+
+namespace tessara::host {
+namespace {
+
+using namespace tessara::testing;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+const SolveProgress kQuiet = [](int) {};
+
+/// A quarter of a ring round the z axis, with its bore pinned.
+Problem pinnedQuarterRing() {
+    Problem problem = blockProblem({1, std::numbers::pi / 2, 1}, {2, 4, 2});
+    problem.pins.push_back(nodesAt(problem, 0, 0.0));
+    for (const int node : problem.pins[0])
+        problem.supports.push_back({node, Mat3(Eigen::AngleAxisd(problem.nodes[node].y(), Vec3::UnitZ())), {0.0}});
+    for (Vec3& node : problem.nodes)
+        node = Vec3((1 + node.x()) * std::cos(node.y()), (1 + node.x()) * std::sin(node.y()), node.z());
+    return problem;
+}
+
+TEST(Static, CurvedElementsOnTurnedSupportsCarryStretchAndHeatExactly) {
+    Problem problem = blockProblem({2, 1, 1}, {2, 2, 2});
+    for (int axis = 0; axis < 3; ++axis)
+        hold(problem, nodesAt(problem, axis, 0.0), axis);
+    hold(problem, nodesAt(problem, 0, 2.0), 0, 2e-3);
+    problem.thermalStrain = 4e-4;
+    const Mat3 turn(Eigen::AngleAxisd(0.7, Vec3(1, 2, 3).normalized()));
+    for (Vec3& node : problem.nodes)
+        node = turn * (node + Vec3(1, -1, 1) * node.prod() * (Vec3(2, 1, 1) - node).prod());
+    for (NodeSupport& support : problem.supports)
+        support.frame = turn;
+    problem.nodes.emplace_back(9, 9, 9);
+
+    const NodalVectors u = solveStatic(problem, kQuiet);
+    const double lateral = 4e-4 - 0.3 * (1e-3 - 4e-4);
+    const Mat3 strain = turn * Vec3(1e-3, lateral, lateral).asDiagonal() * turn.transpose();
+    for (std::size_t i = 0; i + 1 < u.size(); ++i)
+        EXPECT_LT((u[i] - strain * problem.nodes[i]).norm(), 1e-14);
+    EXPECT_EQ(u.back(), Vec3::Zero());
+}
+
+TEST(Static, ABarStretchesUnderGravityAndRotation) {
+    Problem problem = blockProblem({1, 1e-2, 1e-2}, {8, 1, 1});
+    problem.material.poissonRatio = 0.0;
+    clamp(problem, nodesAt(problem, 0, 0.0));
+    const double compliance = kSteel.density / kSteel.modulus;
+    for (const auto& [gravity, omega, tip] : {std::tuple{9.81, 0.0, 9.81 / 2}, {0.0, 100.0, 1e4 / 3}}) {
+        problem.gravity = {gravity, 0, 0};
+        problem.angularVelocity = {0, 0, omega};
+        problem.axisPoint = {0, 5e-3, 7};
+        double mean = 0.0;
+        const NodalVectors u = solveStatic(problem, kQuiet);
+        for (const int node : nodesAt(problem, 0, 1.0))
+            mean += u[node].x() / 9;
+        EXPECT_NEAR(mean / (compliance * tip), 1.0, 1e-3);
+    }
+}
+
+TEST(Static, AMomentArrivesWholeAndWithoutAResultant) {
+    const Problem problem = blockProblem({1, 3, 1}, {1, 2, 2});
+    NodalVectors forces(problem.nodes.size(), Vec3::Zero());
+    addMomentForces(problem, {{1, 2, 3}, nodesAt(problem, 0, 1.0)}, forces);
+    Vec3 resultant = Vec3::Zero(), moment = Vec3::Zero();
+    for (std::size_t i = 0; i < forces.size(); ++i) {
+        resultant += forces[i];
+        moment += problem.nodes[i].cross(forces[i]);
+    }
+    EXPECT_LT(resultant.norm(), 1e-12);
+    EXPECT_LT((moment - Vec3(1, 2, 3)).norm(), 1e-12);
+}
+
+TEST(Static, APinSlidesAsOneUnlessOneOfItsNodesIsHeld) {
+    for (const bool holdsOneNode : {false, true}) {
+        Problem problem = pinnedQuarterRing();
+        problem.gravity = {0, 0, 1e3};
+        clamp(problem, {static_cast<int>(problem.nodes.size()) - 1});
+        if (holdsOneNode)
+            problem.supports[3].held[2] = 1e-4;
+        const NodalVectors u = solveStatic(problem, kQuiet);
+        EXPECT_GT(u[0].z(), 1e-6);
+        for (const int node : problem.pins[0]) {
+            EXPECT_NEAR(u[node].z(), holdsOneNode ? 1e-4 : u[0].z(), 1e-15);
+            EXPECT_NEAR(u[node].head<2>().dot(problem.nodes[node].head<2>()), 0.0, 1e-15);
+        }
+    }
+}
+
+TEST(Static, ABodyThatCanStillMoveIsRefusedWithTheMotion) {
+    const auto refusal = [](const char* motion) { return ThrowsMessage<NoSolution>(HasSubstr(motion)); };
+    Problem problem = pinnedQuarterRing();
+    hold(problem, {static_cast<int>(problem.nodes.size()) - 1}, 2);
+    EXPECT_THAT([&] { solveStatic(problem, kQuiet); }, refusal("turn about (0, 0, 1)"));
+
+    problem = blockProblem({1, 1, 1}, {1, 1, 1});
+    EXPECT_THAT([&] { solveStatic(problem, kQuiet); }, refusal("rigid body"));
+    hold(problem, nodesAt(problem, 0, 0.0), 0);
+    hold(problem, nodesAt(problem, 2, 0.0), 2);
+    EXPECT_THAT([&] { solveModes(problem, 6, kQuiet); }, refusal("slide along (0, 1, 0)"));
+}
+
+TEST(Modes, ACantileverOfAnySizeRingsAsBeamTheorySays) {
+    for (const double length : {1e-4, 1.0, 100.0}) {
+        Problem problem = blockProblem(length * Vec3(1, 0.02, 0.01), {30, 1, 1});
+        problem.material.poissonRatio = 0.0;
+        clamp(problem, nodesAt(problem, 0, 0.0));
+        const auto modes = solveModes(problem, 6, kQuiet);
+        const double unit = 0.01 / length * std::sqrt(kSteel.modulus / (12 * kSteel.density)) / (2 * std::numbers::pi);
+        const double expected[] = {3.51602, 2 * 3.51602, 22.0345, 2 * 22.0345, 61.6972};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(modes[i].frequency / (unit * expected[i]), 1.0, 5e-3) << "mode " << i << " at " << length;
+        EXPECT_NEAR(modes[0].shape.back().z(), 1.0, 1e-3);
+    }
+}
+
+TEST(Topology, KeepsTheVolumeAndMovesItToTheFlangesAtTheRoot) {
+    Problem problem = blockProblem({4, 0.25, 1}, {12, 1, 6});
+    clamp(problem, nodesAt(problem, 0, 0.0));
+    problem.forces.assign(problem.nodes.size(), Vec3::Zero());
+    for (const int node : nodesAt(problem, 0, 4.0))
+        problem.forces[node].z() = 1.0;
+    const double uniform = optimiseTopology(
+        problem, 0.5, 1, [](const auto&) {}, kQuiet);
+
+    std::vector<double> last;
+    const double optimised = optimiseTopology(
+        problem, 0.5, 10, [&](const auto& densities) { last = densities; }, kQuiet);
+    EXPECT_LT(optimised, 0.5 * uniform);
+    EXPECT_NEAR(Eigen::Map<Eigen::VectorXd>(last.data(), last.size()).mean(), 0.5, 1e-9);
+    EXPECT_GT(last.front(), 0.99);
+    EXPECT_LT(last[6 * 12 * 3], 0.5);
+}
+
+} // namespace
+} // namespace tessara::host
