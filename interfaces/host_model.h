@@ -114,10 +114,13 @@ public:
     virtual void linkId(Topoid entity, std::uint32_t objectId) = 0;
 };
 
-/// Shows entities in the host's window. `TSQel` keeps and deletes it; the engine calls nothing of it.
+/// Shows entities in the host's window; `TSQel` keeps and deletes it. When meshing fails, the mesher leaves the
+/// entities at fault highlighted, the likeliest first.
 class QelHighlighter {
 public:
     virtual ~QelHighlighter() = default;
+
+    virtual void highlight(Topoid entity, bool on) = 0;
 };
 
 } // namespace tessara
