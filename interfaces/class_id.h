@@ -15,6 +15,7 @@ enum class ClassId : std::int32_t {
     MeshElement = 101,
     Mesh = 110,
     ResultSet = 111,
+    ModeFrequencies = 112,
     StaticSolution = 113,
     ModalSolution = 114,
     MeshRequest = 115,
