@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tessara::host {
+
+/// Runs `work` in a child process that can print nothing, and answers the bytes it returns.
+/// Answers none when the work throws, crashes, is interrupted or uses more processor time than `limit`.
+std::optional<std::string> runIsolated(const std::function<std::string()>& work, std::chrono::seconds limit);
+
+} // namespace tessara::host

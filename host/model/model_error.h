@@ -1,0 +1,13 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace tessara::host {
+
+/// A part that cannot be used. The text is one line for the user: what is wrong and what to try.
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace tessara::host

@@ -1,0 +1,197 @@
+#include "host/model/solid_model.h"
+
+#include "host/model/kernel/cell_complex.h"
+#include "host/model/kernel/coordinates.h"
+#include "host/model/kernel/measures.h"
+#include "host/model/model_error.h"
+
+#include <Standard_Failure.hxx>
+#include <string>
+
+namespace tessara::host {
+namespace {
+
+/// Keeps the kernel's own exceptions, which are no std::exception, inside this folder.
+template <class Work>
+auto guarded(Work work) try {
+    return work();
+} catch (const Standard_Failure&) {
+    throw ModelError("the solid is damaged: its geometry cannot be evaluated; repair it and export it again");
+}
+
+Boundary boundaryForMeshing(const TopoDS_Shape& solid) {
+    Boundary boundary = extractBoundary(solid);
+    joinCylinderRings(boundary);
+    dropSeams(boundary);
+    splitUnboundedFaces(boundary);
+    return boundary;
+}
+
+/// To a vertex, to an edge, or to the surface of a face within its parameter box.
+double distanceToGeometry(const QelEntity& entity, const Xyz& point) {
+    const Xyz foot = entity.dimension() == kVertexDimension ? entity.pointGeom()->position()
+                     : entity.dimension() == kEdgeDimension
+                         ? entity.curveGeom()->project(point, kNoStart).point
+                         : entity.surfaceGeom()->project(point, {kNoStart, kNoStart}).point;
+    return toPoint(foot).Distance(toPoint(point));
+}
+
+/// The kernel mends what it reads by widening tolerances, so a wrong number in a file survives as a gap.
+void requireEdgesOnFace(const QelEntity& face, double widestGap) {
+    for (const QelUse& use : face.downUses()) {
+        const QelEntity& edge = use.usedEntity();
+        if (edge.dimension() != kEdgeDimension)
+            continue;
+        bool fits = distanceToGeometry(face, edge.curveGeom()->point(0.5)) <= widestGap;
+        double end = 0;
+        for (const QelUse& vertex : edge.downUses()) {
+            const Xyz endPoint = edge.curveGeom()->point(end++);
+            fits = fits && distanceToGeometry(vertex.usedEntity(), endPoint) <= widestGap &&
+                   distanceToGeometry(face, endPoint) <= widestGap;
+        }
+        if (!fits)
+            throw ModelError("the solid is damaged: face " + std::to_string(topoidNumber(face.id())) +
+                             " does not meet its edges; repair it and export it again");
+    }
+}
+
+std::string_view kindOf(const QelEntity& entity) {
+    switch (entity.geomType()) {
+    case GeomType::Point:
+        return "point";
+    case GeomType::Line:
+        return "line";
+    case GeomType::Circle:
+        return entity.isClosed() ? "circle" : "arc";
+    case GeomType::Plane:
+        return "plane";
+    case GeomType::Cylinder:
+        return "cylinder";
+    case GeomType::Cone:
+        return "cone";
+    case GeomType::Sphere:
+        return "sphere";
+    case GeomType::Torus:
+        return "torus";
+    case GeomType::NurbsCurve:
+    case GeomType::NurbsSurface:
+        return "nurbs";
+    default:
+        return entity.dimension() == kEdgeDimension ? "curve" : "surface";
+    }
+}
+
+Xyz pointClearOfEdges(const QelEntity& face, const std::vector<gp_Pnt>& candidates) {
+    constexpr double kNoticeablyBetter = 1.001;
+    Xyz best = toXyz(candidates.front());
+    double widest = 0;
+    for (const gp_Pnt& candidate : candidates) {
+        double clearance = HUGE_VAL;
+        for (const QelUse* use = face.firstDownUse(); use && clearance > widest; use = use->nextDown())
+            clearance = std::min(clearance, distanceToGeometry(use->usedEntity(), toXyz(candidate)));
+        if (clearance > kNoticeablyBetter * widest) {
+            widest = clearance;
+            best = toXyz(candidate);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+struct SolidModel::Content {
+    explicit Content(const TopoDS_Shape& shape) : solid(shape), boundary(boundaryForMeshing(shape)), cells(boundary) {}
+
+    const Boundary::Face& face(Topoid id) const { return boundary.faces.at(topoidNumber(id) - 1); }
+
+    TopoDS_Shape solid;
+    Boundary boundary;
+    CellComplex cells;
+};
+
+SolidModel::SolidModel(const TopoDS_Shape& solid) {
+    constexpr double kWidestRelativeGap = 0.005;
+    guarded([&] {
+        content_ = std::make_unique<Content>(solid);
+        for (const QelUse& use : getRegion()->downUses())
+            requireEdgesOnFace(use.usedEntity(), kWidestRelativeGap * size());
+    });
+}
+
+SolidModel::~SolidModel() = default;
+
+const QelEntity* SolidModel::getEntity(Topoid id) const {
+    return content_->cells.find(id);
+}
+
+std::uint32_t SolidModel::count(int dimension) const {
+    return content_->cells.count(dimension);
+}
+
+double SolidModel::volume() const {
+    return guarded([&] { return volumeOf(content_->solid); });
+}
+
+double SolidModel::size() const {
+    return content_->boundary.size;
+}
+
+EntityDescription SolidModel::describe(Topoid id) const {
+    return guarded([&]() -> EntityDescription {
+        const QelEntity& entity = *getEntity(id);
+        if (entity.dimension() == kVertexDimension)
+            return {kindOf(entity), 0, entity.pointGeom()->position()};
+        if (entity.dimension() == kEdgeDimension)
+            return {kindOf(entity), entity.curveGeom()->length(0, 1), entity.curveGeom()->point(0.5)};
+        const Boundary::Face& face = content_->face(id);
+        return {kindOf(entity), areaOf(face), pointClearOfEdges(entity, innerPoints(face))};
+    });
+}
+
+Topoid SolidModel::nearest(int dimension, const Xyz& point) const {
+    return guarded([&] {
+        // A face is no nearer than its surface, which is far cheaper to measure.
+        std::vector<std::pair<double, Topoid>> candidates;
+        for (std::uint32_t number = 1; number <= count(dimension); ++number) {
+            const Topoid id = makeTopoid(dimension, number);
+            candidates.emplace_back(distanceToGeometry(*getEntity(id), point), id);
+        }
+        std::ranges::sort(candidates);
+
+        const double tie = content_->boundary.tolerance();
+        auto [least, best] = std::pair(HUGE_VAL, candidates.front().second);
+        for (const auto& [atLeast, id] : candidates) {
+            if (atLeast > least + tie)
+                break;
+            const double distance =
+                dimension == kFaceDimension ? distanceTo(content_->face(id), toPoint(point)) : atLeast;
+            if (distance < least - tie || (distance <= least + tie && id < best))
+                best = id;
+            least = std::min(least, distance);
+        }
+        return best;
+    });
+}
+
+void SolidModel::getAttachedIds(Topoid id, TSIdList& ids) const {
+    const auto found = objectsOn_.find(id);
+    ids = found == objectsOn_.end() ? TSIdList() : found->second;
+}
+
+void SolidModel::link(Topoid entity, ObjectId object) {
+    if (objectsOn_[entity].add(object, false))
+        entitiesOf_[object].add(entity, true);
+}
+
+void SolidModel::unlink(ObjectId object) {
+    for (const Topoid entity : entitiesOf_[object])
+        objectsOn_[entity].remove(object);
+    entitiesOf_.erase(object);
+}
+
+TSIdList SolidModel::linkedEntities(ObjectId object) const {
+    const auto found = entitiesOf_.find(object);
+    return found == entitiesOf_.end() ? TSIdList() : found->second;
+}
+
+} // namespace tessara::host

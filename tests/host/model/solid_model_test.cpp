@@ -1,0 +1,200 @@
+#include "host/model/kernel/coordinates.h"
+#include "tests/host/model/model_audit.h"
+#include "tests/support/solids/solids.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevolution.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace tessara::testing {
+namespace {
+
+using host::SolidModel;
+using host::toPoint;
+using std::numbers::pi;
+
+/// How many faces and edges there are of each kind, and how many vertices: "1 cone 1 plane | 1 circle | 2".
+std::string census(const SolidModel& model) {
+    std::string text;
+    for (const int dimension : {kFaceDimension, kEdgeDimension}) {
+        std::map<std::string_view, int> kinds;
+        for (std::uint32_t number = 1; number <= model.count(dimension); ++number)
+            ++kinds[model.describe(makeTopoid(dimension, number)).kind];
+        for (const auto& [kind, count] : kinds)
+            text += std::to_string(count) + " " + std::string(kind) + " ";
+        text += "| ";
+    }
+    return text + std::to_string(model.count(kVertexDimension));
+}
+
+/// Just beyond each face there is no material, and just to the left of each of its edges lies the face itself.
+void expectOutwardSenses(const Solid& solid, const SolidModel& model) {
+    const double step = 1e-3 * model.size();
+    BRepClass3d_SolidClassifier classifier(solid.shape());
+    for (const QelUse& faceUse : model.getRegion()->downUses()) {
+        const QelEntity& face = faceUse.usedEntity();
+        const auto outward = [&](const Xyz& point) {
+            const Uv uv = face.surfaceGeom()->project(point, {kNoStart, kNoStart}).uv;
+            const double sign = face.sameSense() == faceUse.sense() ? 1 : -1;
+            return sign * gp_Vec(toPoint(face.surfaceGeom()->normal(uv.u, uv.v)).XYZ());
+        };
+        const Xyz inside = model.describe(face.id()).point;
+        classifier.Perform(toPoint(inside).Translated(step * outward(inside)), 1e-3 * step);
+        EXPECT_EQ(classifier.State(), TopAbs_OUT) << "face " << topoidNumber(face.id());
+        for (const QelUse& use : face.downUses()) {
+            if (use.usedEntity().dimension() != kEdgeDimension)
+                continue;
+            const QelCurveGeom& curve = *use.usedEntity().curveGeom();
+            const gp_Vec along(toPoint(curve.point(0.4)), toPoint(curve.point(use.sense() ? 0.401 : 0.399)));
+            const gp_Vec left = (outward(curve.point(0.4)) ^ along).Normalized();
+            const gp_Pnt beside = toPoint(curve.point(0.4)).Translated(step * left);
+            EXPECT_EQ(model.nearest(kFaceDimension, host::toXyz(beside)), face.id());
+        }
+    }
+}
+
+void expectSound(const Solid& solid) {
+    const auto model = solid.model();
+    auditModel(*model, 1e-5);
+    expectOutwardSenses(solid, *model);
+}
+
+Solid revolved(const Handle(Geom_Curve) & meridian) {
+    return Solid(BRepPrimAPI_MakeRevolution(meridian).Shape());
+}
+
+Handle(Geom_Curve) splineLine(const gp_Pnt& from, const gp_Pnt& to) {
+    TColgp_Array1OfPnt ends(1, 2);
+    ends(1) = from;
+    ends(2) = to;
+    return new Geom_BezierCurve(ends);
+}
+
+/// An arc in the plane y = 0 about (x, 0, 0), with its angles counted from the direction x towards z.
+Handle(Geom_Curve) splineArc(double x, double radius, double from, double to) {
+    const Handle(Geom_Curve) circle = new Geom_Circle(gp_Ax2({x, 0, 0}, -gp::DY(), gp::DX()), radius);
+    return GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(circle, from, to));
+}
+
+Solid extrudedSplineHalfDisc() {
+    BRepBuilderAPI_MakeWire outline(BRepBuilderAPI_MakeEdge(splineArc(0, 3, 0, pi)).Edge(),
+                                    BRepBuilderAPI_MakeEdge(splineLine({-3, 0, 0}, {3, 0, 0})).Edge());
+    return Solid(BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 5, 0)).Shape());
+}
+
+TEST(SolidModel, EveryKindOfSolidIsSoundWhereverItLies) {
+    for (const auto& [name, solid] : solidsOfEveryKind()) {
+        SCOPED_TRACE(name);
+        expectSound(solid);
+        expectSound(solid.mirrored().askew().moved({3e4, -1e4, 2e4}));
+    }
+}
+
+TEST(SolidModel, HandsOverTheTopologyThatTheMesherNeeds) {
+    const Solid rod = cylinder(3, 10);
+    const struct {
+        const char* name;
+        Solid solid;
+        const char* census;
+    } cases[] = {
+        {"no seam", rod, "1 cylinder 2 plane | 2 circle | 2"},
+        {"an apex", cone(4, 0, 8), "1 cone 1 plane | 1 circle | 2"},
+        {"sphere", sphere(5), "2 sphere | 1 circle | 1"},
+        {"torus", torus(4, 1), "2 torus | 2 circle | 2"},
+        {"large cap", sphere(5).cut(box(2, 10, 10).moved({4, -5, -5})), "1 plane 2 sphere | 2 circle | 2"},
+        {"large cavity", box(12, 12, 10).moved({-6, -6, -6}).cut(sphere(5)),
+         "6 plane 2 sphere | 2 circle 12 line | 10"},
+        {"small cap", sphere(5).common(box(10, 10, 2).moved({-5, -5, 4})), "1 plane 1 sphere | 1 circle | 1"},
+        {"hole in halves", holedBlock(10, 8, 4, 2).inHalves(), "1 cylinder 6 plane | 2 circle 12 line | 10"},
+        {"rod in unequal pieces", rod.imprinted(box(9, 9, 12).moved({0, 0, -1}).turned({0, 0, 1}, 45)),
+         "1 cylinder 4 plane | 4 arc 4 line | 6"},
+        {"two bands in halves", rod.fused(rod.moved({0, 0, 10})).inHalves(), "2 cylinder 2 plane | 3 circle | 3"},
+        {"patch across a joint", rod.inHalves().imprinted(box(2, 2, 2).moved({-4, -1, 4})),
+         "3 cylinder 2 plane | 4 arc 2 circle 3 line | 8"},
+        {"cone in halves", cone(4, 2, 6).inHalves(), "2 cone 2 plane | 4 arc 2 line | 4"},
+        {"ellipse cut by a seam", rod.cut(box(20, 20, 20).moved({-10, -10, 0}).turned({1, 1, 0}, 20).moved({0, 0, 7})),
+         "1 cylinder 2 plane | 1 circle 1 curve | 2"},
+        {"NURBS keep their seams", rod.asNurbs(), "3 nurbs | 2 circle 1 line | 2"},
+        {"so do other surfaces", ellipticCylinder(5, 3, 6), "2 plane 1 surface | 2 curve 1 line | 2"},
+        {"revolved line", revolved(splineLine({2, 0, 0}, {2, 0, 5})), "1 cylinder 2 plane | 2 circle | 2"},
+        {"revolved slope", revolved(splineLine({4, 0, 0}, {0, 0, 5})), "1 cone 1 plane | 1 circle | 2"},
+        {"revolved half circle", revolved(splineArc(0, 3, -pi / 2, pi / 2)), "2 sphere | 1 circle | 1"},
+        {"revolved arc", revolved(splineArc(5, 2, -1, 1)), "2 plane 1 torus | 2 circle | 2"},
+        {"torus through its axis", revolved(splineArc(1, 3, -1, 1)), "2 plane 1 surface | 1 arc 2 circle | 2"},
+        {"extruded splines", extrudedSplineHalfDisc(), "1 cylinder 3 plane | 2 arc 4 line | 4"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(census(*row.solid.askew().model()), row.census);
+        expectSound(row.solid.askew());
+    }
+}
+
+TEST(SolidModel, AHoleListsItsTwoEndCirclesFirst) {
+    const Solid crossHole = cylinder(0.5, 10).turned({1, 0, 0}, -90).moved({5, -1, 2});
+    const auto model = holedBlock(10, 8, 4, 2).inHalves().cut(crossHole).model();
+    const QelEntity& hole = *model->getEntity(model->nearest(kFaceDimension, {7, 4, 2}));
+    EXPECT_EQ(hole.closure(), Closure::FullCylinder);
+    EXPECT_TRUE(hole.firstDownUse()->usedEntity().isFullCircle());
+    EXPECT_TRUE(hole.firstDownUse()->nextDown()->usedEntity().isFullCircle());
+    EXPECT_NE(model->getEntity(model->nearest(kFaceDimension, {5.5, 1, 2}))->closure(), Closure::FullCylinder);
+}
+
+TEST(SolidModel, ProjectsOffSurfacePointsToTheNearestFromAnyGuess) {
+    const auto model = sphere(5).asNurbs().model();
+    const QelEntity& face = *model->getEntity(makeTopoid(kFaceDimension, 1));
+    EXPECT_EQ(face.dataAs<QelNurbsSurfData>()->surfaceFlags().sideCodeV, 0) << "both poles";
+    // Beside the seam, on it, by a pole and over one.
+    for (const gp_Dir& way : {gp_Dir(1, 1e-3, 0.2), gp_Dir(1, -1e-3, 0.2), gp_Dir(1, 0, 0), gp_Dir(-1e-3, 1e-3, 1),
+                              gp_Dir(0, 0, -1), gp_Dir(-1, 2, -3)})
+        for (const double radius : {1.0, 4.9, 30.0})
+            for (const Uv guess : {Uv{kNoStart, kNoStart}, Uv{0, 0}, Uv{0.5, 0.5}, Uv{1, 1}}) {
+                const auto [uv, point] = face.surfaceGeom()->project(host::toXyz(gp_Pnt(radius * way.XYZ())), guess);
+                EXPECT_LT(toPoint(point).Distance(5 * way.XYZ()), 1e-6);
+                EXPECT_NEAR(std::abs(toPoint(face.surfaceGeom()->normal(uv.u, uv.v)).XYZ() * way.XYZ()), 1, 1e-9);
+            }
+}
+
+TEST(SolidModel, MeasuresAndFindsItsEntities) {
+    const auto model = holedBlock(10, 8, 4, 2).askew().model();
+    const auto near = [&](int dimension, const Xyz& point) {
+        return model->describe(model->nearest(dimension, askewPoint(point)));
+    };
+    EXPECT_NEAR(model->volume(), (80 - 4 * pi) * 4, 1e-8);
+    EXPECT_NEAR(near(kFaceDimension, {1, 1, 5}).size, 80 - 4 * pi, 1e-8);
+    EXPECT_NEAR(near(kFaceDimension, {5.5, 4, 3.9}).size, 16 * pi, 1e-8) << "the top's plane is nearer, the top is not";
+    EXPECT_NEAR(near(kEdgeDimension, {5, 5, 5}).size, 4 * pi, 1e-10);
+    EXPECT_LT(toPoint(near(kVertexDimension, {11, 9, 5}).point).Distance(toPoint(askewPoint({10, 8, 4}))), 1e-12);
+}
+
+TEST(ModelLayer, KeepsLinksBothWays) {
+    const auto model = box(1, 1, 1).model();
+    host::ModelLayer layer(model);
+    const Topoid face = makeTopoid(kFaceDimension, 2), vertex = makeTopoid(kVertexDimension, 1);
+    for (const Topoid entity : {face, vertex, face})
+        layer.linkId(entity, 7);
+    layer.linkId(vertex, 9);
+
+    TSIdList ids{99};
+    layer.getLinkedIds(7, ids);
+    EXPECT_EQ(ids, (TSIdList{face, vertex}));
+    layer.getRoot(true)->getAttachedIds(vertex, ids);
+    EXPECT_EQ(ids, (TSIdList{7, 9}));
+    model->unlink(7);
+    model->getAttachedIds(face, ids);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(model->linkedEntities(7).empty());
+}
+
+} // namespace
+} // namespace tessara::testing
