@@ -1,0 +1,216 @@
+#include "services/results/strain_stress/component_calcs.h"
+
+#include "interfaces/database_access.h"
+#include "interfaces/material.h"
+#include "interfaces/temperature_record.h"
+#include "interfaces/trace.h"
+#include "mesher/loads/units/unit_system.h"
+#include "platform/server.h"
+#include "services/results/strain_stress/element_sets.h"
+#include "services/results/strain_stress/element_stress.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessara::results {
+namespace {
+
+constexpr const char* kName = "ComponentStrainStressCalcs";
+
+/// The material in the units of the calculation; nothing when no stress can come from it.
+std::optional<ElementMaterial> readMaterial(ITSMaterialValues& values, const ITSMaterial* units,
+                                            const TemperatureRecord& temperatures, int unitSystem) {
+    const UnitSystemTable table;
+    const int source = units ? materialUnitSystem(units->getUnitCode()) : unit_system::kCount;
+    const auto property = [&](MaterialProperty which, Quantity quantity) {
+        return source == unit_system::kCount ? 0.0
+                                             : table.convert(source, unitSystem, quantity, values.getValue(which));
+    };
+    const double modulus = property(MaterialProperty::ElasticModulus, Quantity::Strength);
+    if (modulus == 0.0) {
+        theQel()->getConsole()->print("Validation calculations failed - Zero density or no material\n");
+        return std::nullopt;
+    }
+    const double poissonRatio = values.getValue(MaterialProperty::PoissonRatio);
+    if (!(poissonRatio > -1.0 && poissonRatio < 0.5))
+        return std::nullopt;
+
+    const auto converted = [&](double temperature) {
+        return table.convert(temperatures.getUnitSystem(), unitSystem, Quantity::Temperature, temperature);
+    };
+    const double heating =
+        converted(temperatures.getSecondTemperature()) - converted(temperatures.getFirstTemperature());
+    return ElementMaterial{isotropicElasticity(modulus, poissonRatio),
+                           heating * property(MaterialProperty::ThermalExpansion, Quantity::ThermalExpansion)};
+}
+
+ElementState gatherElement(std::span<const std::int32_t> nodes, const ITSMesh& mesh,
+                           const ITSResultSet& displacements) {
+    ElementState state;
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+        if (nodes[j] >= 0) {
+            std::ranges::copy(mesh.getNodeCoordinates(nodes[j]), &state.coordinates[3 * j]);
+            std::ranges::copy(displacements.getRow(nodes[j]).first<3>(), &state.displacements[3 * j]);
+        }
+    }
+    return state;
+}
+
+/// A row for each element; a set that is not wanted is null.
+struct ElementSets {
+    std::unique_ptr<ElementValueSet> strains;
+    std::unique_ptr<ElementValueSet> stresses;
+    std::unique_ptr<ElementValueSet> volumes;
+    std::unique_ptr<ElementValueSet> energies;
+
+    void store(std::int32_t element, const ElementResult& result) const {
+        const auto write = [element](ElementValueSet* set, const double* values) {
+            if (set)
+                set->setRow(element, {values, static_cast<std::size_t>(set->getColumnCount())});
+        };
+        write(strains.get(), result.strains.data());
+        write(stresses.get(), result.stresses.data());
+        write(volumes.get(), &result.volume);
+        write(energies.get(), &result.energy);
+    }
+};
+
+ErrorEstimate estimateError(const ElementSets& sets, const ResultSet& nodalStresses, const ITSMesh& mesh,
+                            const ElasticityMatrix& elasticity) {
+    auto errors = estimateElementErrors(nodalStresses, *sets.stresses, *sets.volumes, mesh, elasticity);
+    if (!errors)
+        return {};
+    const double errorEnergy = sumFirstValues(*errors);
+    const double totalEnergy = errorEnergy + sumFirstValues(*sets.energies);
+    for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
+        const double density = errors->getRow(element).front() / sets.volumes->getRow(element).front();
+        errors->setRow(element, {&density, 1});
+    }
+    return {std::move(errors), totalEnergy == 0.0 ? 0.0 : 100.0 * std::sqrt(std::abs(errorEnergy / totalEnergy))};
+}
+
+class ComponentStrainStressCalcs final : public ITSComponentCalcs {
+public:
+    void setSolution(ObjectId displacements) override { solution_ = displacements; }
+    void setMesh(ObjectId mesh) override { mesh_ = mesh; }
+    void setMaterial(ObjectId material) override { material_ = material; }
+    void setTemperatures(ObjectId temperatureRecord) override { temperatures_ = temperatureRecord; }
+    void setUnitSystem(std::int32_t unitSystem) override { unitSystem_ = unitSystem; }
+    void requestStrains() override { wantsStrains_ = true; }
+    void requestStresses() override { wantsStresses_ = true; }
+    void requestErrorEstimate() override { wantsError_ = true; }
+
+    void calculate() override {
+        results_ = {};
+        guarded([this] {
+            results_ = lookUpAndCalculate();
+            return S_OK;
+        });
+    }
+
+    std::unique_ptr<ResultSet> getStrainResult() override { return std::move(results_.strains); }
+    std::unique_ptr<ResultSet> getStressResult() override { return std::move(results_.stresses); }
+    ErrorEstimate getErrorResult() override { return std::move(results_.error); }
+
+private:
+    struct Results {
+        std::unique_ptr<ResultSet> strains;
+        std::unique_ptr<ResultSet> stresses;
+        ErrorEstimate error;
+    };
+
+    Results lookUpAndCalculate() const;
+    Results calculateOn(const ITSMesh& mesh, const ITSResultSet& displacements, const ElementMaterial& material) const;
+    std::optional<ElementSets> computeElements(const ITSMesh& mesh, const ITSResultSet& displacements,
+                                               const ElementMaterial& material) const;
+
+    ObjectId solution_ = 0;
+    ObjectId temperatures_ = 0;
+    ObjectId mesh_ = 0;
+    ObjectId material_ = 0;
+    std::int32_t unitSystem_ = 0;
+    Results results_;
+    bool wantsStrains_ = false;
+    bool wantsStresses_ = false;
+    bool wantsError_ = false;
+};
+
+auto ComponentStrainStressCalcs::lookUpAndCalculate() const -> Results {
+    if (!solution_ || !mesh_ || !material_ || !temperatures_) {
+        trace(kName, "Cannot process - inputs are incomplete\n");
+        return {};
+    }
+    const auto solutionObject = lookupForRead(solution_);
+    const auto meshObject = lookupForRead(mesh_);
+    const auto materialObject = lookupForRead(material_);
+    const auto temperatureObject = lookupForRead(temperatures_);
+    const auto mesh = queryInterface<ITSMesh>(meshObject.get());
+    const auto values = queryInterface<ITSMaterialValues>(materialObject.get());
+    const auto displacements = queryInterface<ITSResultSet>(solutionObject.get());
+    if (!mesh || !values || !displacements || !temperatureObject) {
+        trace(kName, "Cannot process - Failed lookup on input object\n");
+        return {};
+    }
+    const auto* temperatures = dynamic_cast<const TemperatureRecord*>(temperatureObject.get());
+    if (!temperatures || displacements->getRowCount() != mesh->getNodeCount() || displacements->getColumnCount() < 3) {
+        trace(kName, "Cannot process - Incompatible lookup on input object\n");
+        return {};
+    }
+    const auto units = queryInterface<ITSMaterial>(materialObject.get());
+    const auto material = readMaterial(*values, units.get(), *temperatures, unitSystem_);
+    return material ? calculateOn(*mesh, *displacements, *material) : Results{};
+}
+
+auto ComponentStrainStressCalcs::calculateOn(const ITSMesh& mesh, const ITSResultSet& displacements,
+                                             const ElementMaterial& material) const -> Results {
+    const auto sets = computeElements(mesh, displacements, material);
+    if (!sets)
+        return {};
+    Results results;
+    if (sets->strains)
+        results.strains = averageToNodes(*sets->strains, mesh);
+    if (sets->stresses)
+        results.stresses = averageToNodes(*sets->stresses, mesh);
+    if (results.stresses && sets->volumes && sets->energies)
+        results.error = estimateError(*sets, *results.stresses, mesh, material.elasticity);
+    if (!wantsStresses_)
+        results.stresses.reset();
+    return results;
+}
+
+std::optional<ElementSets> ComponentStrainStressCalcs::computeElements(const ITSMesh& mesh,
+                                                                       const ITSResultSet& displacements,
+                                                                       const ElementMaterial& material) const {
+    const int nodeCount = mesh.getElementCount() > 0 ? static_cast<int>(mesh.getElementNodes(0).size()) : 0;
+    if (nodeCount != kTetCornerCount && nodeCount != kTet10NodeCount)
+        return std::nullopt;
+    ElementSets sets;
+    if (wantsStrains_)
+        sets.strains = makeElementSet(mesh, nodeCount, tensor_column::kCount);
+    if (wantsStresses_ || wantsError_)
+        sets.stresses = makeElementSet(mesh, nodeCount, tensor_column::kCount);
+    if (wantsError_) {
+        sets.volumes = makeElementSet(mesh, 1, 1);
+        sets.energies = makeElementSet(mesh, 1, 1);
+    }
+
+    const auto evaluate = nodeCount == kTetCornerCount ? tet4StrainStress : tet10StrainStress;
+    for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
+        const auto nodes = mesh.getElementNodes(element);
+        if (std::ssize(nodes) != nodeCount)
+            return std::nullopt;
+        const auto result = evaluate(gatherElement(nodes, mesh, displacements), material);
+        if (!result)
+            return std::nullopt;
+        sets.store(element, *result);
+    }
+    return sets;
+}
+
+} // namespace
+
+TSObjectBase* createComponentStrainStressCalcs() {
+    return new (std::nothrow) ComponentStrainStressCalcs;
+}
+
+} // namespace tessara::results
