@@ -24,7 +24,7 @@ public:
     /// The grid gets about `maxBins` bins at most; rounding up along each axis can add to that.
     explicit GenBinsXYZ(int maxBins = kDefaultMaxBins) : maxBins_(maxBins) {}
 
-    /// The settings take effect at the next `init`, or, for the box factor, at once.
+    /// Make the settings before `init`: an item must leave by the same rules by which it came.
     void setMaxBins(int maxBins) { maxBins_ = maxBins; }
     /// For callers that test every hit exactly against their query and so do not care which other candidates come
     /// back. Raises the cap to the number of items expected, and stops boxes from reaching half a bin further.

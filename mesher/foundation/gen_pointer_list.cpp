@@ -2,6 +2,12 @@
 
 namespace tessara::mesher {
 
+void GenPointerList::setDefaults() {
+    clear();
+    sorted_ = true;
+    initialLength_ = growIncrement_ = kDefaultLength;
+}
+
 Status GenPointerList::setLength(int length) {
     if (length == 0)
         return fail("GenPointerList", 0, " No new length specified ");

@@ -43,7 +43,8 @@ public:
     void setInitialLength(int length) { initialLength_ = length; }
     /// The least number of slots that a growth adds. Storage at least doubles, whatever is set here.
     void setGrowIncrement(int increment) { growIncrement_ = increment; }
-    void setDefaults() { *this = GenPointerList(); }
+    /// Back to the state of a new list, in the same allocation mode.
+    void setDefaults();
     /// Makes room for that many items and never shrinks. A length of 0 is an error.
     Status setLength(int length);
     void reserve(int length) { entries_.reserve(static_cast<std::size_t>(std::max(length, 0))); }

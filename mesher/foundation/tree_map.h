@@ -15,6 +15,8 @@ template <class Key, class Value>
 class TreeMap {
 public:
     using GenTree = std::map<Ordered<Key>, Value>;
+    using value_type = typename GenTree::value_type;
+    using const_iterator = typename GenTree::const_iterator;
 
     int size() const { return static_cast<int>(tree_.size()); }
     bool empty() const { return tree_.empty(); }
@@ -77,7 +79,7 @@ public:
 
 private:
     const TreeMap<Key, Value>* map_;
-    typename TreeMap<Key, Value>::GenTree::const_iterator current_;
+    typename TreeMap<Key, Value>::const_iterator current_;
 };
 
 } // namespace tessara::mesher
