@@ -48,7 +48,7 @@ public:
     virtual void insert(std::unique_ptr<TSPersistentObject> object, Table table) = 0;
 
     /// Takes the object under the next id. The result only says whether the event was delivered: it is false while the
-    /// dispatcher is suspended, which is no failure.
+    /// dispatcher is suspended, which is no failure. The id is 0 when the object could not be taken.
     virtual bool add(ObjectId& id, std::unique_ptr<TSPersistentObject> object, Lifetime lifetime) = 0;
     virtual bool addSecond(ObjectId& id, std::unique_ptr<TSPersistentObject> object, Lifetime lifetime) = 0;
 

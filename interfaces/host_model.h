@@ -5,6 +5,7 @@
 
 #include "interfaces/host_geometry.h"
 #include "interfaces/topoid.h"
+#include "interfaces/value_key.h"
 
 #include <cstdint>
 
@@ -12,7 +13,6 @@ namespace tessara {
 
 class QelEntity;
 class TSIdList;
-class ValueKey;
 
 enum class Closure {
     Other = 0,
