@@ -21,6 +21,13 @@ struct Triple {
     /// An axis below 0 reads x, one above 2 reads z.
     constexpr double at(int axis) const { return component(std::clamp(axis, 0, 2)); }
 
+    /// The axis of the component that is largest in magnitude, the first of equals, and that magnitude.
+    int maxAbsAxis() const {
+        const int axis = std::abs(y) > std::abs(x) ? 1 : 0;
+        return std::abs(z) > std::abs(component(axis)) ? 2 : axis;
+    }
+    double maxAbsComponent() const { return std::abs(component(maxAbsAxis())); }
+
     constexpr std::array<double, 3> copyOut() const { return {x, y, z}; }
     /// Takes the components of a point or of a vector.
     constexpr void copyFrom(const Triple& other) { *this = other; }
