@@ -1,22 +1,22 @@
 #pragma once
 
-// The mesher's second log, in which the meshing steps trace their work.
-
-#include <ostream>
-#include <string>
+#include "mesher/foundation/output.h"
 
 namespace tessara::mesher {
 
+/// The mesher's second log, in which the meshing steps trace their work.
+inline LogFile& debugLog() {
+    static LogFile log("TSMesherDebug.out");
+    return log;
+}
+
 /// Whether a trace was asked for. Steps test this before they write.
-bool isDebugOn();
+inline bool isDebugOn() {
+    return debugLog().isEnabled();
+}
 
-/// The trace file; "TSMesherDebug.out" is opened when none is open.
-std::ostream& debugStream();
-
-/// Creates or truncates the file and switches tracing on.
-void openDebugStream(const std::string& fileName);
-
-/// Switches tracing off and closes the file.
-void closeDebugStream();
+inline std::ostream& debugStream() {
+    return debugLog().stream();
+}
 
 } // namespace tessara::mesher
