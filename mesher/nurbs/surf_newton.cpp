@@ -1,0 +1,169 @@
+#include "mesher/nurbs/surf_newton.h"
+
+#include "mesher/nurbs/surf_evaluation.h"
+
+#include <cmath>
+#include <optional>
+
+namespace tessara::mesher {
+namespace {
+
+// Limits on steps, all absolute in the parameters.
+constexpr double kConvergedStep = 1e-10;
+constexpr double kAcceptableStep = 1e-3;
+constexpr double kPromisingStep = 1e-2;
+
+/// How far an iterate is moved off a collapsed side, where the Jacobian is singular, as a fraction of the range.
+constexpr double kSideOffset = 1e-3;
+
+/// In damped mode the derivatives are evaluated once a round, so it takes more and shorter rounds.
+struct Schedule {
+    int rounds;
+    int iterations;
+};
+constexpr Schedule kPlainSchedule{1, 40};
+constexpr Schedule kDampedSchedule{10, 20};
+
+bool bothBelow(Uv step, double limit) {
+    return std::abs(step.u) < limit && std::abs(step.v) < limit;
+}
+
+class NewtonSearch {
+public:
+    NewtonSearch(const PatchSurf& surf, const Point3& query, Uv start, StartMode mode,
+                 const NurbsTolerances& tolerances)
+        : surf_(surf), query_(query), tolerances_(tolerances), mode_(mode), at_(surf.range().clamp(start)),
+          bestAt_(at_), damped_(surf.descriptor.sideCode.any()) {}
+
+    SurfNewtonResult run() {
+        const bool hasCollapsedSide = surf_.descriptor.sideCode.any();
+        Outcome outcome = runRounds(hasCollapsedSide ? kDampedSchedule : kPlainSchedule);
+        if (outcome != Outcome::Converged && !damped_ && bothBelow(step_, kPromisingStep))
+            outcome = runRounds(kPlainSchedule);
+        if (outcome != Outcome::Converged && damped_ && !hasCollapsedSide) {
+            at_ = bestAt_;
+            outcome = runRounds(kDampedSchedule);
+        }
+        if (outcome == Outcome::Converged || bothBelow(step_, kAcceptableStep))
+            return {NewtonError::None, last_};
+        if (outcome == Outcome::Singular)
+            return {NewtonError::SingularJacobian, last_};
+        const bool restsOnSide = std::abs(move_.u) <= kConvergedStep || std::abs(move_.v) <= kConvergedStep;
+        return {mode_ != StartMode::Refine && restsOnSide ? NewtonError::None : NewtonError::NotConverged, last_};
+    }
+
+private:
+    enum class Outcome { Converged, Singular, Unfinished };
+
+    Outcome runRounds(Schedule schedule) {
+        for (int round = 0; round < schedule.rounds; ++round)
+            if (const Outcome outcome = runRound(schedule.iterations); outcome != Outcome::Unfinished)
+                return outcome;
+        return Outcome::Unfinished;
+    }
+
+    Outcome runRound(int iterations) {
+        bool frozen = false;
+        for (int iteration = 1; iteration <= iterations; ++iteration) {
+            if (damped_)
+                leaveCollapsedSide();
+            if (evaluate(frozen) < tolerances_.distTol)
+                return Outcome::Converged;
+            const auto step = newtonStep();
+            if (!step)
+                return Outcome::Singular;
+            step_ = *step;
+            // With frozen derivatives the offset is normal to the tangents of an earlier point; only a new round can
+            // tell whether it is normal to the surface here.
+            if (bothBelow(step_, kConvergedStep) ||
+                (mode_ == StartMode::Refine && bothBelow(step_, tolerances_.knotTol)))
+                return frozen ? Outcome::Unfinished : Outcome::Converged;
+            frozen = damped_;
+
+            at_ = surf_.range().clamp({at_.u - step_.u, at_.v - step_.v});
+            move_ = {at_.u - last_.uv.u, at_.v - last_.uv.v};
+            if (bothBelow(move_, kConvergedStep))
+                break;
+            if (!damped_ && iteration > iterations / 2)
+                dampIfOscillating();
+        }
+        return Outcome::Unfinished;
+    }
+
+    /// Evaluates at the current parameters and returns the distance to the query.
+    double evaluate(bool keepDerivatives) {
+        const DerivativeRequest request = keepDerivatives ? DerivativeRequest::Point : DerivativeRequest::Second;
+        const SurfEvaluation evaluation = nurbsSurfEvaluate(surf_, at_.u, at_.v, request, tolerances_);
+        if (!keepDerivatives)
+            derivatives_ = evaluation.result;
+        last_ = {at_, evaluation.result.point};
+        const double distance = query_.distance(last_.point);
+        if (distance < bestDistance_) {
+            bestDistance_ = distance;
+            bestAt_ = at_;
+        }
+        return distance;
+    }
+
+    /// The step to subtract, towards a root of (e . Su, e . Sv) with e = query - S. The Jacobian omits e . Suu and
+    /// e . Svv, so its diagonal stays negative however far the query is from the surface.
+    std::optional<Uv> newtonStep() const {
+        const SurfaceDerivatives& d = derivatives_;
+        const Vector3 e = query_ - last_.point;
+        const double g1 = e.dot(d.su);
+        const double g2 = e.dot(d.sv);
+        const double a11 = -d.su.dot(d.su);
+        const double a22 = -d.sv.dot(d.sv);
+        const double minusA12 = d.su.dot(d.sv) - e.dot(d.suv);
+        const double det = a11 * a22 - minusA12 * minusA12;
+        if (!(std::abs(det) > 0.0))
+            return std::nullopt;
+        return Uv{(a22 * g1 + minusA12 * g2) / det, (minusA12 * g1 + a11 * g2) / det};
+    }
+
+    void dampIfOscillating() {
+        const double moveLength = std::hypot(move_.u, move_.v);
+        if (moveLength >= previousMoveLength_) {
+            damped_ = true;
+            at_ = {0.5 * (last_.uv.u + at_.u), 0.5 * (last_.uv.v + at_.v)};
+        }
+        previousMoveLength_ = moveLength;
+    }
+
+    void leaveCollapsedSide() {
+        for (SurfSide side : kSurfSides) {
+            const SurfDirection direction = fixedDirection(side);
+            const double value = surf_.sideValue(side);
+            if (surf_.descriptor.sideCode.has(side) &&
+                std::abs(parameterAlong(direction, at_) - value) < tolerances_.knotTol) {
+                const double offset = kSideOffset * surf_.range(direction).span();
+                parameterAlong(direction, at_) = isFirstSide(side) ? value + offset : value - offset;
+                return;
+            }
+        }
+    }
+
+    const PatchSurf& surf_;
+    const Point3& query_;
+    const NurbsTolerances& tolerances_;
+    const StartMode mode_;
+
+    Uv at_;
+    SurfacePoint last_{};
+    SurfaceDerivatives derivatives_{};
+    Uv step_{HUGE_VAL, HUGE_VAL};
+    Uv move_{HUGE_VAL, HUGE_VAL}; ///< The last step, as far as the rectangle allowed it.
+    double previousMoveLength_ = HUGE_VAL;
+    Uv bestAt_;
+    double bestDistance_ = HUGE_VAL;
+    bool damped_;
+};
+
+} // namespace
+
+SurfNewtonResult nurbsSurfNewtonStep(const PatchSurf& surf, const Point3& query, Uv start, StartMode startMode,
+                                     const NurbsTolerances& tolerances) {
+    return NewtonSearch(surf, query, start, startMode, tolerances).run();
+}
+
+} // namespace tessara::mesher
