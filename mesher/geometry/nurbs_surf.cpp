@@ -15,7 +15,7 @@ constexpr double kTolerancePerDiagonal = 1e-4;
 constexpr double kCoincidencePerDiagonal = 1e-6;
 
 /// The host's code for one direction: 0 both sides collapse, 1 the last, 2 the first.
-void addHostSides(int hostCode, SurfSide first, SurfSide last, SideCode& code) {
+void addHostSides(int hostCode, SurfSide first, SurfSide last, CollapsedSides& code) {
     if (hostCode == 0 || hostCode == 2)
         code.add(first);
     if (hostCode == 0 || hostCode == 1)

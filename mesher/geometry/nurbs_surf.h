@@ -60,7 +60,7 @@ public:
     /// Whether the parameter rectangle is a faithful image of the surface: nearly orthogonal and evenly spread
     /// parameter lines, no collapsed side, not closed.
     bool isSimple() const { return isSimple_; }
-    SideCode sideCode() const { return patches_.descriptor.sideCode; }
+    CollapsedSides sideCode() const { return patches_.descriptor.sideCode; }
     ClosedCode closedCode() const { return patches_.descriptor.closedCode; }
     /// The values c, ascending, of the lines u = c (v = c) across which the normal turns by more than 75 degrees.
     const GenArray<double>& getUCreaseList() const { return uCreases_; }

@@ -18,7 +18,7 @@ inline double& parameterAlong(SurfDirection direction, Uv& uv) {
     return direction == SurfDirection::U ? uv.u : uv.v;
 }
 
-/// A side of the parameter rectangle. The values are its digit in a SideCode.
+/// A side of the parameter rectangle. The values are its digit in CollapsedSides.
 enum class SurfSide { VFirst = 1000, VLast = 100, UFirst = 10, ULast = 1 };
 
 inline constexpr std::array kSurfSides{SurfSide::VFirst, SurfSide::VLast, SurfSide::UFirst, SurfSide::ULast};
@@ -32,7 +32,7 @@ constexpr bool isFirstSide(SurfSide side) {
 }
 
 /// The sides that collapse to a point, as a decimal number with the digit 1 for each: 1100 for a sphere's two poles.
-struct SideCode {
+struct CollapsedSides {
     int digits = 0;
 
     bool any() const { return digits != 0; }
@@ -53,7 +53,7 @@ struct SurfDescriptor {
     bool rational = false;
     ClosedCode declaredClosed; ///< As the surface's source says; a closest point on such a seam is searched again.
     ClosedCode closedCode;     ///< As measured on the patches by their owner.
-    SideCode sideCode;
+    CollapsedSides sideCode;
 };
 
 /// A NURBS surface given by two knot vectors and a control net.
