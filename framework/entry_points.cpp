@@ -2,6 +2,9 @@
 
 namespace {
 
+constexpr tessara::TypeLibrary TSWEBQELLib{tessara::makeGuid("5C6B9480-A5F1-11D0-B708-080036BFF902"),
+                                           "TSWebQel 1.0 Type Library"};
+
 constexpr tessara::ClassRegistration kRegistration{
     .clsid = tessara::CLSID_TSDbase,
     .description = "TSDbase Class",
@@ -9,7 +12,7 @@ constexpr tessara::ClassRegistration kRegistration{
     .versionIndependentProgId = "TSDbase",
     .threadingModel = "Apartment",
     .programmable = true,
-    .typeLibrary = {tessara::makeGuid("5C6B9480-A5F1-11D0-B708-080036BFF902"), "TSWebQel 1.0 Type Library"},
+    .typeLibrary = TSWEBQELLib,
 };
 
 } // namespace
