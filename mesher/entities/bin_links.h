@@ -34,7 +34,8 @@ private:
     Status react(MBE& tet, MBEHandle& handle, MBEEvent event) override;
 };
 
-/// Keeps an entity in every bin that its box overlaps, through moves, for as long as it has a free side.
+/// Keeps an entity in every bin that its box overlaps. `Created`, `SideOpened` and `AfterMove` enter it; `Deleted`,
+/// `SideClosed` and `BeforeMove` take it out.
 template <class Entity>
 class BoxBinLink final : public TargetedLink<BinsXYZ<Entity>> {
 public:

@@ -9,7 +9,7 @@
 #include "mesher/foundation/pointer_queue.h"
 
 #include <concepts>
-#include <ranges>
+#include <vector>
 
 namespace tessara::mesher {
 
@@ -46,7 +46,7 @@ struct EntityClosure {
     PointerList<MBE3> tets;
 };
 
-/// Gathers the closure of entities of one class, in time proportional to their number (and a sort of the answer).
+/// Gathers the closure of entities of one class, at a cost that does not depend on the size of the rest of the mesh.
 class ClosureGatherer {
 public:
     explicit ClosureGatherer(unsigned mask) : mask_(mask) {}
@@ -68,7 +68,6 @@ private:
     void add(MBE3& tet) { addMBE3Closure(tet); }
     void add(MBE2& face) { addMBE2Closure(face); }
     void add(MBE1& edge) { addMBE1Closure(edge); }
-    void note(std::vector<std::int32_t>& ids, ClosureMask kind, const auto& entities);
 
     unsigned mask_;
     EntityClosure closure_;

@@ -128,6 +128,15 @@ protected:
     ~MBE() = default;
 
     void setId(std::int32_t id) { id_ = id; }
+    /// Takes an entity whose `init` is being undone out of the containers that it has entered.
+    void retract();
+    /// Takes back the edges or triangles that a failed `init` has made: those from `firstId` on.
+    template <class Entity>
+    static void discardFrom(std::int32_t firstId) {
+        for (std::int32_t id = firstId; id < Entity::getNextId(); ++id)
+            if (Entity* entity = Entity::findById(id))
+                entity->discard();
+    }
 
 private:
     struct LinkSlot {

@@ -131,6 +131,7 @@ public:
 
 private:
     friend class RegisteredMBE<MBE0>;
+    friend class MBE1;
     MBE0() = default;
     ~MBE0() = default;
 

@@ -14,6 +14,9 @@ struct OrientedEdge {
     bool sense = false;
 };
 
+/// How far the box of an edge, triangle or tetrahedron reaches past what it holds, over half its diagonal.
+inline constexpr double kEntityBoxMargin = 0.025;
+
 /// The tetrahedra around an edge. `tets[i]` lies between `nodes[i]` and `nodes[i + 1]`, cyclically, and has the
 /// orientation of (end 0, end 1, nodes[i], nodes[i + 1]). Both lists are empty unless the ring is closed.
 struct TetRing {
@@ -286,8 +289,8 @@ public:
 
 private:
     friend class RegisteredMBE<MBE1>;
+    friend class MBE;
     friend class MBE2;
-    friend class MBE3;
     MBE1() = default;
     ~MBE1() = default;
 
@@ -295,6 +298,7 @@ private:
     Status init(MBE0& end0, MBE0& end1, const Links& links);
     /// Takes back the `init` of an edge without triangles; its ends stay.
     void discard();
+    void leaveEnds();
     void clearMarksAround();
     Status refreshFaces();
     Status refreshTets();

@@ -110,7 +110,7 @@ public:
     bool isSideFree(int side) const { return canGrowOnSide(side) && !tets_[side != 0]; }
     bool canTakeMBE3() const { return isSideFree(0) || isSideFree(1); }
 
-    /// Puts `tet` on a side. Fails, leaving the side as it was, when it is taken, or when it may not grow and the
+    /// Puts `tet` on a side. Refuses, leaving the side as it was, when it is taken, or when it may not grow and the
     /// growth check is strict; with the check off, `noGrowth` says so instead.
     Status addMBE3Xrf(int side, MBE3& tet, bool& noGrowth);
     Status subtractMBE3Xrf(MBE3& tet);
@@ -228,6 +228,7 @@ public:
 
 private:
     friend class RegisteredMBE<MBE2>;
+    friend class MBE;
     friend class MBE3;
     MBE2() = default;
     ~MBE2() = default;
@@ -240,7 +241,8 @@ private:
     /// Takes back the `init` of a triangle without tetrahedra; its edges stay.
     void discard();
     void uncountAtNodes();
-    Status leaveEdge(const OrientedEdge& side);
+    /// Leaves its corners and edges, and destroys itself.
+    void dismantle();
 
     struct Flags {
         std::uint8_t edgeSenses : 3 = 0;

@@ -100,6 +100,8 @@ public:
     Point3 getCentroid() const;
     /// Of the corners alone, and never negative.
     double getVolume() const;
+    /// `sixTetVolume` of the corners: negative for an inverted tetrahedron.
+    double getSixVolume() const;
     FaceAngles classifyByFaceAngles() const;
     FaceAngleClass hasFaceAnglePair() const { return classifyByFaceAngles().kind; }
 
@@ -145,8 +147,8 @@ private:
     Status attachEdges(const Links& edgeLinks);
     Status attachFaces(const Links& faceLinks, bool& againstGrowth);
     Status build(const LinkSets& links);
-    /// Takes back an `init` that has failed, with the edges and triangles it made: those from these ids on.
-    void discard(std::int32_t firstNewEdge, std::int32_t firstNewFace);
+    /// Takes back an `init` that has failed at any point; the edges and triangles stay.
+    void discard();
     void uncountAtNodesAndEdges();
 
     std::uint8_t alignedFaces_ = 0;

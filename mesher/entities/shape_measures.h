@@ -37,6 +37,15 @@ double quadTriQuality(const Tri6& nodes);
 /// Largest over smallest Jacobian near the three corners; infinite when it vanishes or changes sign.
 double quadTriJacobian(const Tri6& nodes);
 
+/// By a three-point rule; where the triangle folds over it counts negatively.
+double quadTriArea(const Tri6& nodes);
+
+/// The largest distance of a mid-side point from the plane of the corners, over the chord of its edge.
+double maxRelativeBulge(const Tri6& nodes);
+
+/// The largest distance of a mid-side point from the middle of its chord.
+double maxMidPointOffset(const Tri6& nodes);
+
 /// 0 for a flat or inverted tetrahedron. Fails, with a quality of 0, when all four points coincide.
 Status tetQualityLinear(const Point3& p0, const Point3& p1, const Point3& p2, const Point3& p3, double& quality);
 
