@@ -102,13 +102,12 @@ std::array<const GridSample*, 2> neighbours(const SampleGrid& grid, const GridSa
 /// Climbs from a sample towards each neighbour along `direction` by repeated halving. `peak` starts as the sample.
 Status locateCurvatureMax(const NurbsSurf& surface, const SampleGrid& grid, const GridSample& sample,
                           SurfDirection direction, Peak& peak) {
-    const auto halfway = [](Uv a, Uv b) { return Uv{0.5 * (a.u + b.u), 0.5 * (a.v + b.v)}; };
     Uv spacing = grid.spacing();
     const double resolution = kPeakResolution * parameterAlong(direction, spacing);
     const Peak start = peak;
     for (const GridSample* neighbour : neighbours(grid, sample, direction)) {
         Peak best = start;
-        Uv probe = halfway(start.uv, neighbour->uv());
+        Uv probe = midway(start.uv, neighbour->uv());
         for (int halving = 0; halving < kMaxHalvings; ++halving) {
             SampleMeasures measures;
             TS_TRY(sampleMeasures(surface, probe, measures));
@@ -117,7 +116,7 @@ Status locateCurvatureMax(const NurbsSurf& surface, const SampleGrid& grid, cons
                 best = {probe, measures.curvatureMeasure};
             if (std::abs(parameterAlong(direction, probe) - parameterAlong(direction, previous)) < resolution)
                 break;
-            probe = halfway(previous, probe);
+            probe = midway(previous, probe);
         }
         if (best.curvature > peak.curvature)
             peak = best;

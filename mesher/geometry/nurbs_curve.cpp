@@ -1,5 +1,6 @@
 #include "mesher/geometry/nurbs_curve.h"
 
+#include "mesher/foundation/distance.h"
 #include "mesher/foundation/small_vector.h"
 #include "mesher/geometry/cubic_interpolation.h"
 #include "mesher/geometry/host_access.h"
@@ -248,6 +249,8 @@ Status NurbsCurve::project(const Point3& target, double guess, CurvePoint& neare
     CurvePoint answer = *found;
     if (target.distance(answer.point) >= tolerances_.distTol)
         TS_TRY(searchOtherStretches(target, guessed, start.index, answer));
+    if (target.distance(answer.point) >= tolerances_.distTol)
+        TS_TRY(searchNearestChord(target, answer));
     nearest = answer;
     return Status::Ok;
 }
@@ -286,6 +289,28 @@ Status NurbsCurve::searchOtherStretches(const Point3& target, const std::optiona
         if (best < tolerances_.distTol * tolerances_.distTol)
             break;
     }
+    return Status::Ok;
+}
+
+// Where the turns of a coil lie closer together than its samples, every near sample may belong to the wrong turn.
+Status NurbsCurve::searchNearestChord(const Point3& target, CurvePoint& nearest) const {
+    double least = target.squaredDistance(nearest.point);
+    std::optional<double> startParameter;
+    for (int i = 0; i + 1 < sampleCount(); ++i) {
+        const Point3& from = samplePoints_[i];
+        const Point3 foot = closestPointOnSegment(target, from, samplePoints_[i + 1]).point;
+        if (target.squaredDistance(foot) < least && from != samplePoints_[i + 1]) {
+            least = target.squaredDistance(foot);
+            startParameter = range_.min + (i + from.distance(foot) / from.distance(samplePoints_[i + 1])) * sampleStep_;
+        }
+    }
+    if (!startParameter)
+        return Status::Ok;
+    CurvePoint start{*startParameter, {}};
+    TS_TRY(evaluate(start.t, start.point));
+    const auto found = evaluator_->closestPoint(segments_, tolerances_, target, start);
+    if (found && target.squaredDistance(found->point) < target.squaredDistance(nearest.point))
+        nearest = *found;
     return Status::Ok;
 }
 

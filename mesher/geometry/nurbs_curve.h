@@ -68,6 +68,8 @@ private:
     /// Searches again from near samples that lie on other stretches of the curve than `nearest`.
     Status searchOtherStretches(const Point3& target, const std::optional<Start>& guess, int usedIndex,
                                 CurvePoint& nearest) const;
+    /// Searches again from the nearest chord between two samples, when that is nearer than `nearest`.
+    Status searchNearestChord(const Point3& target, CurvePoint& nearest) const;
 
     double keptValue_ = 0.0;
     std::vector<Point3> samplePoints_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace tessara::mesher {
 namespace {
@@ -47,7 +48,7 @@ public:
             if (findStartCandidates(pass) != Status::Ok)
                 return Status::Failed;
             TS_TRY(tryCandidates());
-            if (best_)
+            if (best_ && (hasReachedTarget() || !startIsDoubtful()))
                 break;
         }
         // Refining fails where the nearest point lies on a side of the rectangle; this mode may come to rest there.
@@ -55,6 +56,8 @@ public:
             search(startOf(candidates_.front()), StartMode::GivenThenGrid);
         if (!best_)
             return Status::Failed;
+        if (!hasReachedTarget())
+            TS_TRY(searchFromNearerSample());
         nearest = *best_;
         return Status::Ok;
     }
@@ -65,6 +68,22 @@ private:
             return (pass == Pass::Near ? kNearWideningWithoutStart : kWideWideningWithoutStart) * grid_.binRadius();
         return pass == Pass::Near ? kNearWideningPerStartDistance * target_.distance(given_->point)
                                   : kWideWideningWithStart * grid_.binRadius();
+    }
+
+    /// Beside a collapsed side a start near the target may lie on a quite different parameter line, so the caller's
+    /// start is not trusted as the only candidate.
+    bool startIsDoubtful() const { return surface_.sideCode().any() && given_ && candidates_.size() == 1; }
+
+    auto binHits() const {
+        return surface_.binHits_ |
+               std::views::transform([](const GridSample* hit) -> const GridSample& { return *hit; });
+    }
+
+    /// Adds the samples that lie in `box`, or all of them when there is none.
+    void addCandidates(const auto& samples, const Box* box) {
+        for (const GridSample& sample : samples)
+            if ((!box || box->contains(sample.point)) && !isOnCollapsedSide(sample))
+                candidates_.push_back({target_.squaredDistance(sample.point), &sample});
     }
 
     /// Leaves at least one candidate, nearest first.
@@ -87,19 +106,14 @@ private:
                 break;
         }
 
-        const auto addIf = [&](auto wanted) {
-            const auto add = [&](const GridSample& sample) {
-                if (wanted(sample.point))
-                    candidates_.push_back({target_.squaredDistance(sample.point), &sample});
-            };
-            if (!hits.empty())
-                std::ranges::for_each(hits, [&](const GridSample* hit) { add(*hit); });
-            else if (!grid_.bins() || !given_)
-                std::ranges::for_each(grid_.samples(), add);
-        };
-        addIf([&](const Point3& point) { return box.contains(point); });
-        if (candidates_.empty())
-            addIf([](const Point3&) { return true; });
+        if (!grid_.bins())
+            addCandidates(grid_.samples(), &box);
+        addCandidates(binHits(), &box);
+        const auto needsMore = [&] { return candidates_.empty() || (pass == Pass::Wide && startIsDoubtful()); };
+        if (needsMore())
+            addCandidates(binHits(), nullptr);
+        if (needsMore())
+            addCandidates(grid_.samples(), nullptr);
         shellSort(SortDirection::Ascending, candidates_,
                   [](const ProjCandidate& a, const ProjCandidate& b) { return a.dist2 < b.dist2; });
         return Status::Ok;
@@ -123,6 +137,36 @@ private:
         return Status::Ok;
     }
 
+    /// A sample that is nearer than the answer shows that the starts led to the wrong part of the surface.
+    Status searchFromNearerSample() {
+        ProjCandidate nearest{bestDist2_, nullptr};
+        const auto consider = [&](const GridSample& sample) {
+            if (const double dist2 = target_.squaredDistance(sample.point); dist2 < nearest.dist2)
+                nearest = {dist2, &sample};
+        };
+        if (grid_.bins()) {
+            TS_TRY(grid_.bins()->itemsNear(target_, std::sqrt(bestDist2_), surface_.binHits_));
+            std::ranges::for_each(binHits(), consider);
+        } else {
+            std::ranges::for_each(grid_.samples(), consider);
+        }
+        if (nearest.sample)
+            search(startOf(nearest), StartMode::GivenThenGrid);
+        return Status::Ok;
+    }
+
+    /// Such samples are all the same point, which says nothing about the direction in which the target lies.
+    bool isOnCollapsedSide(const GridSample& sample) const {
+        const auto sides = surface_.sideCode();
+        if (!sides.any())
+            return false;
+        const int row = sample.index / grid_.columns();
+        const int column = sample.index % grid_.columns();
+        return (row == 0 && sides.has(SurfSide::UFirst)) || (row == grid_.rows() - 1 && sides.has(SurfSide::ULast)) ||
+               (column == 0 && sides.has(SurfSide::VFirst)) ||
+               (column == grid_.columns() - 1 && sides.has(SurfSide::VLast));
+    }
+
     /// Runs the kernel once and keeps its answer when that is the best so far.
     bool search(const SurfacePoint& start, StartMode mode) {
         const auto found =
@@ -136,9 +180,8 @@ private:
         return found.has_value();
     }
 
-    bool isFinished() const {
-        return bestDist2_ < surface_.distTol() * surface_.distTol() || std::ssize(tried_) >= startLimit_;
-    }
+    bool hasReachedTarget() const { return bestDist2_ < surface_.distTol() * surface_.distTol(); }
+    bool isFinished() const { return hasReachedTarget() || std::ssize(tried_) >= startLimit_; }
 
     SurfacePoint startOf(const ProjCandidate& candidate) const {
         // A float may have been rounded past an end of the range.

@@ -16,12 +16,11 @@ ControlBox ControlBox::of(std::span<const Homogeneous> poles) {
     return box;
 }
 
-CurveWorkSizes nurbsCurveWorkSizes(const ControlCurve& curve) {
+std::size_t nurbsCurveWorkSizes(const ControlCurve& curve) {
     const KnotVector& knots = curve.knots;
     if (knots.order < 1 || knots.poleCount() < knots.order)
-        return {};
-    const auto segments = static_cast<std::size_t>(knots.poleCount() - knots.order + 1);
-    return {segments, segments * knots.order};
+        return 0;
+    return static_cast<std::size_t>(knots.poleCount() - knots.order + 1) * knots.order;
 }
 
 KnotFault checkCurveKnots(const ControlCurve& curve, double knotTol) {

@@ -42,14 +42,9 @@ struct SegmentCurve {
     }
 };
 
-/// Upper bounds of what converting a curve to segments stores; they are reached when no interior knot is repeated.
-struct CurveWorkSizes {
-    std::size_t segments = 0;
-    std::size_t segmentLength = 0; ///< Coefficient vectors of the whole segment form.
-};
-
-/// Zeros for a curve with too few knots for its order.
-CurveWorkSizes nurbsCurveWorkSizes(const ControlCurve& curve);
+/// An upper bound of the coefficient vectors in the segment form, reached when no interior knot is repeated; 0 for a
+/// curve with too few knots for its order.
+std::size_t nurbsCurveWorkSizes(const ControlCurve& curve);
 
 /// checkKnots, and Malformed also when the number of control points does not go with the knots.
 KnotFault checkCurveKnots(const ControlCurve& curve, double knotTol);

@@ -22,6 +22,10 @@ struct Interval {
     Interval widened(double fraction) const { return {min - span() * fraction, max + span() * fraction}; }
 };
 
+inline Uv midway(Uv a, Uv b) {
+    return {0.5 * (a.u + b.u), 0.5 * (a.v + b.v)};
+}
+
 /// A rectangle of surface parameters.
 struct UvRange {
     Interval u;

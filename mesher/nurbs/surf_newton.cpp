@@ -2,6 +2,7 @@
 
 #include "mesher/nurbs/surf_evaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -23,6 +24,17 @@ struct Schedule {
 };
 constexpr Schedule kPlainSchedule{1, 40};
 constexpr Schedule kDampedSchedule{10, 20};
+
+/// A step with frozen derivatives must be below this fraction of the move before it ...
+constexpr double kFrozenContraction = 0.5;
+/// ... and above this fraction of the last fresh step.
+constexpr double kFrozenGain = 0.01;
+/// The factor by which the distance must grow for that to be more than rounding.
+constexpr double kOvershoot = 1.0 + 1e-9;
+
+double largerPart(Uv step) {
+    return std::max(std::abs(step.u), std::abs(step.v));
+}
 
 bool bothBelow(Uv step, double limit) {
     return std::abs(step.u) < limit && std::abs(step.v) < limit;
@@ -64,23 +76,37 @@ private:
 
     Outcome runRound(int iterations) {
         bool frozen = false;
+        Uv departure; // of the last step
+        double departureDistance = HUGE_VAL;
         for (int iteration = 1; iteration <= iterations; ++iteration) {
             if (damped_)
                 leaveCollapsedSide();
-            if (evaluate(frozen) < tolerances_.distTol)
+            const double distance = evaluate(frozen);
+            if (distance < tolerances_.distTol)
                 return Outcome::Converged;
+            // Farther from the surface than its radius of curvature, a whole step overshoots.
+            if (damped_ && distance > kOvershoot * departureDistance) {
+                at_ = midway(departure, at_);
+                continue;
+            }
+            departure = at_;
+            departureDistance = distance;
+
             const auto step = newtonStep();
             if (!step)
                 return Outcome::Singular;
-            step_ = *step;
-            // With frozen derivatives the offset is normal to the tangents of an earlier point; only a new round can
-            // tell whether it is normal to the surface here.
-            if (bothBelow(step_, kConvergedStep) ||
-                (mode_ == StartMode::Refine && bothBelow(step_, tolerances_.knotTol)))
-                return frozen ? Outcome::Unfinished : Outcome::Converged;
+            if (frozen) {
+                if (!frozenStepHelps(*step))
+                    break;
+            } else {
+                step_ = *step;
+                if (bothBelow(step_, kConvergedStep) ||
+                    (mode_ == StartMode::Refine && bothBelow(step_, tolerances_.knotTol)))
+                    return Outcome::Converged;
+            }
             frozen = damped_;
 
-            at_ = surf_.range().clamp({at_.u - step_.u, at_.v - step_.v});
+            at_ = surf_.range().clamp({at_.u - step->u, at_.v - step->v});
             move_ = {at_.u - last_.uv.u, at_.v - last_.uv.v};
             if (bothBelow(move_, kConvergedStep))
                 break;
@@ -88,6 +114,13 @@ private:
                 dampIfOscillating();
         }
         return Outcome::Unfinished;
+    }
+
+    /// Frozen derivatives lead to where the offset is normal to the tangents of an earlier point, or nowhere. So they
+    /// never end a search, and serve only while their steps shrink quickly and still matter.
+    bool frozenStepHelps(Uv step) const {
+        const double size = largerPart(step);
+        return size < kFrozenContraction * largerPart(move_) && size > kFrozenGain * largerPart(step_);
     }
 
     /// Evaluates at the current parameters and returns the distance to the query.
@@ -114,7 +147,10 @@ private:
         const double g2 = e.dot(d.sv);
         const double a11 = -d.su.dot(d.su);
         const double a22 = -d.sv.dot(d.sv);
-        const double minusA12 = d.su.dot(d.sv) - e.dot(d.suv);
+        double minusA12 = d.su.dot(d.sv) - e.dot(d.suv);
+        // Near a collapsed side e . Suv outweighs the diagonal and would turn the step towards a saddle.
+        if (minusA12 * minusA12 >= a11 * a22)
+            minusA12 = d.su.dot(d.sv);
         const double det = a11 * a22 - minusA12 * minusA12;
         if (!(std::abs(det) > 0.0))
             return std::nullopt;
@@ -125,7 +161,7 @@ private:
         const double moveLength = std::hypot(move_.u, move_.v);
         if (moveLength >= previousMoveLength_) {
             damped_ = true;
-            at_ = {0.5 * (last_.uv.u + at_.u), 0.5 * (last_.uv.v + at_.v)};
+            at_ = midway(last_.uv, at_);
         }
         previousMoveLength_ = moveLength;
     }
@@ -151,7 +187,7 @@ private:
     Uv at_;
     SurfacePoint last_{};
     SurfaceDerivatives derivatives_{};
-    Uv step_{HUGE_VAL, HUGE_VAL};
+    Uv step_{HUGE_VAL, HUGE_VAL}; ///< The last step worked out with fresh derivatives.
     Uv move_{HUGE_VAL, HUGE_VAL}; ///< The last step, as far as the rectangle allowed it.
     double previousMoveLength_ = HUGE_VAL;
     Uv bestAt_;
