@@ -22,6 +22,10 @@ inline constexpr const char* kFillVolume = "080";
 inline constexpr const char* kImproveVolume = "090";
 inline constexpr const char* kReadMesh = "095";
 inline constexpr const char* kStartPass = "100";
+inline constexpr const char* kFaceFrames = "120";
+inline constexpr const char* kFaceLoads = "110";
+inline constexpr const char* kEdgeLoads = "130";
+inline constexpr const char* kVertexLoads = "140";
 inline constexpr const char* kSolve = "150";
 inline constexpr const char* kPost = "180";
 } // namespace stage

@@ -22,7 +22,7 @@ auto guarded(Work work) try {
 Boundary boundaryForMeshing(const TopoDS_Shape& solid) {
     Boundary boundary = extractBoundary(solid);
     joinCylinderRings(boundary);
-    dropSeams(boundary);
+    dropNeedlessEdges(boundary);
     splitUnboundedFaces(boundary);
     return boundary;
 }
@@ -112,7 +112,7 @@ struct SolidModel::Content {
 SolidModel::SolidModel(const TopoDS_Shape& solid) {
     constexpr double kWidestRelativeGap = 0.005;
     guarded([&] {
-        content_ = std::make_unique<Content>(solid);
+        content_ = std::make_unique<Content>(rightSideOut(solid));
         for (const QelUse& use : getRegion()->downUses())
             requireEdgesOnFace(use.usedEntity(), kWidestRelativeGap * size());
     });

@@ -4,12 +4,19 @@
 #include "platform/paths.h"
 
 #include <fstream>
+#include <iostream>
 #include <locale>
 
 namespace tessara::mesher {
 namespace {
 
 std::unique_ptr<std::ostream> openTextFile(const std::string& path) {
+    // Opened anew, a standard error that is redirected to a file would be truncated and overwritten.
+    if (path == "/dev/stderr") {
+        auto shared = std::make_unique<std::ostream>(std::cerr.rdbuf());
+        shared->imbue(std::locale::classic());
+        return shared;
+    }
     auto file = std::make_unique<std::ofstream>();
     file->imbue(std::locale::classic());
     file->open(nativePath(path));

@@ -62,8 +62,9 @@ Boundary extractBoundary(const TopoDS_Shape& solid);
 /// Makes one face of the pieces of a cylinder that together close a ring. Their joints become seams.
 void joinCylinderRings(Boundary& boundary);
 
-/// Drops the seams of analytic faces, and joins again the lines, arcs and curves that they had cut in two.
-void dropSeams(Boundary& boundary);
+/// Drops the seams of analytic faces, and joins again the lines, arcs and curves that they had cut in two. Also drops
+/// a speck of an edge that only prolongs another between the same two faces.
+void dropNeedlessEdges(Boundary& boundary);
 
 /// Splits whole spheres and tori, and caps that are most of a sphere, so that edges show their extent.
 void splitUnboundedFaces(Boundary& boundary);

@@ -18,6 +18,14 @@ constexpr double kIntegrationTolerance = 1e-9;
 
 } // namespace
 
+TopoDS_Shape rightSideOut(const TopoDS_Shape& solid) {
+    GProp_GProps rough;
+    BRepGProp::VolumeProperties(solid, rough);
+    if (!std::isnormal(rough.Mass()))
+        throw ModelError("the solid is damaged: it has no volume");
+    return rough.Mass() > 0 ? solid : solid.Reversed();
+}
+
 double volumeOf(const TopoDS_Shape& solid) {
     GProp_GProps properties;
     BRepGProp::VolumeProperties(solid, properties, kIntegrationTolerance);

@@ -4,7 +4,8 @@
 
 namespace tessara::host {
 
-/// Negative for a solid that is inside out.
+/// The solid, turned right side out if its faces all point into the material.
+TopoDS_Shape rightSideOut(const TopoDS_Shape& solid);
 double volumeOf(const TopoDS_Shape& solid);
 double areaOf(const Boundary::Face& face);
 /// To the face within its edges.

@@ -1,20 +1,14 @@
 #include "host/model/kernel/step_reader.h"
 
 #include "host/model/isolation.h"
+#include "host/model/kernel/step_checks.h"
 #include "host/model/model_error.h"
 
 #include <BinTools.hxx>
 #include <STEPControl_Reader.hxx>
-#include <StepData_StepModel.hxx>
-#include <StepShape_ManifoldSolidBrep.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <TransferBRep.hxx>
-#include <Transfer_Binder.hxx>
-#include <Transfer_TransientProcess.hxx>
-#include <XSControl_TransferReader.hxx>
-#include <XSControl_WorkSession.hxx>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -47,28 +41,14 @@ std::string exchangeStructure(const std::string& text) {
     return text.substr(start);
 }
 
-/// Whether the reader met a solid and made none of it. It goes on without a word, even when others remain.
-bool hasLostSolid(STEPControl_Reader& reader) {
-    const Handle(StepData_StepModel) model = reader.StepModel();
-    const Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
-    for (int number = 1; process && number <= model->NbEntities(); ++number) {
-        const Handle(Standard_Transient)& entity = model->Value(number);
-        if (!entity->IsKind(STANDARD_TYPE(StepShape_ManifoldSolidBrep)) || !process->Find(entity))
-            continue;
-        const TopoDS_Shape made = TransferBRep::ShapeResult(process, entity);
-        if (made.IsNull() || !TopExp_Explorer(made, TopAbs_SOLID).More())
-            return true;
-    }
-    return false;
-}
-
 TopoDS_Shape chooseSolid(const TopoDS_Shape& shape, std::optional<int> solidNumber) {
     TopTools_IndexedMapOfShape solids;
     if (!shape.IsNull())
         TopExp::MapShapes(shape, TopAbs_SOLID, solids);
     const std::string count = std::to_string(solids.Extent());
     if (solids.IsEmpty() && TopExp_Explorer(shape, TopAbs_FACE).More())
-        throw ModelError("the file holds faces or an open shell but no solid; close the part and export it as a solid");
+        throw ModelError(
+            "the file holds no solid, only faces or an open shell; close the part and export it as a solid");
     if (solids.IsEmpty())
         throw ModelError("the file holds no solid");
     if (!solidNumber && solids.Extent() > 1)
@@ -85,10 +65,11 @@ TopoDS_Shape translate(const std::string& text, std::optional<int> solidNumber) 
     auto& reader = *new STEPControl_Reader;
     if (reader.ReadStream("part", stream) != IFSelect_RetDone)
         throw ModelError("the file is damaged: its text breaks the rules of STEP; export it again");
+    requireIntactEntities(reader);
     reader.TransferRoots();
-    if (!solidNumber && hasLostSolid(reader))
-        throw ModelError("a solid in the file is damaged or has an open shell; repair the part and export it again");
-    return chooseSolid(reader.OneShape(), solidNumber);
+    TopoDS_Shape solid = chooseSolid(reader.OneShape(), solidNumber);
+    requireWholeSolids(reader, solidNumber ? solid : TopoDS_Shape());
+    return solid;
 }
 
 // The reading process answers one of these, followed by the solid or by the error's text.

@@ -2,8 +2,10 @@
 #include "tests/host/model/model_audit.h"
 #include "tests/support/solids/solids.h"
 
+#include <BOPAlgo_Splitter.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -138,6 +140,27 @@ TEST(SolidModel, HandsOverTheTopologyThatTheMesherNeeds) {
         EXPECT_EQ(census(*row.solid.askew().model()), row.census);
         expectSound(row.solid.askew());
     }
+}
+
+TEST(SolidModel, DropsASpeckOfAnEdgeButNoThinFeature) {
+    EXPECT_EQ(census(*box(10, 10, 1e-5).model()), "6 plane | 12 line | 8");
+
+    const Solid block = box(10, 8, 4);
+    BOPAlgo_Splitter splitter;
+    splitter.AddArgument(block.shape());
+    for (const double x : {1e-5, 5.0})
+        splitter.AddTool(BRepBuilderAPI_MakeVertex({x, 0, 0}).Vertex());
+    splitter.Perform();
+    const auto model = Solid(splitter.Shape()).model();
+    EXPECT_EQ(census(*model), "6 plane | 13 line | 9");
+    auditModel(*model, 1e-5);
+}
+
+TEST(SolidModel, TurnsAnInvertedSolidRightSideOut) {
+    const Solid ball = hollowSphere(5, 3);
+    const SolidModel model(ball.shape().Reversed());
+    EXPECT_NEAR(model.volume(), 4 * pi / 3 * (125 - 27), 1e-6);
+    expectOutwardSenses(ball, model);
 }
 
 TEST(SolidModel, AHoleListsItsTwoEndCirclesFirst) {

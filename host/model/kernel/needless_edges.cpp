@@ -26,9 +26,9 @@ bool continues(const Edge& edge, const Edge& next, double tolerance) {
            (meet(edge.range.last, next.range.first) || meet(edge.range.first, next.range.last));
 }
 
-class SeamDropper {
+class EdgeDropper {
 public:
-    explicit SeamDropper(Boundary& boundary)
+    explicit EdgeDropper(Boundary& boundary)
         : boundary_(boundary), users_(boundary.edges.size()), edgesAt_(boundary.vertices.size()) {
         for (std::size_t face = 0; face < boundary.faces.size(); ++face)
             for (const EdgeUse& use : boundary.faces[face].uses)
@@ -48,7 +48,11 @@ public:
             }
         }
         for (const std::size_t vertex : seamEnds)
-            dissolve(vertex);
+            if (isIdle(vertex))
+                joinOneCurve(vertex);
+        for (std::size_t vertex = 0; vertex < edgesAt_.size(); ++vertex)
+            if (isIdle(vertex))
+                absorbSpeck(vertex);
         for (Boundary::Face& face : boundary_.faces)
             if (face.apex && endsAnEdgeOf(face, *face.apex))
                 face.apex.reset();
@@ -72,29 +76,48 @@ private:
         users_[edge].clear();
     }
 
-    /// Removes a vertex that only parts two stretches of one curve between the same faces.
-    void dissolve(std::size_t vertex) {
+    /// Whether the vertex only parts two edges that run between the same faces.
+    bool isIdle(std::size_t vertex) const {
         const std::vector<std::size_t>& meeting = edgesAt_[vertex];
-        if (meeting.size() != 2 || meeting[0] == meeting[1] || users_[meeting[0]] != users_[meeting[1]])
-            return;
-        const std::size_t keptIndex = meeting[0], goneIndex = meeting[1];
+        return meeting.size() == 2 && meeting[0] != meeting[1] && users_[meeting[0]] == users_[meeting[1]];
+    }
+
+    /// Lets `kept` end where `gone` did, in place of the idle vertex between them.
+    void bridge(std::size_t vertex, std::size_t keptIndex, std::size_t goneIndex) {
+        Edge& kept = boundary_.edges[keptIndex];
+        const Edge& gone = boundary_.edges[goneIndex];
+        const std::size_t farEnd = gone.start == vertex ? gone.end : gone.start;
+        (kept.end == vertex ? kept.end : kept.start) = farEnd;
+        if (kept.isClosed() && kept.circle())
+            kept.range.last = kept.range.first + kFullTurn;
+        std::ranges::replace(edgesAt_[farEnd], goneIndex, keptIndex);
+        edgesAt_[vertex].clear();
+        drop(goneIndex);
+    }
+
+    void joinOneCurve(std::size_t vertex) {
+        const std::size_t keptIndex = edgesAt_[vertex][0], goneIndex = edgesAt_[vertex][1];
         Edge& kept = boundary_.edges[keptIndex];
         const Edge& gone = boundary_.edges[goneIndex];
         if (!continues(kept, gone, boundary_.tolerance()) || !canGrow(kept, gone, vertex))
             return;
-
-        const std::size_t farEnd = gone.start == vertex ? gone.end : gone.start;
-        if (kept.end == vertex) {
-            kept.end = farEnd;
+        if (kept.end == vertex)
             kept.range.last += gone.range.width();
-        } else {
-            kept.start = farEnd;
+        else
             kept.range.first -= gone.range.width();
-        }
-        if (kept.isClosed() && kept.circle())
-            kept.range.last = kept.range.first + kFullTurn;
-        std::ranges::replace(edgesAt_[farEnd], goneIndex, keptIndex);
-        drop(goneIndex);
+        bridge(vertex, keptIndex, goneIndex);
+    }
+
+    /// A speck is what rounding leaves of a tangency. It bounds no feature, and no sound element fits on it.
+    void absorbSpeck(std::size_t vertex) {
+        constexpr double kShareOfSolid = 1e-5, kShareOfNeighbour = 1e-4;
+        const auto roughLength = [&](std::size_t index) {
+            const Edge& edge = boundary_.edges[index];
+            return edge.pointAt(0).Distance(edge.pointAt(0.5)) + edge.pointAt(0.5).Distance(edge.pointAt(1));
+        };
+        const auto [speck, neighbour] = std::ranges::minmax(edgesAt_[vertex], {}, roughLength);
+        if (roughLength(speck) < std::min(kShareOfSolid * boundary_.size, kShareOfNeighbour * roughLength(neighbour)))
+            bridge(vertex, neighbour, speck);
     }
 
     /// A spline that is closed but not periodic cannot run on past its own ends.
@@ -112,8 +135,8 @@ private:
 
 } // namespace
 
-void dropSeams(Boundary& boundary) {
-    SeamDropper(boundary).run();
+void dropNeedlessEdges(Boundary& boundary) {
+    EdgeDropper(boundary).run();
 }
 
 } // namespace tessara::host

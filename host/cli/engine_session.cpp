@@ -1,0 +1,126 @@
+#include "host/cli/engine_session.h"
+
+#include "framework/base/file_archive.h"
+#include "framework/base/stream_console.h"
+#include "host/cli/errors.h"
+#include "host/model/model_layer.h"
+#include "host/objects/host_classes.h"
+#include "platform/registry.h"
+
+#include <cstdio>
+
+namespace tessara::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProductName = "Linux";
+
+Failure incompleteInstallation(const std::string& what) {
+    return Failure("the installation is incomplete: " + what + "; keep bin/ and lib/ side by side, or build again");
+}
+
+ComPtr<ITSDbase> startEngine() {
+    const fs::path folder = engineFolder();
+    if (const fs::path serviceList = folder / "Misc/tswebqel3.ccf"; !fs::exists(serviceList))
+        throw incompleteInstallation(serviceList.string() + " is missing");
+    if (const std::string problem = registerServers(folder); !problem.empty())
+        throw incompleteInstallation(problem);
+    registry::setValue(registry::Root::LocalMachine, installKey(kProductName), kInstallPathValue, folder.string());
+
+    ComPtr<ITSDbase> dbase = createInstance<ITSDbase>(CLSID_TSDbase);
+    if (!dbase)
+        throw incompleteInstallation("the engine is not in " + folder.string());
+    if (dbase->OnInit(Bstr(kProductName).get()) != S_OK)
+        throw Failure("the engine would not start");
+    return dbase;
+}
+
+/// The engine reads one word for each value of a keyed table, and drops it.
+bool writeValueWord(TSArchive& archive, const TSValue& /*value*/) {
+    archive.writeULong(0);
+    return !archive.failed();
+}
+
+} // namespace
+
+/// Having no window, the program remembers what the mesher would show in one.
+class EngineSession::FailureRecorder final : public QelHighlighter {
+public:
+    void highlight(Topoid entity, bool on) override {
+        if (!on)
+            std::erase(entities, entity);
+        else if (std::ranges::find(entities, entity) == entities.end())
+            entities.push_back(entity);
+    }
+
+    std::vector<Topoid> entities;
+};
+
+fs::path engineFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/tessara";
+}
+
+EngineSession::EngineSession(std::shared_ptr<SolidModel> model, bool verbose)
+    : verbose_(verbose), dbase_(startEngine()) {
+    dbase_->get_theQEL(&qel_);
+    const std::unique_ptr<TSConsole> standardConsole(qel_->getConsole());
+    qel_->setConsole(new TSStreamConsole([verbose](const char* text) {
+        if (verbose)
+            std::fputs(text, stderr);
+    }));
+    qel_->setModelLayer(new ModelLayer(std::move(model)));
+    qel_->setHighlighter(failures_ = new FailureRecorder);
+    registerHostClasses(*qel_);
+    startEmptyDatabase();
+}
+
+EngineSession::~EngineSession() {
+    // The host's objects in the database may use the engine while it ends.
+    dbase_.reset();
+    setTheQel(nullptr);
+}
+
+void EngineSession::startEmptyDatabase() {
+    // A folder is no database file, and opening one that is not there leaves a new database.
+    open(engineFolder());
+}
+
+bool EngineSession::openDatabase(const fs::path& file) {
+    return open(file) == S_OK;
+}
+
+HRESULT EngineSession::open(const std::string& file) {
+    const HRESULT result = dbase_->OpenDatabase(Bstr(file).get());
+    if (!qel_->getDatabase())
+        throw Failure("the engine could not start a database");
+    setVariable("appname", "Tessara");
+    setVariable("installdirectory", engineFolder());
+    setVariable("appmode", "batch");
+    // Logs are this run's choice: a stored database must not name files to be overwritten.
+    for (const char* log : {"tsmesh output", "tsmesh debugoutput", "tsloadtransfer output"})
+        setVariable(log, "");
+    if (verbose_)
+        setVariable("tsmesh output", "/dev/stderr");
+    return result;
+}
+
+void EngineSession::saveDatabase(const fs::path& file) const {
+    TSFileArchive archive(file, ArchiveMode::Binary);
+    archive.writeHook = writeValueWord;
+    const bool isSaved = database().save(archive);
+    archive.flush();
+    if (!isSaved || archive.failed())
+        throw Failure("cannot write the database into " + file.parent_path().string() + "; is the disk full?");
+}
+
+void EngineSession::setVariable(const std::string& name, const std::string& value) {
+    if (!database().setVariable(name.c_str(), value.c_str(), false) && !value.empty())
+        throw BadInput("the system variable '" + name + "' cannot be set");
+}
+
+std::vector<Topoid> EngineSession::takeFailedEntities() {
+    return std::exchange(failures_->entities, {});
+}
+
+} // namespace tessara::host

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace tessara::host {
+
+/// Throws BadInput unless a file can be put at `file`. Ask before the work, so that the user need not wait to hear it.
+void requireWritable(const std::filesystem::path& file);
+
+/// Files that appear whole or not at all. Each is written under a hidden name beside its place, and all take their
+/// places in `commit`. Until then, and if that is never reached, the earlier files stay as they were.
+class OutputFiles {
+public:
+    OutputFiles() = default;
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+    ~OutputFiles();
+
+    /// Throws Failure when the content cannot all be written.
+    void write(const std::filesystem::path& file, const std::function<void(std::ostream&)>& writeContent);
+    /// For a writer that opens files itself: an empty file that is to become `file`.
+    std::filesystem::path stage(const std::filesystem::path& file);
+    /// Does nothing but throw after Ctrl-C.
+    void commit();
+
+private:
+    struct Staged {
+        std::filesystem::path temporary;
+        std::filesystem::path target;
+    };
+    std::vector<Staged> staged_;
+};
+
+} // namespace tessara::host

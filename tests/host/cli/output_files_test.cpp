@@ -1,0 +1,68 @@
+#include "host/cli/errors.h"
+#include "host/cli/output_files.h"
+#include "tests/support/scratch_folder.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace tessara::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using host::OutputFiles;
+
+auto text(std::string content) {
+    return [content](std::ostream& out) { out << content; };
+}
+
+auto entriesOf(const ScratchFolder& folder) {
+    return std::distance(fs::directory_iterator(folder.path()), {});
+}
+
+TEST(OutputFiles, AppearTogetherAndOnlyWhenCommitted) {
+    const ScratchFolder folder;
+    fs::create_symlink(folder.write("a", "old"), folder.path("link"));
+    for (const bool commits : {false, true}) {
+        {
+            OutputFiles outputs;
+            outputs.write(folder.path("link"), text("new"));
+            outputs.write(folder.path("b"), text("second"));
+            EXPECT_EQ(folder.read("a"), "old");
+            if (commits)
+                outputs.commit();
+        }
+        EXPECT_EQ(folder.read("a") + folder.read("b"), commits ? "newsecond" : "old");
+        EXPECT_EQ(entriesOf(folder), commits ? 3 : 2);
+    }
+}
+
+TEST(OutputFiles, RefuseAPlaceThatCannotHoldAFile) {
+    const ScratchFolder folder;
+    for (const std::string& place :
+         {folder.path("absent/a"), folder.path(), folder.write("file", "") + "/a", std::string("/dev/null")})
+        EXPECT_THROW(host::requireWritable(place), host::BadInput) << place;
+}
+
+TEST(OutputFilesDeathTest, AFullDiskLeavesTheEarlierFile) {
+    const ScratchFolder folder;
+    folder.write("a", "old");
+    const auto writeTooMuch = [&] {
+        const rlimit room{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &room);
+        std::signal(SIGXFSZ, SIG_IGN);
+        try {
+            OutputFiles outputs;
+            outputs.write(folder.path("a"), text(std::string(2000, 'x')));
+            outputs.commit();
+        } catch (const host::Failure&) {
+            _exit(7);
+        }
+    };
+    EXPECT_EXIT(writeTooMuch(), ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(folder.read("a"), "old");
+    EXPECT_EQ(entriesOf(folder), 1);
+}
+
+} // namespace
+} // namespace tessara::testing
