@@ -1,0 +1,169 @@
+#include "mesher/service/defeature.h"
+#include "tests/support/attached_body.h"
+#include "tests/support/qel/live_qel.h"
+#include "tests/support/solids/solids.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+
+namespace tessara::mesher {
+namespace {
+
+using namespace tessara::testing;
+
+/// How many vertices, edges and faces have gone.
+using Counts = std::array<int, 3>;
+
+bool isGone(const MeshAttData& attribute) {
+    return attribute.isSuppressed() || attribute.getMaster();
+}
+
+/// The faces that are left must close up: every edge is used once each way, and every loop returns to its start.
+void expectClosedBoundary() {
+    std::map<Topoid, std::array<int, 2>> usesOfEdge;
+    for (const MeshAttData* face : getMeshAttTable()->all()) {
+        if (!face->isFace() || face->isSuppressed())
+            continue;
+        std::map<Topoid, int> balanceAtVertex;
+        for (const auto& [edge, reversed] : face->getResolvedBoundingEntities()) {
+            if (!edge->isEdge())
+                continue;
+            ++usesOfEdge[edge->id()][reversed];
+            const OrientedAttList ends = edge->getResolvedBoundingEntities();
+            balanceAtVertex[ends.front().attribute->id()] += reversed ? -1 : 1;
+            balanceAtVertex[ends.back().attribute->id()] -= reversed ? -1 : 1;
+        }
+        for (const auto& [vertex, balance] : balanceAtVertex)
+            EXPECT_EQ(balance, 0) << "face " << topoidNumber(face->id()) << " at vertex " << vertex;
+    }
+    EXPECT_FALSE(usesOfEdge.empty());
+    for (const MeshAttData* edge : getMeshAttTable()->all()) {
+        if (edge->isEdge() && !isGone(*edge)) {
+            EXPECT_EQ(usesOfEdge[edge->id()], (std::array{1, 1})) << "edge " << topoidNumber(edge->id());
+        }
+    }
+}
+
+/// Defeatures at factor 0, where 0.25 % of the model size is short.
+Counts defeature() {
+    setDefeatureFactor(0.0);
+    TSIdList ids;
+    EXPECT_EQ(defeatureGeometry(host::SolidModel::kRegionId, ids), Status::Ok);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    expectClosedBoundary();
+
+    Counts gone{};
+    for (const MeshAttData* attribute : getMeshAttTable()->all()) {
+        const bool collapsedEdge = attribute->isEdge() && attribute->isSuppressed();
+        EXPECT_TRUE(ids.contains(attribute->id()) == isGone(*attribute) || collapsedEdge);
+        if (isGone(*attribute))
+            ++gone[attribute->dimension()];
+    }
+    return gone;
+}
+
+struct Case {
+    const char* name;
+    Solid solid;
+    Counts gone;
+};
+
+/// The overlap of two upright cylinders, 50 high.
+Solid lens(double radius, double halfWidth) {
+    const Solid round = cylinder(radius, 50);
+    return round.moved({0, radius - halfWidth, 0}).common(round.moved({0, halfWidth - radius, 0}));
+}
+
+/// Bodies about 100 across with features of 0.1.
+std::vector<Case> cases() {
+    const Solid block = box(60, 60, 40).moved({-30, -30, -40});
+    const Solid shaft = cylinder(30, 40).moved({0, 0, -40});
+    const Solid sliver = prism({{-10, 0}, {10, 0}, {10, 0.1}}, 50);
+    const Solid tinyLens = lens(0.1, 0.03);
+    return {
+        {"hole", block.cut(cylinder(0.1, 60).moved({0, 0, -50})), {0, 2, 1}},
+        {"pin", block.fused(cylinder(0.1, 5)), {0, 2, 2}},
+        {"pointed pin", block.fused(cylinder(0.1, 5)).fused(cone(0.1, 0, 0.2).moved({0, 0, 5})), {0, 2, 2}},
+        {"low boss", block.fused(cylinder(10, 0.1)), {0, 1, 1}},
+        {"shoulder", shaft.fused(cylinder(29.9, 40)), {0, 1, 1}},
+        {"fillets", shaft.filleted(0.1), {0, 2, 2}},
+        {"eccentric shoulder", shaft.fused(cylinder(29.9, 40).moved({0.01, 0.02, 0})), {0, 1, 1}},
+        {"lens", block.imprinted(lens(500, 0.05)), {0, 1, 1}},
+        {"chamfer", prism({{0, 0}, {60, 0}, {60, 59.9}, {59.9, 60}, {0, 60}}, 40), {2, 3, 1}},
+        {"sliver triangle", block.imprinted(prism({{30, 30}, {29.9, 30}, {30, 10}}, 5)), {1, 2, 1}},
+        {"nicked corner", block.cut(sphere(0.1).turned({1, 2, 3}, 20).moved({30, 30, 0})), {2, 3, 1}},
+        {"thin layer", block.fused(box(60, 30, 0.1).moved({-30, 0, 0})), {4, 8, 4}},
+        {"lens-shaped dent", block.cut(tinyLens.moved({0, 0, -0.04})), {3, 6, 3}},
+        // What must stay.
+        {"plain block", block, {0, 0, 0}},
+        {"slender rod", cylinder(0.1, 100), {0, 0, 0}},
+        {"thin plate", box(70, 70, 0.1), {0, 0, 0}},
+        {"thin disc", cylinder(35, 0.1), {0, 0, 0}},
+        {"thin ring", torus(35, 0.05), {0, 0, 0}},
+        {"cone chamfer", shaft.fused(cone(30, 29.9, 0.1)), {0, 0, 0}},
+        {"triangular slot", block.cut(sliver.moved({0, 0, -45})), {0, 0, 0}},
+        {"lens-shaped hole", block.cut(tinyLens.moved({0, 0, -45})), {0, 0, 0}},
+    };
+}
+
+TEST(Defeature, SmallFeaturesGoAndTheBoundaryStaysClosed) {
+    for (const Case& c : cases()) {
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (mirrored ? ", mirrored" : ""));
+            const AttachedBody body((mirrored ? c.solid.mirrored() : c.solid).model());
+            EXPECT_EQ(defeature(), c.gone);
+        }
+    }
+}
+
+/// Whether a node would be made for the vertex: it lies on an edge or a face that is meshed.
+bool isReached(MeshAttData& vertex) {
+    return std::ranges::any_of(vertex.getUsingEntities(), [](const OrientedAtt& u) { return !isGone(*u.attribute); }) ||
+           !vertex.children().empty();
+}
+
+TEST(Defeature, WhicheverEntityCarriesALoadIsStillMeshed) {
+    for (const Case& c : cases()) {
+        if (c.gone == Counts{})
+            continue;
+        const auto model = c.solid.model();
+        for (const int dimension : {kVertexDimension, kEdgeDimension, kFaceDimension}) {
+            for (std::uint32_t number = 1; number <= model->count(dimension); ++number) {
+                SCOPED_TRACE(std::string(c.name) + ": " + std::to_string(dimension) + "/" + std::to_string(number));
+                model->unlink(1);
+                model->link(makeTopoid(dimension, number), 1);
+                const AttachedBody body(model);
+                defeature();
+                MeshAttData& loaded = *findAttribute(makeTopoid(dimension, number));
+                EXPECT_FALSE(isGone(loaded));
+                EXPECT_TRUE(!loaded.isVertex() || isReached(loaded));
+            }
+        }
+    }
+}
+
+TEST(Defeature, AShoulderKeepsItsOuterCircleAndItsNeighboursAreMarked) {
+    const AttachedBody body(cylinder(30, 40).moved({0, 0, -40}).fused(cylinder(29.9, 40)).model());
+    defeature();
+    EXPECT_EQ(body.edgeAt({29.9, 0, 0}).getMaster(), &body.edgeAt({30, 0, 0}));
+    EXPECT_TRUE(body.faceAt({29.9, 0, 20}).isBoundaryChanged());
+    EXPECT_FALSE(body.faceAt({0, 0, 40}).isBoundaryChanged());
+}
+
+TEST(Defeature, RefreshingUndoesMergesAndSeesNewLoads) {
+    const auto model = prism({{0, 0}, {60, 0}, {60, 59.9}, {59.9, 60}, {0, 60}}, 40).model();
+    const LiveQel qel({.prepareHost = [&](TSQel& app) { app.setModelLayer(new host::ModelLayer(model)); }});
+    const AttachedBody body(model);
+    defeature();
+    model->link(makeTopoid(kFaceDimension, 1), 1);
+    ASSERT_EQ(refreshDefeaturableFlags(host::SolidModel::kRegionId), Status::Ok);
+    for (const MeshAttData* attribute : getMeshAttTable()->all()) {
+        EXPECT_TRUE(!attribute->getMaster() && attribute->children().empty());
+        EXPECT_EQ(attribute->isDefeaturable(), attribute->id() != makeTopoid(kFaceDimension, 1));
+    }
+}
+
+} // namespace
+} // namespace tessara::mesher
