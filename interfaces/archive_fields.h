@@ -49,8 +49,8 @@ private:
         for (const T& item : items)
             write(item);
     }
-    template <class T>
-    void write(const std::vector<T>& items) {
+    template <class T, class Allocator>
+    void write(const std::vector<T, Allocator>& items) {
         write(static_cast<std::int32_t>(items.size()));
         for (const T& item : items)
             write(item);
@@ -114,8 +114,8 @@ private:
         for (T& item : items)
             read(item);
     }
-    template <class T>
-    void read(std::vector<T>& items) {
+    template <class T, class Allocator>
+    void read(std::vector<T, Allocator>& items) {
         items.assign(count(std::is_arithmetic_v<T> ? sizeof(T) : sizeof(std::int32_t)), T());
         for (T& item : items)
             if (!(*this)(item))

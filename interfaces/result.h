@@ -2,10 +2,10 @@
 
 #include "interfaces/hierarchy.h"
 #include "interfaces/result_type.h"
+#include "interfaces/task_vector.h"
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace tessara {
 
@@ -109,10 +109,10 @@ public:
     virtual std::int32_t getOptionA() const = 0;
     virtual void setOptionB(std::int32_t option) = 0;
     virtual std::int32_t getOptionB() const = 0;
-    virtual const std::vector<std::int32_t>& getIntegerList() const = 0;
-    virtual void setIntegerList(std::vector<std::int32_t> integers) = 0;
-    virtual const std::vector<double>& getRealList() const = 0;
-    virtual void setRealList(std::vector<double> reals) = 0;
+    virtual const GrowArray<std::int32_t>& getIntegerList() const = 0;
+    virtual void setIntegerList(GrowArray<std::int32_t> integers) = 0;
+    virtual const GrowArray<double>& getRealList() const = 0;
+    virtual void setRealList(GrowArray<double> reals) = 0;
 };
 
 } // namespace tessara

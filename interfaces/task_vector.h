@@ -31,4 +31,8 @@ struct TaskAllocator {
 template <class T>
 using TaskVector = std::vector<T, TaskAllocator<T>>;
 
+/// A list of plain values as the hierarchy's interfaces pass it. It doubles when it is full.
+template <class T>
+using GrowArray = TaskVector<T>;
+
 } // namespace tessara

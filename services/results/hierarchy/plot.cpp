@@ -62,10 +62,10 @@ public:
     std::int32_t getOptionA() const override { return optionA_; }
     void setOptionB(std::int32_t option) override { optionB_ = option; }
     std::int32_t getOptionB() const override { return optionB_; }
-    const std::vector<std::int32_t>& getIntegerList() const override { return integers_; }
-    void setIntegerList(std::vector<std::int32_t> integers) override { integers_ = std::move(integers); }
-    const std::vector<double>& getRealList() const override { return reals_; }
-    void setRealList(std::vector<double> reals) override { reals_ = std::move(reals); }
+    const GrowArray<std::int32_t>& getIntegerList() const override { return integers_; }
+    void setIntegerList(GrowArray<std::int32_t> integers) override { integers_ = std::move(integers); }
+    const GrowArray<double>& getRealList() const override { return reals_; }
+    void setRealList(GrowArray<double> reals) override { reals_ = std::move(reals); }
 
 private:
     std::int32_t get(BitField field) const { return (flags_ & field.mask()) >> field.lowest; }
@@ -79,8 +79,8 @@ private:
     double valueB_ = 0.0;
     std::int32_t optionA_ = 0;
     std::int32_t optionB_ = 1;
-    std::vector<std::int32_t> integers_;
-    std::vector<double> reals_;
+    GrowArray<std::int32_t> integers_;
+    GrowArray<double> reals_;
 };
 
 bool Plot::save(TSArchive& archive) const {
