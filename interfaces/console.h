@@ -23,7 +23,8 @@ public:
     virtual char* strDup(const char* text) = 0;
 
     /// Prints the prompt as it stands and reads one word, of at most size - 1 characters, from standard input.
-    virtual void readString(const char* prompt, char* buffer, int size) = 0;
+    /// True tells a caller that has a default to prefer the word; the framework's console never answers that.
+    virtual bool readString(const char* prompt, char* buffer, int size) = 0;
     /// These two leave the value alone when the word is not a number.
     virtual void readInt(const char* prompt, std::int32_t& value) = 0;
     virtual void readDouble(const char* prompt, double& value) = 0;

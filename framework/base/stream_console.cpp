@@ -49,12 +49,12 @@ char* TSStreamConsole::strDup(const char* text) {
     return static_cast<char*>(copy ? std::memcpy(copy, text, size) : nullptr);
 }
 
-void TSStreamConsole::readString(const char* prompt, char* buffer, int size) {
+bool TSStreamConsole::readString(const char* prompt, char* buffer, int size) {
     if (prompt)
         print("%s", prompt);
     std::fflush(stdout);
     if (!buffer || size < 1)
-        return;
+        return false;
 
     int c = std::fgetc(input_);
     while (c != EOF && std::isspace(c))
@@ -65,6 +65,7 @@ void TSStreamConsole::readString(const char* prompt, char* buffer, int size) {
         if (length < size - 1)
             buffer[length++] = static_cast<char>(c);
     buffer[length] = '\0';
+    return false;
 }
 
 void TSStreamConsole::readInt(const char* prompt, std::int32_t& value) {

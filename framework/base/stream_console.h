@@ -21,7 +21,7 @@ public:
     void* realloc(void* block, std::size_t size) override;
     void free(void* block) override;
     char* strDup(const char* text) override;
-    void readString(const char* prompt, char* buffer, int size) override;
+    bool readString(const char* prompt, char* buffer, int size) override;
     void readInt(const char* prompt, std::int32_t& value) override;
     void readDouble(const char* prompt, double& value) override;
     [[gnu::format(printf, 2, 3)]] int print(const char* format, ...) override;

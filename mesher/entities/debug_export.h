@@ -1,4 +1,12 @@
 // Writing parts of the mesh as text for inspection, into a file named at the console, and reading a triangulation back.
+//
+// The text has one keyword a line, and comments after a '#':
+//     node NUMBER X Y Z     corners are numbered by id + 1, mid-side points follow in the order of the edges' ids
+//     define 1 SHAPE        and then
+//     use 1                 for the elements that follow
+//     element NUMBER...     up to eight node numbers
+//     more NUMBER...        and the rest of them
+//     offset 1000           what to add to the node numbers of any mesh read after this one
 #pragma once
 
 #include "mesher/entities/mbe3.h"
@@ -27,7 +35,11 @@ Status dumpAllMBE1s();
 /// The corners of a triangle, as indices from 0.
 using IndexTriple = std::array<int, 3>;
 
+// Both read a file named at the console: a count, then that many entries. They fail when there are fewer.
+
+/// An entry is three node numbers, counted from 1, and an integer that is ignored.
 Status readIndexTriples(std::vector<IndexTriple>& triples);
+/// An entry is an integer that is ignored, and three coordinates.
 Status readPoints(std::vector<Point3>& points);
 
 /// Appends a fixed node for each point.
