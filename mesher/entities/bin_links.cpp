@@ -17,7 +17,7 @@ Status MBE0ToInterPointBin::react(MBE& node, MBEHandle&, MBEEvent event) {
         TS_TRY(target().subtractFromBin(owner.getPosition(), &owner.getPoint()));
     } else if (event == MBEEvent::Deleted) {
         TS_TRY(target().addToBin(owner.getPosition(), &owner.getPoint()));
-        static_cast<void>(owner.detachPoint().release());
+        owner.detachPoint();
     }
     return Status::Ok;
 }

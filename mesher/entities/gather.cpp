@@ -6,10 +6,26 @@ namespace tessara::mesher {
 
 namespace {
 
+/// Sorts ids below `limit` and drops repeats. When they are a fair share of all ids, ticking them off beats sorting.
+void sortDistinct(std::vector<std::int32_t>& ids, std::int32_t limit) {
+    constexpr std::int32_t kDenseShare = 32;
+    if (std::ssize(ids) <= limit / kDenseShare) {
+        std::ranges::sort(ids);
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return;
+    }
+    std::vector<bool> present(limit);
+    for (const std::int32_t id : ids)
+        present[id] = true;
+    ids.clear();
+    for (std::int32_t id = 0; id < limit; ++id)
+        if (present[id])
+            ids.push_back(id);
+}
+
 template <class Entity>
 void appendDistinct(std::vector<std::int32_t>& ids, PointerList<Entity>& entities) {
-    std::ranges::sort(ids);
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    sortDistinct(ids, Entity::getNextId());
     entities.reserve(entities.size() + static_cast<int>(ids.size()));
     for (const std::int32_t id : ids)
         entities.append(Entity::findById(id));

@@ -32,8 +32,9 @@ public:
 
     MBPoint& getPoint() const { return *point_; }
     const Point3& getPosition() const { return point_->position(); }
-    /// Takes the point from a node that is about to be deleted.
-    std::unique_ptr<MBPoint> detachPoint() { return std::move(point_); }
+    /// Makes the point of a node that is about to be deleted the caller's. Links that have yet to hear can still read
+    /// it.
+    void detachPoint() { ownsPoint_ = false; }
 
     // Neighbourhood.
 
@@ -96,20 +97,20 @@ public:
 
     void clearMarks() { marks_ = {}; }
     /// Dealt with by edge defeaturing, or by the clean-up of the surface.
-    bool isProcessed() const { return marks_.processed; }
-    void setProcessedMark(bool on) { marks_.processed = on; }
+    bool isProcessed() const { return marks_.processedMark; }
+    void setProcessedMark(bool on) { marks_.processedMark = on; }
     /// On the node queue of the volume post-processing.
-    bool isQueued() const { return marks_.queued; }
-    void setQueuedMark(bool on) { marks_.queued = on; }
+    bool isQueued() const { return marks_.queuedMark; }
+    void setQueuedMark(bool on) { marks_.queuedMark = on; }
     /// Seen by the current smoothing pass.
-    bool isVisited() const { return marks_.visited; }
-    void setVisitedMark(bool on) { marks_.visited = on; }
+    bool isVisited() const { return marks_.visitedMark; }
+    void setVisitedMark(bool on) { marks_.visitedMark = on; }
     /// Finished with by the face swapper.
-    bool hasSwapperMark() const { return marks_.swapper; }
-    void setSwapperMark(bool on) { marks_.swapper = on; }
+    bool hasSwapperMark() const { return marks_.swapperMark; }
+    void setSwapperMark(bool on) { marks_.swapperMark = on; }
     /// Collected by the passes that prepare the surface for the volume fill.
-    bool hasFrontMark() const { return marks_.front; }
-    void setFrontMark(bool on) { marks_.front = on; }
+    bool hasFrontMark() const { return marks_.frontMark; }
+    void setFrontMark(bool on) { marks_.frontMark = on; }
 
     /// The number of edges that the face swapper wants at the node, 0 when unset; -15 to 15, as only the low four bits
     /// of the magnitude are kept.
@@ -133,7 +134,10 @@ private:
     friend class RegisteredMBE<MBE0>;
     friend class MBE1;
     MBE0() = default;
-    ~MBE0() = default;
+    ~MBE0() {
+        if (!ownsPoint_)
+            static_cast<void>(point_.release());
+    }
 
     void changeAdjacencyCount(int dimension, int change) {
         if (dimension == 2)
@@ -143,16 +147,17 @@ private:
     }
 
     struct Marks {
-        bool processed : 1 = false;
-        bool queued : 1 = false;
-        bool visited : 1 = false;
-        bool swapper : 1 = false;
-        bool front : 1 = false;
+        bool processedMark : 1 = false;
+        bool queuedMark : 1 = false;
+        bool visitedMark : 1 = false;
+        bool swapperMark : 1 = false;
+        bool frontMark : 1 = false;
     };
 
     std::unique_ptr<MBPoint> point_;
     std::int32_t faceCount_ = 0;
     std::int32_t tetCount_ = 0;
+    bool ownsPoint_ = true;
     Marks marks_;
     std::int8_t targetValence_ = 0;
     std::uint8_t loopWalkCount_ = 0;

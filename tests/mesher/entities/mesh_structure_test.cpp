@@ -255,7 +255,7 @@ TEST(MeshStructure, BoundaryTrianglesKnowTheirCommonTetrahedronAndApex) {
 
 TEST(MeshStructure, GatheringGivesLowerEntitiesOnceByIdAndTheSetItselfAsItCame) {
     const MeshRun run;
-    run.build(blockOfTets(2, 2, 1));
+    run.build(blockOfTets(4, 4, 4));
     PointerQueue<MBE3> queue;
     for (MBE3* tet : MBE3::getRegistry())
         queue.pushFront(tet);
