@@ -6,8 +6,8 @@
 
 namespace tessara::mesher {
 
-/// Makes edges or triangles non-deletable until the end of the scope, so that they and all below them survive the
-/// release of what they bound. Afterwards they are deletable as before, but are not released.
+/// Makes nodes, edges or triangles non-deletable until the end of the scope, so that they and all below them survive
+/// the release of what they bound. Afterwards they are deletable as before, but are not released.
 template <class Entity>
 class KeepAlive {
 public:

@@ -51,7 +51,7 @@ MBE0* MBE0::init(std::unique_ptr<MBPoint> point, const Links& links) {
 
 Status MBE0::release() {
     clearMarks();
-    if (!edges_.empty())
+    if (!edges_.empty() || !deletable_)
         return Status::Ok;
     TS_TRY(notify(MBEEvent::Deleted));
     destroy();

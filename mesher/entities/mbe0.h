@@ -27,8 +27,10 @@ class MBE0 final : public RegisteredMBE<MBE0>, public Pooled<MBE0> {
 public:
     /// A new node that owns `point`; null when a link fails.
     [[nodiscard]] static MBE0* init(std::unique_ptr<MBPoint> point, const Links& links = {});
-    /// Clears the marks, and deletes the node if it has no edge.
+    /// Clears the marks, and deletes the node if it has no edge and is deletable.
     Status release();
+    bool isDeletable() const { return deletable_; }
+    void setDeletable(bool on) { deletable_ = on; }
 
     MBPoint& getPoint() const { return *point_; }
     const Point3& getPosition() const { return point_->position(); }
@@ -159,6 +161,7 @@ private:
     std::int32_t tetCount_ = 0;
     bool ownsPoint_ = true;
     Marks marks_;
+    bool deletable_ = true;
     std::int8_t targetValence_ = 0;
     std::uint8_t loopWalkCount_ = 0;
     SmallVector<MBE1*, 16> edges_;

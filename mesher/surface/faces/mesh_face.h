@@ -18,7 +18,7 @@ Status meshFace(Topoid face, Sizer& sizer);
 
 /// Cuts the triangles below the least acceptable quality, and those that touch them, out of the mesh of the face and
 /// fills the holes anew. When they cannot be filled the face is left without triangles.
-Status remeshFace(Topoid face, Sizer& sizer);
+Status remeshFace(Topoid face, const Sizer& sizer);
 
 /// Releases the triangles of the face and empties its list.
 Status deleteFaceMesh(Topoid face);

@@ -15,6 +15,6 @@ struct FaceImprovement {
 /// Improves the triangles of a face by node removals, edge swaps and smoothing until nothing changes, and then repairs
 /// those that are still bad. `sizeMeasure` is the diagonal of the face's box. Success does not promise an acceptable
 /// mesh: ask `isFaceMeshAcceptable`. The triangles and their edges are no longer flagged as on the model afterwards.
-Status postProcessFaceMesh(Topoid face, double sizeMeasure, FaceImprovement options, Sizer* sizer);
+Status postProcessFaceMesh(Topoid face, double sizeMeasure, FaceImprovement options, const Sizer* sizer);
 
 } // namespace tessara::mesher

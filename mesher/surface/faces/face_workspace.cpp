@@ -1,0 +1,95 @@
+#include "mesher/surface/faces/face_workspace.h"
+
+#include "mesher/entities/attach_links.h"
+#include "mesher/foundation/metric_sort.h"
+
+namespace tessara::mesher {
+
+namespace {
+
+constexpr const char* kContext = " face meshing utilities";
+/// The least width of a bin, in mean edge lengths.
+constexpr double kEdgesPerBin = 4.0;
+
+/// Measures the edges, and gives each a fresh start as to how often it has been split.
+Status scanFaceBoundary(const PointerList<MBE1>& edges, double& meanLength) {
+    if (edges.empty())
+        return fail(kContext, 0, " No edges to scan ");
+    double sum = 0.0;
+    for (MBE1* edge : edges) {
+        sum += edge->getLength();
+        edge->setSignedCount(0);
+    }
+    meanLength = sum / edges.size();
+    return Status::Ok;
+}
+
+template <class Entity>
+void forEachSurvivor(const std::vector<std::int32_t>& ids, std::int32_t firstNewId, auto visit) {
+    for (const std::int32_t id : ids)
+        if (Entity* entity = Entity::findById(id))
+            visit(*entity);
+    for (std::int32_t id = firstNewId; id < Entity::getNextId(); ++id)
+        if (Entity* entity = Entity::findById(id))
+            visit(*entity);
+}
+
+} // namespace
+
+Status FaceWorkspace::addEdges(const PointerList<MBE1>& edges) {
+    double meanLength = 0.0;
+    TS_TRY(scanFaceBoundary(edges, meanLength));
+    TS_TRY(sizeFaceBins(meanLength));
+    for (const MBE1* edge : edges)
+        addedEdges_.push_back(edge->getId());
+    return attachLinksAndNotify(edges, links_.edges);
+}
+
+Status FaceWorkspace::addTriangles(const PointerList<MBE2>& triangles) {
+    for (const MBE2* triangle : triangles)
+        addedTriangles_.push_back(triangle->getId());
+    return attachLinksAndNotify(triangles, links_.faces);
+}
+
+Status FaceWorkspace::sizeFaceBins(double meanEdgeLength) {
+    TS_TRY(edgeBins_.init(face_.box(), GenBinsXYZ::kThreeDimensions, kEdgesPerBin * meanEdgeLength));
+    TS_TRY(faceBins_.init(face_.box(), GenBinsXYZ::kThreeDimensions, kEdgesPerBin * meanEdgeLength));
+    return Status::Ok;
+}
+
+Status FaceWorkspace::clearFront() {
+    while (MBE1* edge = frontQueue_.popFront())
+        TS_TRY(edge->notify(MBEEvent::ForgetHandle));
+    return Status::Ok;
+}
+
+Status FaceWorkspace::sortFront() {
+    PointerList<MBE1> edges = frontQueue_.toList();
+    TS_TRY(clearFront());
+    sortPointerListOnMetric(edges);
+    for (MBE1* edge : edges)
+        TS_TRY(edge->notify(MBEEvent::Requeue));
+    return Status::Ok;
+}
+
+Status FaceWorkspace::storeFaceTriangles() {
+    PointerList<MBE2>* triangles = face_.getMBE2List();
+    if (!triangles)
+        return fail(kContext, 0, " No pointer list allocated to 2-dim topo");
+    *triangles = faceQueue_.toList();
+    detach();
+    return Status::Ok;
+}
+
+void FaceWorkspace::detach() {
+    if (std::exchange(detached_, true))
+        return;
+    forEachSurvivor<MBE1>(addedEdges_, firstNewEdge_, [](MBE1& edge) {
+        edge.clearLinks();
+        edge.setSideOpen(0, false);
+        edge.setSideOpen(1, false);
+    });
+    forEachSurvivor<MBE2>(addedTriangles_, firstNewTriangle_, [](MBE2& triangle) { triangle.clearLinks(); });
+}
+
+} // namespace tessara::mesher
