@@ -104,6 +104,13 @@ struct SolidModel::Content {
 
     const Boundary::Face& face(Topoid id) const { return boundary.faces.at(topoidNumber(id) - 1); }
 
+    double distanceToFace(Topoid id, const Xyz& point) const {
+        double distance = distanceToInterior(face(id), toPoint(point));
+        for (const QelUse& use : cells.find(id)->downUses())
+            distance = std::min(distance, distanceToGeometry(use.usedEntity(), point));
+        return distance;
+    }
+
     TopoDS_Shape solid;
     Boundary boundary;
     CellComplex cells;
@@ -112,7 +119,8 @@ struct SolidModel::Content {
 SolidModel::SolidModel(const TopoDS_Shape& solid) {
     constexpr double kWidestRelativeGap = 0.005;
     guarded([&] {
-        content_ = std::make_unique<Content>(rightSideOut(solid));
+        content_ = std::make_unique<Content>(solid);
+        requireVolume(solid);
         for (const QelUse& use : getRegion()->downUses())
             requireEdgesOnFace(use.usedEntity(), kWidestRelativeGap * size());
     });
@@ -163,8 +171,7 @@ Topoid SolidModel::nearest(int dimension, const Xyz& point) const {
         for (const auto& [atLeast, id] : candidates) {
             if (atLeast > least + tie)
                 break;
-            const double distance =
-                dimension == kFaceDimension ? distanceTo(content_->face(id), toPoint(point)) : atLeast;
+            const double distance = dimension == kFaceDimension ? content_->distanceToFace(id, point) : atLeast;
             if (distance < least - tie || (distance <= least + tie && id < best))
                 best = id;
             least = std::min(least, distance);

@@ -1,9 +1,9 @@
 #include "host/model/kernel/boundary.h"
 
+#include "host/model/kernel/measures.h"
 #include "host/model/kernel/shape_fit.h"
 #include "host/model/model_error.h"
 
-#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <ElCLib.hxx>
@@ -133,7 +133,7 @@ private:
             throw ModelError("the solid is damaged: a face has no surface");
         while (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
             surface = trimmed->BasisSurface();
-        BRepTools::UVBounds(source, face.box.u.first, face.box.u.last, face.box.v.first, face.box.v.last);
+        face.box = parameterBoxOf(source);
         for (const Span& span : {face.box.u, face.box.v})
             if (!(span.width() > 0) || Precision::IsInfinite(span.width()))
                 throw ModelError("the solid is damaged: a face has no bounds");

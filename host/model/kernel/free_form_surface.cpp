@@ -12,8 +12,9 @@ constexpr int kCellsPerPole = 2;
 constexpr int kMostStarts = 6;
 constexpr int kMostSteps = 40;
 constexpr int kMostHalvings = 12;
-constexpr double kOnSurface = 1e-9;  ///< Of the size: so near that no other point can be much nearer.
-constexpr double kConverged = 1e-12; ///< Of the box's sides.
+constexpr double kOnSurface = 1e-9; ///< Of the size: so near that no other point can be much nearer.
+constexpr double kLastStep = 1e-6;  ///< Of the box's sides: Newton's error after it is about its square.
+constexpr double kSingular = 1e-12;
 
 int cellsFor(int poles) {
     return std::clamp(kCellsPerPole * poles, kFewestCells, kMostCells);
@@ -114,7 +115,7 @@ gp_XY FreeFormSurface::newtonStep(const gp_Pnt& target, const gp_XY& uv) const {
     const bool movesU = uu > 0 && !isHeldAtEnd(box_.u, uv.X(), slopeU);
     const bool movesV = vv > 0 && !isHeldAtEnd(box_.v, uv.Y(), slopeV);
     const double determinant = uu * vv - mixed * mixed;
-    if (movesU && movesV && determinant > kConverged * uu * vv) {
+    if (movesU && movesV && determinant > kSingular * uu * vv) {
         const gp_XY step = gp_XY(mixed * slopeV - vv * slopeU, mixed * slopeU - uu * slopeV) / determinant;
         if (isHeldAtEnd(box_.u, uv.X(), -step.X()))
             return {0, -slopeV / vv};
@@ -124,21 +125,20 @@ gp_XY FreeFormSurface::newtonStep(const gp_Pnt& target, const gp_XY& uv) const {
 }
 
 FreeFormSurface::Foot FreeFormSurface::descend(const gp_Pnt& target, const gp_XY& start) const {
-    Foot foot{start, point(start).SquareDistance(target)};
+    const auto footAt = [&](const gp_XY& uv, bool isSettled) {
+        return Foot{box_.clamp(uv), point(box_.clamp(uv)).SquareDistance(target), isSettled};
+    };
+    Foot foot = footAt(start, false);
     for (int steps = 0; steps < kMostSteps; ++steps) {
         gp_XY step = newtonStep(target, foot.uv);
         const double share = std::max(std::abs(step.X()) / box_.u.width(), std::abs(step.Y()) / box_.v.width());
-        if (!(share > kConverged))
-            break;
+        if (share < kLastStep)
+            return footAt(foot.uv + step, true);
         step /= std::max(share, 1.0);
         Foot next;
         for (int halvings = 0; halvings < kMostHalvings && !(next.squaredDistance < foot.squaredDistance); ++halvings) {
-            next.uv = box_.clamp(foot.uv + step);
-            next.squaredDistance = point(next.uv).SquareDistance(target);
+            next = footAt(foot.uv + step, false);
             step /= 2;
-            // So short a step changes the distance by less than its rounding, and no shorter one can do better.
-            if (share < std::sqrt(kConverged))
-                return next;
         }
         if (!(next.squaredDistance < foot.squaredDistance))
             break;
@@ -155,7 +155,7 @@ gp_XY FreeFormSurface::nearest(const gp_Pnt& target, const gp_XY& guess) const {
     for (const int cell : valleys(target)) {
         const gp_XY start = cellMiddle(cell);
         const gp_XY apart = start - best.uv;
-        const bool isExplored = best.squaredDistance <= squaredDistances_[std::size_t(cell)] &&
+        const bool isExplored = best.isSettled && best.squaredDistance <= squaredDistances_[std::size_t(cell)] &&
                                 std::abs(apart.X()) * uCells_ < 0.5 * box_.u.width() &&
                                 std::abs(apart.Y()) * vCells_ < 0.5 * box_.v.width();
         if (isExplored)

@@ -22,6 +22,7 @@ private:
     struct Foot {
         gp_XY uv;
         double squaredDistance = HUGE_VAL;
+        bool isSettled = false; ///< The descent ended in a true minimum.
     };
 
     gp_Vec areaVector(const gp_XY& uv) const;

@@ -1,13 +1,14 @@
 #include "host/model/kernel/measures.h"
 
+#include "host/model/kernel/free_form_surface.h"
 #include "host/model/model_error.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepClass3d_SolidExplorer.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
-#include <BRepLib_MakeVertex.hxx>
+#include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Precision.hxx>
 
@@ -16,20 +17,30 @@ namespace {
 
 constexpr double kIntegrationTolerance = 1e-9;
 
+double positiveVolume(const GProp_GProps& properties) {
+    if (!(properties.Mass() > 0) || !std::isfinite(properties.Mass()))
+        throw ModelError("the solid is damaged: its faces enclose no volume; repair it and export it again");
+    return properties.Mass();
+}
+
 } // namespace
 
-TopoDS_Shape rightSideOut(const TopoDS_Shape& solid) {
+ParameterBox parameterBoxOf(const TopoDS_Face& face) {
+    ParameterBox box;
+    BRepTools::UVBounds(face, box.u.first, box.u.last, box.v.first, box.v.last);
+    return box;
+}
+
+void requireVolume(const TopoDS_Shape& solid) {
     GProp_GProps rough;
     BRepGProp::VolumeProperties(solid, rough);
-    if (!std::isnormal(rough.Mass()))
-        throw ModelError("the solid is damaged: it has no volume");
-    return rough.Mass() > 0 ? solid : solid.Reversed();
+    positiveVolume(rough);
 }
 
 double volumeOf(const TopoDS_Shape& solid) {
     GProp_GProps properties;
     BRepGProp::VolumeProperties(solid, properties, kIntegrationTolerance);
-    return properties.Mass();
+    return positiveVolume(properties);
 }
 
 double areaOf(const Boundary::Face& face) {
@@ -42,12 +53,13 @@ double areaOf(const Boundary::Face& face) {
     return area;
 }
 
-double distanceTo(const Boundary::Face& face, const gp_Pnt& point) {
+double distanceToInterior(const Boundary::Face& face, const gp_Pnt& point) {
     double distance = HUGE_VAL;
     for (const TopoDS_Face& piece : face.pieces) {
-        const BRepExtrema_DistShapeShape search(BRepLib_MakeVertex(point).Vertex(), piece, Extrema_ExtFlag_MIN);
-        if (search.IsDone())
-            distance = std::min(distance, search.Value());
+        const FreeFormSurface surface(BRep_Tool::Surface(piece), parameterBoxOf(piece));
+        const gp_XY foot = surface.nearest(point, {HUGE_VAL, HUGE_VAL});
+        if (BRepTopAdaptor_FClass2d(piece, Precision::PConfusion()).Perform(foot) != TopAbs_OUT)
+            distance = std::min(distance, surface.point(foot).Distance(point));
     }
     return distance;
 }
@@ -55,8 +67,7 @@ double distanceTo(const Boundary::Face& face, const gp_Pnt& point) {
 std::vector<gp_Pnt> innerPoints(const Boundary::Face& face) {
     const TopoDS_Face& piece = face.pieces.front();
     const BRepAdaptor_Surface surface(piece);
-    const ParameterBox box{{surface.FirstUParameter(), surface.LastUParameter()},
-                           {surface.FirstVParameter(), surface.LastVParameter()}};
+    const ParameterBox box = parameterBoxOf(piece);
     const BRepTopAdaptor_FClass2d classifier(piece, Precision::PConfusion());
     std::vector<gp_Pnt> points;
     for (const int cells : {5, 17}) {

@@ -4,12 +4,15 @@
 
 namespace tessara::host {
 
-/// The solid, turned right side out if its faces all point into the material.
-TopoDS_Shape rightSideOut(const TopoDS_Shape& solid);
+ParameterBox parameterBoxOf(const TopoDS_Face& face);
+
+/// Throws ModelError unless a quick estimate of the volume is positive. The reader turns an inverted solid right side
+/// out, so one that still fails is misshapen, and nothing tells which way its faces should point.
+void requireVolume(const TopoDS_Shape& solid);
 double volumeOf(const TopoDS_Shape& solid);
 double areaOf(const Boundary::Face& face);
-/// To the face within its edges.
-double distanceTo(const Boundary::Face& face, const gp_Pnt& point);
+/// To the nearest point of the face's surface; infinite when that lies outside its edges.
+double distanceToInterior(const Boundary::Face& face, const gp_Pnt& point);
 /// Points within the face's edges, spread over it; at least one.
 std::vector<gp_Pnt> innerPoints(const Boundary::Face& face);
 

@@ -6,9 +6,15 @@
 
 #include <BinTools.hxx>
 #include <STEPControl_Reader.hxx>
+#include <ShapeFix_Face.hxx>
+#include <ShapeFix_Shape.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <ShapeFix_Wire.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <XSAlgo.hxx>
+#include <XSAlgo_AlgoContainer.hxx>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -59,6 +65,27 @@ TopoDS_Shape chooseSolid(const TopoDS_Shape& shape, std::optional<int> solidNumb
     return solids(solidNumber.value_or(1));
 }
 
+/// The reader's healing, less its search for crossing edges. That takes edges which merely touch for crossing ones,
+/// the more so on large parts and far from the origin, and then cuts them and may turn a face's holes into faces.
+class GentleHealing final : public XSAlgo_AlgoContainer {
+public:
+    TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, double precision, double widestTolerance,
+                              Standard_CString /*resources*/, Standard_CString /*sequence*/,
+                              Handle(Standard_Transient) & /*history*/, const Message_ProgressRange& /*progress*/,
+                              bool /*isNonManifold*/) const override {
+        if (shape.IsNull())
+            return shape;
+        ShapeFix_Shape healer(shape);
+        healer.SetPrecision(precision);
+        healer.SetMaxTolerance(widestTolerance);
+        healer.FixSolidTool()->CreateOpenSolidMode() = false;
+        healer.FixFaceTool()->FixIntersectingWiresMode() = 0;
+        healer.FixWireTool()->FixSelfIntersectionMode() = 0;
+        healer.Perform();
+        return healer.Shape();
+    }
+};
+
 TopoDS_Shape translate(const std::string& text, std::optional<int> solidNumber) {
     std::istringstream stream(text);
     // Never freed: taking the file's entities apart costs time, and the process is about to end.
@@ -66,6 +93,7 @@ TopoDS_Shape translate(const std::string& text, std::optional<int> solidNumber) 
     if (reader.ReadStream("part", stream) != IFSelect_RetDone)
         throw ModelError("the file is damaged: its text breaks the rules of STEP; export it again");
     requireIntactEntities(reader);
+    XSAlgo::SetAlgoContainer(new GentleHealing);
     reader.TransferRoots();
     TopoDS_Shape solid = chooseSolid(reader.OneShape(), solidNumber);
     requireWholeSolids(reader, solidNumber ? solid : TopoDS_Shape());

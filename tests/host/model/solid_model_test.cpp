@@ -1,4 +1,5 @@
 #include "host/model/kernel/coordinates.h"
+#include "host/model/model_error.h"
 #include "tests/host/model/model_audit.h"
 #include "tests/support/solids/solids.h"
 
@@ -156,11 +157,8 @@ TEST(SolidModel, DropsASpeckOfAnEdgeButNoThinFeature) {
     auditModel(*model, 1e-5);
 }
 
-TEST(SolidModel, TurnsAnInvertedSolidRightSideOut) {
-    const Solid ball = hollowSphere(5, 3);
-    const SolidModel model(ball.shape().Reversed());
-    EXPECT_NEAR(model.volume(), 4 * pi / 3 * (125 - 27), 1e-6);
-    expectOutwardSenses(ball, model);
+TEST(SolidModel, RefusesASolidThatIsInsideOut) {
+    EXPECT_THROW(SolidModel(box(1, 2, 3).shape().Reversed()), host::ModelError);
 }
 
 TEST(SolidModel, AHoleListsItsTwoEndCirclesFirst) {
@@ -196,6 +194,7 @@ TEST(SolidModel, MeasuresAndFindsItsEntities) {
     EXPECT_NEAR(model->volume(), (80 - 4 * pi) * 4, 1e-8);
     EXPECT_NEAR(near(kFaceDimension, {1, 1, 5}).size, 80 - 4 * pi, 1e-8);
     EXPECT_NEAR(near(kFaceDimension, {5.5, 4, 3.9}).size, 16 * pi, 1e-8) << "the top's plane is nearer, the top is not";
+    EXPECT_NEAR(near(kFaceDimension, {12, 4, 3}).size, 8 * 4, 1e-8);
     EXPECT_NEAR(near(kEdgeDimension, {5, 5, 5}).size, 4 * pi, 1e-10);
     EXPECT_LT(toPoint(near(kVertexDimension, {11, 9, 5}).point).Distance(toPoint(askewPoint({10, 8, 4}))), 1e-12);
 }

@@ -87,6 +87,28 @@ TEST_F(StepFile, LengthsArriveInMillimetres) {
     }
 }
 
+TEST_F(StepFile, FacesWrittenWithoutSeamsOrInsideOutArriveSound) {
+    // Most systems write no seams; the reader then cuts one, through whatever edge is in its way.
+    const std::string rod = textOf(cylinder(3, 10).shape());
+    const std::regex sideLoop(
+        R"(FACE_BOUND\('',(#\d+),\.T\.\);\s*#\d+ = EDGE_LOOP\('',\((#\d+),#\d+,(#\d+),#\d+\)\);)");
+    std::string seamless = std::regex_replace(rod, sideLoop,
+                                              "FACE_BOUND('',$1,.T.);$1=EDGE_LOOP('',($2));"
+                                              "#901=FACE_BOUND('',#902,.T.);#902=EDGE_LOOP('',($3));");
+    ASSERT_NE(seamless, rod);
+    seamless = replaceFirst(seamless, R"((ADVANCED_FACE\('',\(#\d+))", "$1,#901");
+    seamless = replaceFirst(seamless, R"(\(3\.,[^,]*,10\.\))", "(0.,3.,10.)");
+    const std::string insideOut = textOf(cylinder(3, 10).shape().Reversed());
+
+    for (const std::string& text : {seamless, insideOut}) {
+        const auto model = read(text);
+        EXPECT_NEAR(model->volume(), cylinder(3, 10).model()->volume(), 1e-6);
+        EXPECT_EQ(model->count(kEdgeDimension), 2u);
+        EXPECT_EQ(model->getEntity(model->nearest(kFaceDimension, {3, 0, 5}))->closure(), Closure::FullCylinder);
+        auditModel(*model, 1e-6);
+    }
+}
+
 TEST_F(StepFile, OneOfSeveralPlacedSolidsMustBePicked) {
     gp_Trsf placement;
     placement.SetRotation(gp::OX(), 1);
