@@ -6,6 +6,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/settings.h"
+#include "mesher/entities/host_mesh/mesh_export.h"
 #include "mesher/service/run_driver.h"
 
 namespace tessara::mesher {
@@ -23,11 +24,10 @@ HRESULT answerIn(std::int32_t& status, Operation operation) noexcept {
     return S_OK;
 }
 
-std::int32_t meshAndExport(TSmesh& /*hostMesh*/, ProgressCallback progress) {
+std::int32_t meshAndExport(TSmesh& hostMesh, ProgressCallback progress) {
     if (const std::int32_t status = mesherMesh(progress); status != mesh_status::kDone)
         return status;
-    reportErrorMsg(" mesher ", 0, " Mesh export is not available ");
-    return failureStatus();
+    return writeMBEsToTSmesh(hostMesh) == Status::Ok ? mesh_status::kDone : failureStatus();
 }
 
 } // namespace
