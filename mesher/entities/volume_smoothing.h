@@ -1,18 +1,13 @@
 #pragma once
 
 #include "mesher/entities/mbe3.h"
+#include "mesher/entities/smoothing_passes.h"
 #include "mesher/foundation/pointer_queue.h"
-
-#include <limits>
 
 namespace tessara::mesher {
 
-/// Of the shape metrics of some tetrahedra. A metric that is not positive counts as 0.
-struct TetStatistics {
-    double average = 0.0;                                ///< over all of them
-    double minimum = std::numeric_limits<double>::max(); ///< over those that are not 0
-    int zeros = 0;
-};
+/// Of the shape metrics.
+using TetStatistics = QualityStatistics;
 
 TetStatistics measureTets(const PointerQueue<MBE3>& tets);
 

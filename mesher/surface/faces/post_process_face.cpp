@@ -3,8 +3,8 @@
 #include "mesher/attributes/options.h"
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
+#include "mesher/entities/smoothing_passes.h"
 #include "mesher/foundation/output.h"
-#include "mesher/surface/faces/smooth_nodes.h"
 #include "mesher/surface/swapper/face_swapper.h"
 
 namespace tessara::mesher {
@@ -38,8 +38,11 @@ void setSmoothingLimits(double sizeMeasure) {
     setMesherParameter(Parameter::SmoothingImprovementLimit, kSmoothingGainLimit);
 }
 
-Status smooth(const FaceSwapper& swapper) {
-    return smoothNodes(swapper.nodes(), swapper.triangles());
+Status smoothNodes(const FaceSwapper& swapper) {
+    if (swapper.triangles().empty())
+        return Status::Ok;
+    return smoothInPasses(swapper.nodeIds(),
+                          [&] { return QualityStatistics::of(swapper.triangles(), &MBE2::getQuality); });
 }
 
 /// Raises `changed`, and smooths, when the pass has changed the face.
@@ -49,7 +52,7 @@ Status runPass(FaceSwapper& swapper, Pass pass, bool& changed) {
     TS_TRY(checkCancel());
     if (MBE2::wasModified()) {
         changed = true;
-        TS_TRY(smooth(swapper));
+        TS_TRY(smoothNodes(swapper));
     }
     return Status::Ok;
 }
@@ -74,7 +77,7 @@ Status repair(FaceSwapper& swapper, bool& changed) {
     TS_TRY(status);
 
     changed = MBE2::wasModified();
-    return changed ? smooth(swapper) : Status::Ok;
+    return changed ? smoothNodes(swapper) : Status::Ok;
 }
 
 } // namespace
@@ -87,7 +90,7 @@ Status postProcessFaceMesh(Topoid face, double sizeMeasure, FaceImprovement opti
     if (options.collapseSlivers)
         TS_TRY(swapper.collapseSliverEdges());
     printTableHead();
-    TS_TRY(smooth(swapper));
+    TS_TRY(smoothNodes(swapper));
 
     bool repaired = false;
     bool changed = true;

@@ -44,8 +44,7 @@ public:
     // The face as the last pass left it.
 
     double worstQuality() const { return worstQuality_; }
-    /// In ascending id order.
-    const PointerList<MBE0>& nodes() const { return nodes_; }
+    const IdIndex& nodeIds() const { return nodeIds_; }
     const PointerList<MBE2>& triangles() const { return *triangles_; }
 
 private:
