@@ -72,13 +72,9 @@ Status arcLengthMiddle(const Curve& curve, double ta, double tb, Point3& middle)
     return Status::Ok;
 }
 
-/// Halves the distance of `position` from the middle of the chord until the edge is acceptable, and puts `mid` there.
+/// Puts `mid` at `position`, or as near to it as gives an acceptable edge.
 Status drawTowardChord(const Point3& a, Point3 position, const Point3& b, MBPoint& mid) {
-    const Point3 centre = a.midpoint(b);
-    for (int step = 0; step < kMaxHalvings && !isAcceptable(a, position, b); ++step)
-        position = centre.midpoint(position);
-    if (!isAcceptable(a, position, b))
-        position = centre;
+    position = drawnTowardChord(a, position, b);
     if (!isAcceptable(a, position, b))
         return fail();
     mid.setPosition(position);
@@ -145,6 +141,13 @@ Status placeOnSurface(Topoid topoid, const Surface& surface, const SurfacePoint&
 }
 
 } // namespace
+
+Point3 drawnTowardChord(const Point3& a, Point3 mid, const Point3& b) {
+    const Point3 centre = a.midpoint(b);
+    for (int step = 0; step < kMaxHalvings && !isAcceptable(a, mid, b); ++step)
+        mid = centre.midpoint(mid);
+    return isAcceptable(a, mid, b) ? mid : centre;
+}
 
 Status makeMidMBPointOnGeometry(Topoid topoid, MBPoint& a, MBPoint& b, MBPoint& mid) {
     if (topoidDimension(topoid) == kVolumeDimension) {

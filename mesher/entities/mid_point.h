@@ -16,6 +16,9 @@ Status makeMidMBPointOnGeometry(Topoid topoid, MBPoint& a, MBPoint& b, MBPoint& 
 /// The same between two nodes.
 Status makeMidMBPointBetween(Topoid topoid, const MBE0& a, const MBE0& b, MBPoint& mid);
 
+/// `mid` with its distance from the middle of the chord halved until its `midPointDeviation` reaches the limit.
+Point3 drawnTowardChord(const Point3& a, Point3 mid, const Point3& b);
+
 /// Slides `mid` over the surface, in up to five steps, toward equal distances from `a` and `b`, until its
 /// `midPointDeviation` reaches the limit. On a `simple` surface it is evaluated rather than projected.
 Status balanceMidPoint(const Surface& surface, bool simple, const SurfacePoint& a, const SurfacePoint& b,
