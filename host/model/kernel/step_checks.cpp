@@ -117,7 +117,8 @@ void requireIntactEntities(const STEPControl_Reader& reader) {
         const Interface_Check& check = *model.Check(number, true);
         for (int i = 1; i <= check.NbFails(); ++i) {
             const char* fault = check.CFail(i);
-            const bool losesMeaning = mentions(fault, "Unresolved") || mentions(fault, "allowed value");
+            const bool losesMeaning =
+                mentions(fault, "Unresolved") || mentions(fault, "allowed value") || mentions(fault, "enumeration");
             const bool matters = isShaping[std::size_t(number)] ? !mentions(fault, "(name)")
                                                                 : losesMeaning && isFraming(model.Value(number));
             if (matters)
