@@ -50,14 +50,21 @@ bool liesOnModelEdge(const MBE1& edge) {
     return topoidDimension(edge.getTopoid()) == kEdgeDimension;
 }
 
+/// A node that is classified on its vertex alone names only the model edges there, so their faces are added.
+Status collectEntitiesAround(const MBE0& node, TopoidSet& around) {
+    TS_TRY(node.collectTopoids(around));
+    for (const Topoid topoid : TopoidSet(around))
+        if (topoidDimension(topoid) == kEdgeDimension)
+            for (const OrientedAtt& face : findAttribute(topoid)->getResolvedUsingEntities())
+                addTopoid(around, face.attribute->id());
+    return around.size() <= kMaxEntitiesAtNode ? Status::Ok : fail();
+}
+
 /// Whether a face at one end alone faces away from a face at the other alone, as the two sides of a plate do.
 Status joinsOpposedFaces(const MBE1& edge, bool& opposed) {
     std::array<TopoidSet, 2> around;
-    for (const int end : {0, 1}) {
-        TS_TRY(edge.getMBE0(end)->collectTopoids(around[end]));
-        if (around[end].size() > kMaxEntitiesAtNode)
-            return fail();
-    }
+    for (const int end : {0, 1})
+        TS_TRY(collectEntitiesAround(*edge.getMBE0(end), around[end]));
     std::array<SmallVector<Vector3, 8>, 2> normals;
     for (const int end : {0, 1})
         TS_TRY(edge.getMBE0(end)->getPoint().collectFaceNormals(around[end], around[1 - end], normals[end]));

@@ -187,6 +187,15 @@ MBE0& MeshRun::node(const Point3& position, Topoid topoid) {
     return *MBE0::init(std::move(point));
 }
 
+void MeshRun::buildWireFrame() const {
+    for (MeshAttData* attribute : getMeshAttTable()->all())
+        if (attribute->isVertex())
+            attribute->replaceMBE0(&node(attribute->point()->position(), attribute->id()));
+    for (const MeshAttData* attribute : getMeshAttTable()->all())
+        if (const OrientedAttList ends = attribute->getBoundingEntities(); attribute->isEdge())
+            addBoundaryEdge(attribute->id(), *ends[0].attribute->getMBE0(), *ends[1].attribute->getMBE0());
+}
+
 std::vector<MBE0*> MeshRun::buildSurface(const TetTable& table) const {
     const Boundary boundary = classifyBoundary(table, *this);
     std::vector<MBE0*> nodes(table.points.size());

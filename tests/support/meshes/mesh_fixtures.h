@@ -68,6 +68,8 @@ public:
     mesher::MBE0& node(const mesher::Point3& position) const { return node(position, volume_); }
     static mesher::MBE0& node(const mesher::Point3& position, Topoid topoid);
 
+    /// A node on each vertex of the model, and one straight edge on each of its edges, none of which may be closed.
+    void buildWireFrame() const;
     /// The boundary of the tetrahedra as a surface mesher leaves it: triangles that face outward and may grow on side
     /// 1, they and their edges flagged as on the model. With a model, on which the boundary points must lie, all is
     /// classified, curved as the geometry is, and entered in the attributes. Gives the nodes by the index of their
