@@ -1,6 +1,5 @@
 // Splitting an edge, and with it its triangles and tetrahedra.
 
-#include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/keep_alive.h"
 #include "mesher/entities/mid_point.h"
@@ -12,9 +11,6 @@
 namespace tessara::mesher {
 
 namespace {
-
-/// Enough to bring any mid-side point to the middle of its chord, to the last digit.
-constexpr int kMaxRelaxations = 128;
 
 /// The model entities that the halves of an edge will lie on.
 TopoidSet topoidsOfHalves(const MBE1& edge) {
@@ -32,16 +28,6 @@ Status snapToCrease(MBPoint& point, GeomPoint& record, const GeomPoint& crease) 
     TS_TRY(face->surface()->evaluate(uv, position));
     point.setPosition(position);
     record.setUV(uv);
-    return Status::Ok;
-}
-
-/// An end that was moved off the geometry can leave a half too bent to be used.
-Status relaxUntilAcceptable(MBE1& half) {
-    for (int step = 0; half.getMidPointDistortion() < mesherParameters().midPointDistortionLimit; ++step) {
-        if (step == kMaxRelaxations)
-            return fail();
-        TS_TRY(half.relaxMidPoint());
-    }
     return Status::Ok;
 }
 
@@ -148,8 +134,9 @@ private:
         half->setMerged(edge_.isMerged());
         half->setMergedSide(edge_.hasMergedSide());
         half->setEndMoved(edge_.hasMovedEnd());
+        // An end that was moved off the geometry can leave a half too bent to be used.
         if (half->hasMovedEnd())
-            TS_TRY(relaxUntilAcceptable(*half));
+            TS_TRY(half->relaxUntilAcceptable());
         return Status::Ok;
     }
 

@@ -136,6 +136,8 @@ public:
     Status refreshMidPoint();
     /// Moves the mid-side point a quarter of the way to the middle of the chord, off the geometry, and refreshes.
     Status relaxMidPoint();
+    /// Relaxes until the distortion reaches its limit. Fails when the ends coincide.
+    Status relaxUntilAcceptable();
     /// Puts the mid-side point at a point of a surface and refreshes; an edge without a point gets one and is curved.
     Status setMidPointOnSurface(const Point3& position, Topoid topoid, const Uv& uv);
     /// Moves the point of a curved edge to `position` with the parameters of `record`. If that takes it across the

@@ -140,6 +140,17 @@ Status MBE1::relaxMidPoint() {
     return Status::Ok;
 }
 
+Status MBE1::relaxUntilAcceptable() {
+    // Enough to bring any mid-side point to the middle of its chord, to the last digit.
+    constexpr int kMaxRelaxations = 128;
+    for (int step = 0; getMidPointDistortion() < mesherParameters().midPointDistortionLimit; ++step) {
+        if (step == kMaxRelaxations)
+            return fail();
+        TS_TRY(relaxMidPoint());
+    }
+    return Status::Ok;
+}
+
 Status MBE1::setMidPointOnSurface(const Point3& position, Topoid topoid, const Uv& uv) {
     if (midPoint_) {
         midPoint_->setPosition(position);

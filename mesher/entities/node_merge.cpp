@@ -109,15 +109,6 @@ Status takeOverClassification(const MBPoint& gone, MBPoint& kept) {
     return Status::Ok;
 }
 
-/// The model vertices whose mesh is `node`.
-SmallVector<MeshAttData*, 4> verticesHolding(const MBE0& node) {
-    SmallVector<MeshAttData*, 4> vertices;
-    for (const Topoid topoid : node.getPoint().collectTopoids())
-        if (MeshAttData* attribute = findAttribute(topoid); attribute && attribute->getMBE0() == &node)
-            vertices.push_back(attribute);
-    return vertices;
-}
-
 /// Releases the edge between two merging nodes; either goes with it if it has no other.
 Status dropJoiningEdge(MBE1& edge, MBE0& kept) {
     const std::int32_t keptId = kept.getId();
@@ -131,6 +122,14 @@ Status dropJoiningEdge(MBE1& edge, MBE0& kept) {
 }
 
 } // namespace
+
+SmallVector<MeshAttData*, 4> verticesHolding(const MBE0& node) {
+    SmallVector<MeshAttData*, 4> vertices;
+    for (const Topoid topoid : node.getPoint().collectTopoids())
+        if (MeshAttData* attribute = findAttribute(topoid); attribute && attribute->getMBE0() == &node)
+            vertices.push_back(attribute);
+    return vertices;
+}
 
 Status MBE1::collectModelEdgeAttributes(OrientedAttList& attributes) const {
     attributes.clear();

@@ -18,6 +18,9 @@ std::array<MBE0*, N> withCorner(std::array<MBE0*, N> corners, const MBE0& from, 
     return corners;
 }
 
+/// The model vertices whose mesh is `node`.
+SmallVector<MeshAttData*, 4> verticesHolding(const MBE0& node);
+
 // Edges.
 
 /// In the list of each model edge that has `edge`, puts `successors` in its place.

@@ -1,0 +1,216 @@
+#include "mesher/surface/boundary/merge_roles.h"
+
+#include "mesher/attributes/parameters.h"
+#include "mesher/attributes/run_state.h"
+#include "mesher/geometry/nurbs_surf.h"
+#include "mesher/surface/boundary/boundary_edges.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace tessara::mesher {
+
+namespace {
+
+constexpr std::size_t kMaxTopoids = 200;
+constexpr int kMaxEdges = 10;
+/// Opposed faces are joined only across a gap below this fraction of the tolerance.
+constexpr double kOpposedGapFraction = 0.01;
+/// How far, over the gap, a node may lie behind a face and still count as in front of it.
+constexpr double kSideSlack = 0.05;
+/// Lines that differ by more than 60 degrees cross rather than run together.
+constexpr double kParallelCosine = 0.5;
+/// A node this near a crease, over the parameter range, holds the crease in place.
+constexpr double kCreaseZone = 0.05;
+
+/// One of the two nodes.
+struct Party {
+    MBE0& node;
+    TopoidSet topoids;
+    SmallVector<Vector3, 8> ownNormals{}; ///< outward, of the faces that the other node is not on
+
+    MBPoint& point() const { return node.getPoint(); }
+    bool liesOn(Topoid topoid) const { return std::ranges::binary_search(topoids, topoid); }
+};
+
+enum class Keep { Neither, Visited, Target };
+
+/// Where a point lies with respect to all the own faces of a node.
+enum class Facing { InFront, Behind, Mixed };
+
+bool areOpposed(const Vector3& a, const Vector3& b) {
+    return a.dot(b) < mesherParameters().edgeAngleCosineLimit;
+}
+
+/// Null unless the topoid is a face on a NURBS surface with creases.
+const NurbsSurf* creasedSurface(Topoid topoid) {
+    const MeshAttData* attribute = findAttribute(topoid);
+    const auto* surface = attribute ? dynamic_cast<const NurbsSurf*>(attribute->surface()) : nullptr;
+    return surface && !(surface->getUCreaseList().empty() && surface->getVCreaseList().empty()) ? surface : nullptr;
+}
+
+/// The gap is a wall or a slot: it lies between opposed faces, or between two leaves of one folded face.
+Status isWallOrSlot(const Party& a, const Party& b, const MergeGap& gap, bool& found) {
+    found =
+        !(gap.distance < kOpposedGapFraction * gap.tolerance) &&
+        std::ranges::any_of(a.ownNormals, [&](const Vector3& normal) {
+            return std::ranges::any_of(b.ownNormals, [&](const Vector3& other) { return areOpposed(normal, other); });
+        });
+    for (const Topoid face : a.topoids) {
+        if (found || !b.liesOn(face) || !creasedSurface(face))
+            continue;
+        SurfaceNormal atA;
+        SurfaceNormal atB;
+        TS_TRY(a.point().getSurfaceNormal(face, atA));
+        TS_TRY(b.point().getSurfaceNormal(face, atB));
+        found = areOpposed(atA.normal, atB.normal);
+    }
+    return Status::Ok;
+}
+
+Facing facing(const Party& party, const Party& other, double slack) {
+    const Vector3 toOther = other.node.getPosition() - party.node.getPosition();
+    const auto inFront =
+        std::ranges::count_if(party.ownNormals, [&](const Vector3& n) { return n.dot(toOther) >= -slack; });
+    if (party.ownNormals.empty() || (inFront > 0 && inFront < std::ssize(party.ownNormals)))
+        return Facing::Mixed;
+    return inFront > 0 ? Facing::InFront : Facing::Behind;
+}
+
+/// The unit direction, of either sense, of the line through the node; nothing where lines cross or many meet.
+Status lineDirection(const MBE0& node, std::optional<Vector3>& direction) {
+    direction.reset();
+    SmallVector<Vector3, kMaxEdges> along;
+    for (const MBE1* edge : node.getMBE1List()) {
+        along.push_back(edge->getMidPoint() - node.getPosition());
+        if (!along.back().normalize())
+            return fail();
+    }
+    if (along.empty())
+        return fail();
+    Vector3 tangent = along[0];
+    // An edge is not compared with the one just before it, so a node with two edges may be any corner.
+    for (std::size_t i = 2; i < along.size(); ++i) {
+        for (std::size_t j = 0; j + 2 <= i; ++j)
+            if (std::abs(along[j].dot(along[i])) < kParallelCosine)
+                return Status::Ok;
+        tangent += along[0].dot(along[i]) >= 0.0 ? along[i] : -along[i];
+    }
+    if (!tangent.normalize())
+        return fail();
+    direction = tangent;
+    return Status::Ok;
+}
+
+Status runTogether(const MBE0& a, const MBE0& b, bool& together) {
+    std::optional<Vector3> atA;
+    std::optional<Vector3> atB;
+    if (a.edgeCount() <= kMaxEdges && b.edgeCount() <= kMaxEdges)
+        TS_TRY(lineDirection(a, atA));
+    if (atA)
+        TS_TRY(lineDirection(b, atB));
+    together = atB && std::abs(atA->dot(*atB)) >= kParallelCosine;
+    return Status::Ok;
+}
+
+/// The largest squared distance from `party` to the projection of `other` onto an entity of `party` alone; nothing
+/// when there is no such entity.
+Status projectionGap(const Party& party, const Party& other, std::optional<double>& gap) {
+    MBPoint probe = other.point(); // a record on the node itself would put it on the entity
+    for (const Topoid topoid : party.topoids) {
+        if (other.liesOn(topoid))
+            continue;
+        Classification projection;
+        TS_TRY(probe.classifyOn(topoid, projection));
+        gap = std::max(gap.value_or(0.0), party.node.getPosition().squaredDistance(projection.position));
+    }
+    return Status::Ok;
+}
+
+Status chooseBetweenEdgeNodes(const Party& visited, const Party& target, const MergeGap& gap, Keep& keep) {
+    bool together = false;
+    TS_TRY(runTogether(visited.node, target.node, together));
+    if (!together) {
+        keep = Keep::Neither;
+        return Status::Ok;
+    }
+    // At a step, the outer node stays.
+    const Facing targetLies = facing(visited, target, kSideSlack * gap.footDistance);
+    const Facing visitedLies = facing(target, visited, kSideSlack * gap.footDistance);
+    if (targetLies != visitedLies && targetLies != Facing::Mixed && visitedLies != Facing::Mixed) {
+        keep = targetLies == Facing::InFront ? Keep::Target : Keep::Visited;
+        return Status::Ok;
+    }
+    std::optional<double> visitedGap;
+    std::optional<double> targetGap;
+    TS_TRY(projectionGap(visited, target, visitedGap));
+    TS_TRY(projectionGap(target, visited, targetGap));
+    const bool targetFitsBetter = visitedGap && targetGap && *targetGap > *visitedGap;
+    const bool visitedIsLooseEnd = visited.node.edgeCount() == 1 && target.node.edgeCount() > 1;
+    keep = targetFitsBetter || visitedIsLooseEnd ? Keep::Target : Keep::Visited;
+    return Status::Ok;
+}
+
+Status chooseSurvivor(const Party& visited, const Party& target, const MergeGap& gap, Keep& keep) {
+    const bool visitedIsVertex = visited.point().isOnVertex();
+    const bool targetIsVertex = target.point().isOnVertex();
+    if (!visitedIsVertex && !targetIsVertex)
+        return chooseBetweenEdgeNodes(visited, target, gap, keep);
+    if (visitedIsVertex != targetIsVertex && !gap.mustClose)
+        keep = Keep::Neither;
+    else
+        keep = visitedIsVertex ? Keep::Visited : Keep::Target;
+    return Status::Ok;
+}
+
+Status isAtCrease(const MBE0& node, bool& found) {
+    const auto isNear = [](double value, const GenArray<double>& creases, const Interval& range) {
+        return std::ranges::any_of(creases, [&](double c) { return std::abs(value - c) < kCreaseZone * range.span(); });
+    };
+    found = false;
+    TopoidSet topoids;
+    TS_TRY(node.collectTopoids(topoids));
+    for (const Topoid face : topoids) {
+        const NurbsSurf* surface = creasedSurface(face);
+        if (found || !surface)
+            continue;
+        Classification place;
+        TS_TRY(node.getPoint().classifyOn(face, place));
+        const Uv uv = place.record->getUV();
+        const UvRange range = surface->parameterRange();
+        found = isNear(uv.u, surface->getUCreaseList(), range.u) || isNear(uv.v, surface->getVCreaseList(), range.v);
+    }
+    return Status::Ok;
+}
+
+} // namespace
+
+Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap& gap, MergeRoles& roles) {
+    roles = {};
+    Party a{visited.node, visited.topoids};
+    Party b{target, {}};
+    TS_TRY(target.collectTopoids(b.topoids));
+    if (!shareTopoid(a.topoids, b.topoids))
+        return Status::Ok;
+    if (std::max(a.topoids.size(), b.topoids.size()) > kMaxTopoids)
+        return fail();
+
+    TS_TRY(a.point().collectFaceNormals(a.topoids, b.topoids, a.ownNormals));
+    TS_TRY(b.point().collectFaceNormals(b.topoids, a.topoids, b.ownNormals));
+    bool wallOrSlot = false;
+    TS_TRY(isWallOrSlot(a, b, gap, wallOrSlot));
+    Keep keep = Keep::Neither;
+    if (!wallOrSlot)
+        TS_TRY(chooseSurvivor(a, b, gap, keep));
+    if (keep == Keep::Neither)
+        return Status::Ok;
+
+    const MergeRoles chosen = keep == Keep::Visited ? MergeRoles{&a.node, &b.node} : MergeRoles{&b.node, &a.node};
+    bool atCrease = false;
+    TS_TRY(isAtCrease(*chosen.gone, atCrease));
+    if (!atCrease)
+        roles = chosen;
+    return Status::Ok;
+}
+
+} // namespace tessara::mesher
