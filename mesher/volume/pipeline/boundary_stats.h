@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mesher/entities/mbe2.h"
+#include "mesher/foundation/pointer_list.h"
+
+#include <cmath>
+
+namespace tessara::mesher {
+
+/// Of the corner triangles of a closed boundary. A triangle's cross is twice its area.
+struct BoundaryStats {
+    double meanCross = 0.0;
+    double minCross = HUGE_VAL;
+    double minRatio = HUGE_VAL; ///< of area to squared edge lengths; 10 for an equilateral triangle
+    /// Six times the volume on the growth sides. A triangle that grows on both sides adds nothing.
+    double sixVolume = 0.0;
+    Box box;
+};
+
+/// Fails for an empty list, and for a triangle whose three corners coincide.
+Status boundaryFaceStats(const PointerList<MBE2>& faces, BoundaryStats& stats);
+
+} // namespace tessara::mesher
