@@ -6,10 +6,6 @@
 #include "tests/support/solids/solids.h"
 
 #include <BRep_Builder.hxx>
-#include <Interface_Static.hxx>
-#include <Message.hxx>
-#include <Message_Messenger.hxx>
-#include <STEPControl_Writer.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Compound.hxx>
 #include <csignal>
@@ -34,14 +30,7 @@ TopoDS_Shape assemblyOf(const std::vector<TopoDS_Shape>& parts) {
 class StepFile : public ::testing::Test {
 protected:
     std::string textOf(const TopoDS_Shape& shape, const char* unit = "MM", bool asAssembly = false) const {
-        Message::DefaultMessenger()->ChangePrinters().Clear();
-        STEPControl_Writer writer;
-        Interface_Static::SetCVal("write.step.unit", unit);
-        Interface_Static::SetIVal("write.step.assembly", asAssembly);
-        writer.Model(true);
-        writer.Transfer(shape, STEPControl_AsIs);
-        writer.Write(file.c_str());
-        Interface_Static::SetCVal("write.step.unit", "MM");
+        writeStepFile(shape, file, unit, asAssembly);
         return folder.read(file.filename());
     }
 

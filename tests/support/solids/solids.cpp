@@ -24,6 +24,7 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
+#include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Precision.hxx>
@@ -35,6 +36,10 @@
 #include <gp_Elips.hxx>
 #include <numbers>
 #include <stdexcept>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace tessara::testing {
 namespace {
@@ -142,10 +147,19 @@ std::shared_ptr<host::SolidModel> Solid::model() const {
 }
 
 void Solid::writeStep(const std::filesystem::path& file) const {
+    writeStepFile(shape(), file);
+}
+
+void writeStepFile(const TopoDS_Shape& shape, const std::filesystem::path& file, const char* unit, bool asAssembly) {
+#ifdef __SANITIZE_ADDRESS__
+    const __lsan::ScopedDisabler theKernelsWriterLeaks;
+#endif
     Message::DefaultMessenger()->ChangePrinters().Clear();
     STEPControl_Writer writer;
-    if (writer.Transfer(shape(), STEPControl_AsIs) != IFSelect_RetDone ||
-        writer.Write(file.c_str()) != IFSelect_RetDone)
+    Interface_Static::SetCVal("write.step.unit", unit);
+    Interface_Static::SetIVal("write.step.assembly", asAssembly);
+    writer.Model(true);
+    if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone || writer.Write(file.c_str()) != IFSelect_RetDone)
         throw std::runtime_error("cannot write " + file.string());
 }
 

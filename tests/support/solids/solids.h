@@ -50,6 +50,10 @@ private:
     std::shared_ptr<const TopoDS_Shape> shape_;
 };
 
+/// Any shape of the kernel, with its lengths restated in `unit`: "MM", "M" or "INCH".
+void writeStepFile(const TopoDS_Shape& shape, const std::filesystem::path& file, const char* unit = "MM",
+                   bool asAssembly = false);
+
 /// Where `askew` takes a point, and a direction.
 Xyz askewPoint(const Xyz& point);
 Xyz askewVector(const Xyz& vector);
