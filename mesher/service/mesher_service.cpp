@@ -7,6 +7,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/settings.h"
 #include "mesher/entities/host_mesh/mesh_export.h"
+#include "mesher/loads/transfer/load_transfer.h"
 #include "mesher/service/run_driver.h"
 
 namespace tessara::mesher {
@@ -86,12 +87,13 @@ std::int32_t TSMesherService::defeature(double slider, double factor, TSIdList& 
     return mesherDefeature(suppressed);
 }
 
-std::int32_t TSMesherService::transferLoads(std::uint32_t /*environmentId*/, NodalLoadTable*& /*table*/,
-                                            ProgressCallback /*progress*/) {
-    if (!isRunReady())
+std::int32_t TSMesherService::transferLoads(std::uint32_t environmentId, NodalLoadTable*& table,
+                                            ProgressCallback progress) {
+    std::unique_ptr<NodalLoadTable> result;
+    if (!isRunReady() || transferLoadsToMesh(environmentId, progress, result) != Status::Ok)
         return failureStatus();
-    reportErrorMsg(" mesher ", 0, " Load transfer is not available ");
-    return failureStatus();
+    table = result.release();
+    return mesh_status::kDone;
 }
 
 std::int32_t TSMesherService::adapt(ITSMesh& /*hostMesh*/, const std::int32_t* /*elementCodes*/,

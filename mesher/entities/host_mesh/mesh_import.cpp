@@ -140,6 +140,8 @@ Status TSmeshtoMBE::buildMBEs() {
 }
 
 Status TSmeshtoMBE::checkMesh() const {
+    if (const PointerList<MBE3>* earlier = findAttribute(bodyId_)->getMBE3List(); earlier && !earlier->empty())
+        return fail("TSmeshtoMBE", 0, " The body has a mesh already ");
     const std::int32_t nodeCount = mesh_.getNodeCount();
     for (const auto& element : mesh_.getElements()) {
         const ElementNodes nodes = element->getNodeIndices();

@@ -13,7 +13,8 @@ public:
     /// Both are borrowed.
     TSmeshtoMBE(const ITSMesh& mesh, const QelModelRoot& modelRoot) : mesh_(mesh), modelRoot_(modelRoot) {}
 
-    /// To be called once. Fails for a mesh that is malformed or names entities that the run's body does not have.
+    /// Fails for a mesh that is malformed or names entities that the body does not have, and when the run has
+    /// tetrahedra already.
     Status buildMBEs();
 
     // The tetrahedra in the order of the elements.

@@ -1,0 +1,74 @@
+#include "mesher/loads/transfer/load_placer.h"
+
+#include "mesher/attributes/run_state.h"
+#include "mesher/loads/transfer/nodal_loads.h"
+#include "mesher/loads/transfer/node_frame.h"
+
+namespace tessara::mesher {
+
+double LoadPlacer::faceArea(Topoid face) {
+    double area = 0.0;
+    for (const MBE2* triangle : *findAttribute(face)->getMBE2List())
+        area += triangle->cachedArea();
+    return area;
+}
+
+double LoadPlacer::edgeLength(Topoid edge) {
+    const QelCurveGeom& curve = *findAttribute(edge)->entity().curveGeom();
+    return curve.length(curve.range().t0, curve.range().t1);
+}
+
+void LoadPlacer::applyVertexForce(Topoid vertex, const Vector3& force) {
+    addForce(table_, mesh_.nodesOn(vertex).front(), force);
+}
+
+void LoadPlacer::applyEdgeForce(Topoid edge, const Vector3& forcePerLength) {
+    for (const HostEdge& element : mesh_.edgesOn(edge))
+        addForces(element.nodes, edgeLoad(element.positions, forcePerLength));
+}
+
+void LoadPlacer::applyFaceTraction(Topoid face, const Vector3& forcePerArea) {
+    for (const HostTriangle& element : mesh_.trianglesOn(face))
+        addForces(element.nodes, faceVectorLoad(element.positions, forcePerArea));
+}
+
+void LoadPlacer::applyFacePressure(Topoid face, double pressure) {
+    for (const HostTriangle& element : mesh_.trianglesOn(face))
+        addForces(element.nodes, facePressureLoad(element.positions, -pressure));
+}
+
+Status LoadPlacer::applyFaceMoment(Topoid face, double moment, Vector3 axis) {
+    if (!axis.isFinite() || !axis.normalize()) {
+        if (moment == 0.0)
+            return Status::Ok;
+        reportUnplacedLoad(face, " The moment has no axis ");
+        return fail();
+    }
+    Box box;
+    for (const MBE2* triangle : *findAttribute(face)->getMBE2List())
+        box.unite(triangle->getBox());
+    const Vector3 across = perpendicularTo(axis);
+    table_.addMoment({.moment = moment,
+                      .frame = anglesOfAxes(across, axis.cross(across), axis),
+                      .nodes = mesh_.nodesOn(face),
+                      .boxMin = box.minCorner().copyOut(),
+                      .boxMax = box.maxCorner().copyOut()});
+    return Status::Ok;
+}
+
+void LoadPlacer::fix(Topoid entity) {
+    for (const std::int32_t node : mesh_.nodesOn(entity))
+        fixNode(table_, node);
+}
+
+void LoadPlacer::displace(Topoid entity, const FlaggedVector& displacement) {
+    for (const std::int32_t node : mesh_.nodesOn(entity))
+        prescribeDisplacement(table_, node, displacement);
+}
+
+void LoadPlacer::addForces(std::span<const std::int32_t> nodes, std::span<const Vector3> forces) {
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        addForce(table_, nodes[k], forces[k]);
+}
+
+} // namespace tessara::mesher
