@@ -4,6 +4,7 @@
 
 #include "host/cli/info_command.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/mesh_command.h"
 #include "host/model/model_error.h"
 
 #include <CLI/CLI.hpp>
@@ -23,12 +24,31 @@ void addInfoCommand(CLI::App& program, std::ostream& out) {
     command.callback([part, &out] { runInfo(*part, out); });
 }
 
+void addMeshCommand(CLI::App& program, std::ostream& out, std::ostream& err) {
+    CLI::App& command = *program.add_subcommand("mesh", "Mesh a part with 10-node tetrahedra");
+    const auto options = std::make_shared<MeshOptions>();
+    addPartOptions(command, options->part);
+    command.add_option("-o,--output", options->output, "The mesh to write, in millimetres")
+        ->required()
+        ->type_name("MESH.vtu");
+    command.add_option("--accuracy", options->accuracy, "From -1 (coarse) to below 3; else 0.2, 0.6 and 1 are tried")
+        ->type_name("A");
+    command.add_option("--defeature", options->defeature, "Suppress small features: from -1, and larger keeps more")
+        ->type_name("F");
+    command.add_option("--set", options->settings, "Set a system variable")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    command.add_flag("--verbose", options->verbose, "Show the mesher's log and the trail of a failure");
+    command.callback([options, &out, &err] { runMesh(*options, out, err); });
+}
+
 /// Runs the command that the arguments name, or prints the help that they ask for.
 void parseAndRun(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CLI::App program("Finite element analysis of solid parts.", "tessara");
     program.set_version_flag("--version", "tessara " TESSARA_VERSION);
     program.require_subcommand(0, 1);
     addInfoCommand(program, out);
+    addMeshCommand(program, out, err);
     try {
         program.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
     } catch (const CLI::Success& request) {

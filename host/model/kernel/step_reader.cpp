@@ -1,6 +1,6 @@
 #include "host/model/kernel/step_reader.h"
 
-#include "host/model/isolation.h"
+#include "host/isolation/isolation.h"
 #include "host/model/kernel/step_checks.h"
 #include "host/model/model_error.h"
 

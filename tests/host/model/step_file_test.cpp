@@ -1,4 +1,4 @@
-#include "host/model/isolation.h"
+#include "host/isolation/isolation.h"
 #include "host/model/kernel/coordinates.h"
 #include "host/model/step_file.h"
 #include "tests/host/model/model_audit.h"

@@ -1,10 +1,11 @@
-#include "host/model/isolation.h"
+#include "host/isolation/isolation.h"
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -49,6 +50,16 @@ std::string readAll(int pipe) {
     }
 }
 
+/// True once there is something to read or the other end is closed.
+bool awaitAnswer(int pipe, const std::function<bool()>& keepWaiting) {
+    constexpr int kMillisecondsBetweenQuestions = 50;
+    pollfd answer{.fd = pipe, .events = POLLIN, .revents = 0};
+    while (poll(&answer, 1, kMillisecondsBetweenQuestions) <= 0)
+        if (keepWaiting && !keepWaiting())
+            return false;
+    return true;
+}
+
 /// Ends with _exit, so that nothing of the parent's is flushed or destroyed a second time.
 [[noreturn]] void serve(const std::function<std::string()>& work, int pipe) {
     try {
@@ -60,7 +71,8 @@ std::string readAll(int pipe) {
 
 } // namespace
 
-std::optional<std::string> runIsolated(const std::function<std::string()>& work, std::chrono::seconds limit) {
+std::optional<std::string> runIsolated(const std::function<std::string()>& work, std::chrono::seconds limit,
+                                       const std::function<bool()>& keepWaiting) {
     std::array<int, 2> ends{};
     if (pipe2(ends.data(), O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
@@ -72,7 +84,11 @@ std::optional<std::string> runIsolated(const std::function<std::string()>& work,
         serve(work, writeEnd);
     }
     close(writeEnd);
-    std::string bytes = readAll(readEnd);
+    std::string bytes;
+    if (awaitAnswer(readEnd, keepWaiting))
+        bytes = readAll(readEnd);
+    else if (child > 0)
+        kill(child, SIGKILL);
     close(readEnd);
     if (child < 0)
         throw std::system_error(forkError, std::generic_category(), "cannot start a process");

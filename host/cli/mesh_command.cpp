@@ -1,0 +1,107 @@
+#include "host/cli/mesh_command.h"
+
+#include "host/cli/engine_session.h"
+#include "host/cli/errors.h"
+#include "host/cli/interrupt.h"
+#include "host/cli/mesh_failure.h"
+#include "host/cli/output_files.h"
+#include "host/cli/progress_display.h"
+#include "host/cli/vtu_writer.h"
+#include "host/model/step_file.h"
+#include "interfaces/hierarchy.h"
+#include "interfaces/mesher.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace tessara::host {
+namespace {
+
+constexpr double kCoarsest = -1.0;
+constexpr double kTooFine = 3.0;
+
+void checkOptions(const MeshOptions& options) {
+    if (options.accuracy && !(*options.accuracy >= kCoarsest && *options.accuracy < kTooFine))
+        throw BadInput("--accuracy runs from -1 (coarse) to below 3");
+    if (options.defeature && !(*options.defeature >= kCoarsest && std::isfinite(*options.defeature)))
+        throw BadInput("--defeature takes a number from -1 up; a larger one keeps more features");
+    for (const std::string& setting : options.settings)
+        if (setting.starts_with('=') || setting.find('=') == std::string::npos)
+            throw BadInput("--set takes NAME=VALUE, not '" + setting + "'");
+    requireWritable(options.output);
+
+    std::error_code missing;
+    if (std::filesystem::equivalent(options.part.file, options.output, missing))
+        throw BadInput("the mesh would replace the part " + options.output + "; give -o another file");
+}
+
+void applySettings(EngineSession& session, const std::vector<std::string>& settings) {
+    for (const std::string& setting : settings) {
+        const std::size_t sign = setting.find('=');
+        session.setVariable(setting.substr(0, sign), setting.substr(sign + 1));
+    }
+}
+
+/// Null when the mesher gives up.
+std::unique_ptr<TSmesh> tryMeshing(double accuracy, std::optional<double> defeature) {
+    const auto request = createObject<MeshRequest>(ClassId::MeshRequest);
+    request->setAccuracy(accuracy);
+    request->setDefeatureType(defeature ? Defeature::kOn : Defeature::kOff);
+    request->setDefeatureSize(defeature.value_or(0.0));
+    request->setProgressFunction(ProgressDisplay::callback);
+
+    auto mesh = createObject<TSmesh>(ClassId::Mesh);
+    const std::int32_t status = mesh->build(*request);
+    throwIfInterrupted();
+    if (status == mesh_status::kMesherNotLoaded || status == mesh_status::kMesherNotAnswering)
+        throw Failure("the mesher in " + engineFolder().string() + " would not start; build again");
+    return status == mesh_status::kDone ? std::move(mesh) : nullptr;
+}
+
+std::string adviceFor(const MeshOptions& options) {
+    return options.defeature ? "try another --accuracy or --defeature"
+                             : "try another --accuracy, or --defeature 0 to suppress small features";
+}
+
+struct Meshed {
+    std::unique_ptr<TSmesh> mesh;
+    double accuracy;
+};
+
+Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptions& options, ProgressDisplay& display) {
+    const std::vector<double> ladder = options.accuracy ? std::vector{*options.accuracy} : std::vector{0.2, 0.6, 1.0};
+    for (auto accuracy = ladder.begin();;) {
+        if (auto mesh = tryMeshing(*accuracy, options.defeature))
+            return {std::move(mesh), *accuracy};
+        std::ostringstream problem;
+        problem << meshFailureText(model, session.takeFailedEntities()) << " with accuracy " << *accuracy << "; ";
+        if (++accuracy == ladder.end())
+            throw Failure(options.part.file + ": " + problem.str() + adviceFor(options));
+        problem << "trying " << *accuracy;
+        display.note(problem.str());
+    }
+}
+
+} // namespace
+
+void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err) {
+    constexpr int kAll = 100;
+    checkOptions(options);
+    std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
+    const auto model = readStepFile(options.part.file, options.part.solid);
+    throwIfInterrupted();
+
+    EngineSession session(model, options.verbose);
+    applySettings(session, options.settings);
+    const auto [mesh, accuracy] = meshPart(session, *model, options, *display);
+
+    display->show("writing the mesh", kAll);
+    OutputFiles outputs;
+    outputs.write(options.output, [&mesh = *mesh](std::ostream& file) { writeVtu(file, mesh); });
+    outputs.commit();
+    display.reset();
+    out << "accuracy  " << accuracy << "\nnodes     " << mesh->getNodeCount() << "\nelements  "
+        << mesh->getElementCount() << '\n';
+}
+
+} // namespace tessara::host

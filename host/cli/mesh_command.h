@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/cli/part_choice.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tessara::host {
+
+struct MeshOptions {
+    PartChoice part;
+    std::string output;
+    std::optional<double> accuracy;    ///< Without it, finer ones are tried until one succeeds.
+    std::optional<double> defeature;   ///< Without it nothing is suppressed.
+    std::vector<std::string> settings; ///< System variables, each as NAME=VALUE.
+    bool verbose = false;
+};
+
+/// `tessara mesh`: writes the part's mesh, in millimetres, and prints its size.
+void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace tessara::host
