@@ -75,8 +75,9 @@ private:
         const auto across = sideMidPoint(face_, apex, atA_ ? frame_.b : frame_.a);
         if (!across)
             return Status::Ok;
-        (atA_ ? triangle_.sideA : triangle_.sideB) = {&edge_, {edge_.getMidPoint()}};
-        (atA_ ? triangle_.sideB : triangle_.sideA) = *across;
+        const SideRecord along{&edge_, {edge_.getMidPoint()}};
+        triangle_.sideA = atA_ ? along : *across;
+        triangle_.sideB = atA_ ? *across : along;
 
         if (across->edge) {
             MBE2* existing = nullptr;
