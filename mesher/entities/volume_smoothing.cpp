@@ -1,9 +1,14 @@
 #include "mesher/entities/volume_smoothing.h"
 
+#include <limits>
+
 namespace tessara::mesher {
 
 TetStatistics measureTets(const PointerQueue<MBE3>& tets) {
-    return QualityStatistics::of(tets, &MBE3::getMetric);
+    TetStatistics statistics = QualityStatistics::of(tets, &MBE3::getMetric);
+    // Finite even when every metric is 0, so that gains measured from it are numbers.
+    statistics.minimum = std::min(statistics.minimum, std::numeric_limits<double>::max());
+    return statistics;
 }
 
 Status smoothVolumeNodes(const PointerQueue<MBE0>& nodes, const PointerQueue<MBE3>& tets) {

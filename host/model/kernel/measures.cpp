@@ -4,6 +4,7 @@
 #include "host/model/model_error.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepClass3d_SolidExplorer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -21,6 +22,15 @@ double positiveVolume(const GProp_GProps& properties) {
     if (!(properties.Mass() > 0) || !std::isfinite(properties.Mass()))
         throw ModelError("the solid is damaged: its faces enclose no volume; repair it and export it again");
     return properties.Mass();
+}
+
+/// The kernel takes a swept ellipse for a polynomial of low degree, and is then a per cent out whatever the tolerance.
+/// A NURBS it integrates span by span.
+TopoDS_Shape integrable(const TopoDS_Face& face) {
+    const GeomAbs_SurfaceType type = BRepAdaptor_Surface(face).GetType();
+    if (type != GeomAbs_SurfaceOfExtrusion && type != GeomAbs_SurfaceOfRevolution)
+        return face;
+    return BRepBuilderAPI_NurbsConvert(face, /*Copy=*/true).Shape();
 }
 
 } // namespace
@@ -47,7 +57,7 @@ double areaOf(const Boundary::Face& face) {
     double area = 0;
     for (const TopoDS_Face& piece : face.pieces) {
         GProp_GProps properties;
-        BRepGProp::SurfaceProperties(piece, properties, kIntegrationTolerance);
+        BRepGProp::SurfaceProperties(integrable(piece), properties, kIntegrationTolerance);
         area += properties.Mass();
     }
     return area;

@@ -50,6 +50,11 @@ bool encloses(const Box& outer, const Box& inner) {
     return outer.contains(inner.minCorner()) && outer.contains(inner.maxCorner());
 }
 
+/// Face meshing leaves the flag clear; it is set before the volume is filled.
+bool isOfSurface(const MBE2& face) {
+    return face.isOnModelFace() || (MBE3::getCount() == 0 && topoidDimension(face.getTopoid()) == kFaceDimension);
+}
+
 class Audit {
 public:
     explicit Audit(const AuditOptions& options) : options_(options) {}
@@ -75,14 +80,14 @@ public:
         for (const MBE1* edge : MBE1::getRegistry()) {
             int balance = 0;
             for (const MBE2* face : edge->getMBE2List())
-                if (const auto place = face->findMBE1(*edge); place && face->isOnModelFace())
+                if (const auto place = face->findMBE1(*edge); place && isOfSurface(*face))
                     balance += place->sense ? 1 : -1;
             expect(balance == 0, *edge, "the surface is open or changes orientation here");
         }
         for (const MBE2* face : MBE2::getRegistry()) {
             const MeshAttData* attribute = findAttribute(face->getTopoid());
             if (attribute && attribute->getMBE2List())
-                expect(face->isOnModelFace() == listedFaces_.contains(face), *face, "model flag and list disagree");
+                expect(isOfSurface(*face) == listedFaces_.contains(face), *face, "model flag and list disagree");
         }
     }
 
@@ -313,7 +318,7 @@ double curvedVolume() {
 double surfaceArea() {
     double area = 0.0;
     for (const MBE2* face : MBE2::getRegistry())
-        if (face->isOnModelFace())
+        if (isOfSurface(*face))
             area += face->getArea();
     return area;
 }

@@ -1,0 +1,253 @@
+#include "mesher/entities/mbe2.h"
+#include "mesher/geometry/surface.h"
+#include "tests/support/meshes/mesh_audit.h"
+#include "tests/support/solids/solids.h"
+#include "tests/support/surface_run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tessara::mesher {
+namespace {
+
+using namespace tessara::testing;
+
+/// The volume within the 6-node triangles, by the divergence theorem: exact, as the integrand is of degree four.
+double enclosedVolume() {
+    // The six-point rule of degree four: barycentric (a, a, 1 - 2a) and its rotations.
+    constexpr std::pair<double, double> kRule[] = {{0.445948490915965, 0.223381589678011},
+                                                   {0.091576213509771, 0.109951743655322}};
+    double volume = 0.0;
+    for (const MBE2* triangle : MBE2::getRegistry()) {
+        const Tri6 nodes = triangle->getNodePositions();
+        const auto at = [&](double r, double s) {
+            const double l[] = {1 - r - s, r, s};
+            Vector3 x;
+            for (int i = 0; i < 3; ++i)
+                x += asVector3(nodes[i]) * (l[i] * (2 * l[i] - 1)) +
+                     asVector3(nodes[3 + i]) * (4 * l[i] * l[(i + 1) % 3]);
+            return x;
+        };
+        for (const auto& [a, weight] : kRule) {
+            for (const auto& [r, s] : {std::pair{a, a}, std::pair{a, 1 - 2 * a}, std::pair{1 - 2 * a, a}}) {
+                // Central differences of a quadratic are exact.
+                const Vector3 normal = (at(r + 0.5, s) - at(r - 0.5, s)).cross(at(r, s + 0.5) - at(r, s - 0.5));
+                volume += weight * at(r, s).dot(normal) / 6;
+            }
+        }
+    }
+    return volume;
+}
+
+/// Ids, connections and coordinates of the whole mesh.
+std::vector<double> fingerprint() {
+    std::vector<double> values;
+    for (const MBE2* triangle : MBE2::getRegistry()) {
+        values.push_back(triangle->getId());
+        for (const MBE0* node : triangle->getMBE0s())
+            values.push_back(node->getId());
+        for (const Point3& point : triangle->getNodePositions())
+            values.insert(values.end(), {point.x, point.y, point.z});
+    }
+    return values;
+}
+
+void expectNothingLinkedOrOpen() {
+    for (const MBE1* edge : MBE1::getRegistry()) {
+        ASSERT_EQ(edge->linkCount(), 0);
+        ASSERT_FALSE(edge->isOnFront());
+    }
+    for (const MBE2* triangle : MBE2::getRegistry())
+        ASSERT_EQ(triangle->linkCount(), 0);
+}
+
+/// The face's triangles have its area, their corners on it, and their normals on the side of its own.
+void expectFaceCovered(const SurfaceRun& run, Topoid id, double areaTolerance) {
+    const MeshAttData& face = *findAttribute(id);
+    const host::EntityDescription description = run.model().describe(id);
+    SCOPED_TRACE(std::string(description.kind) + " " + std::to_string(topoidNumber(id)));
+    EXPECT_TRUE(isFaceMeshAcceptable(id).acceptable);
+
+    double area = 0.0;
+    for (const MBE2* triangle : *face.getMBE2List()) {
+        area += triangle->getArea();
+        SurfacePoint nearest;
+        Vector3 surfaceNormal;
+        for (const Point3& corner : triangle->getCornerPositions()) {
+            // Along the normal, since the search on a NURBS stops short within the surface.
+            ASSERT_EQ(face.surface()->projectWithNormal(kNoStartUv, corner, nearest, surfaceNormal), Status::Ok);
+            ASSERT_LT(std::abs((corner - nearest.point).dot(surfaceNormal.normalized())), 1e-5 * run.model().size());
+        }
+        Vector3 normal;
+        ASSERT_EQ(triangle->getNormal(0, normal), Status::Ok);
+        ASSERT_EQ(face.surface()->projectWithNormal(kNoStartUv, triangle->getCentroid(), nearest, surfaceNormal),
+                  Status::Ok);
+        ASSERT_GT(normal.dot(surfaceNormal.normalized()), 0.5);
+    }
+    EXPECT_NEAR(area, description.size, areaTolerance * description.size);
+}
+
+void expectSurfaceOfSolid(const SurfaceRun& run, double tolerance) {
+    ASSERT_TRUE(auditSurfaceMesh());
+    expectNothingLinkedOrOpen();
+    for (const Topoid face : run.faces())
+        expectFaceCovered(run, face, tolerance);
+    EXPECT_NEAR(enclosedVolume(), run.model().volume(), tolerance * run.model().volume());
+}
+
+class EverySolid : public ::testing::TestWithParam<NamedSolid> {};
+
+TEST_P(EverySolid, GetsAClosedOutwardSurfaceOfTheRightAreaAndVolume) {
+    const std::map<std::string, int> notBalls{
+        {"holedBlock", 0}, {"torus", 0}, {"crossDrilledRod", 0}, {"hollowSphere", 4}};
+    const auto listed = notBalls.find(GetParam().name);
+    const int euler = listed == notBalls.end() ? 2 : listed->second;
+
+    struct Case {
+        Solid solid;
+        double slider;
+        double tolerance;
+    };
+    const Solid& solid = GetParam().solid;
+    const Case cases[] = {{solid, 0.0, 0.02}, {solid.askew(), -1.0, 0.1}, {solid.mirrored().askew(), 1.0, 0.005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slider " + std::to_string(c.slider));
+        SurfaceRun run(c.solid.model(), c.slider);
+        ASSERT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+        expectSurfaceOfSolid(run, c.tolerance);
+        EXPECT_EQ(eulerNumber(), euler);
+    }
+}
+
+TEST_P(EverySolid, GetsTheSameSurfaceWhereverItsEntitiesLieInMemory) {
+    const auto model = GetParam().solid.askew().model();
+    const auto meshed = [&] {
+        SurfaceRun run(model);
+        EXPECT_TRUE(run.meshSurface());
+        return fingerprint();
+    };
+    // The second run gets the storage that the first has freed, in another order.
+    const std::vector<double> first = meshed();
+    EXPECT_TRUE(first == meshed());
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshFace, EverySolid, ::testing::ValuesIn(solidsOfEveryKind()),
+                         [](const auto& instance) { return instance.param.name; });
+
+TEST(MeshFace, CoversPolyhedraExactly) {
+    const Solid solids[] = {
+        box(100, 60, 0.5),
+        lBlock(10, 4, 3).askew(),
+        prism({{0, 0}, {20, 0}, {20, 1.05}}, 3),
+        prism({{0, 0}, {10, 0}, {10, 6}, {5.1, 6}, {5.1, 1}, {4.9, 1}, {4.9, 6}, {0, 6}}, 2),
+        box(10, 10, 3).cut(box(2, 2, 3).moved({1, 1, 0})).cut(box(5, 1, 3).moved({4, 7, 0})),
+    };
+    for (const Solid& solid : solids) {
+        SurfaceRun run(solid.model());
+        ASSERT_TRUE(run.meshSurface());
+        expectSurfaceOfSolid(run, 1e-9);
+    }
+}
+
+TEST(MeshFace, MeshesItsOwnBoundaryOnceAndPassesBySuppressedFaces) {
+    SurfaceRun run(box(3, 2, 1).model());
+    const Topoid top = run.faceAt({1, 1, 1}).id();
+    ASSERT_TRUE(run.meshEdges());
+    run.faceAt({1, 1, 0}).setSuppressed(true);
+    ASSERT_TRUE(run.meshFaces());
+    EXPECT_EQ(run.faceAt({1, 1, 0}).getMBE2List(), nullptr);
+
+    const std::vector<double> before = fingerprint();
+    ASSERT_EQ(meshFace(top, run.sizer()), Status::Ok);
+    EXPECT_TRUE(fingerprint() == before);
+
+    ASSERT_EQ(deleteFaceMesh(top), Status::Ok);
+    EXPECT_NEAR(surfaceArea(), 10.0, 1e-9);
+    ASSERT_EQ(meshFace(top, run.sizer()), Status::Ok);
+    expectFaceCovered(run, top, 1e-9);
+}
+
+TEST(MeshFace, AFaceThatCannotBeMeshedFailsIsNamedAndLeavesNothingLinked) {
+    struct Case {
+        const char* name;
+        Solid solid;
+        Point3 onFace;
+        void (*spoil)(MeshAttData& face);
+    };
+    const auto openBoundary = [](MeshAttData& face) {
+        face.getBoundingEntities().front().attribute->setSuppressed(true);
+    };
+    const Case cases[] = {
+        {"no geometry", box(3, 2, 1), {1, 1, 1}, [](MeshAttData& face) { face.geom() = Geom(); }},
+        {"open plane", box(3, 2, 1), {1, 1, 1}, openBoundary},
+        {"open cylinder", cylinder(2, 5), {2, 0, 2}, openBoundary},
+        {"plane inside out", box(3, 2, 1), {1, 1, 1}, [](MeshAttData& face) { face.surface()->flipSense(); }},
+        {"needle", prism({{0, 0}, {20, 0}, {20, 0.05}}, 3), {19, 0.02, 3}, [](MeshAttData&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceRun run(c.solid.model());
+        MeshAttData& face = run.faceAt(c.onFace);
+        ASSERT_TRUE(run.meshEdges());
+        c.spoil(face);
+        EXPECT_EQ(meshFace(face.id(), run.sizer()), Status::Failed);
+        EXPECT_EQ(runState().failedEntity, face.id());
+        EXPECT_TRUE(auditMesh());
+        expectNothingLinkedOrOpen();
+    }
+}
+
+TEST(MeshFace, ACancelAtAnyMomentLeavesNothingLinkedAndBlamesNoFace) {
+    static int callsLeft;
+    const auto model = cylinder(3, 6).model();
+    for (int calls = 1;; calls *= 3) {
+        SurfaceRun run(model);
+        ASSERT_TRUE(run.meshEdges());
+        callsLeft = calls;
+        runState().progress = [](int, const char*) { return --callsLeft > 0 ? 1 : 0; };
+        if (run.meshFaces()) {
+            EXPECT_GT(callsLeft, 0);
+            break;
+        }
+        EXPECT_TRUE(runState().cancelFlag);
+        EXPECT_EQ(runState().failedEntity, 0u);
+        EXPECT_TRUE(auditMesh());
+        expectNothingLinkedOrOpen();
+    }
+}
+
+TEST(RemeshFace, ReplacesTheTrianglesRoundABadOneAndKeepsTheSurfaceWhole) {
+    struct Case {
+        const char* name;
+        Solid solid;
+        Point3 near; ///< the triangle to spoil
+    };
+    const Case cases[] = {
+        {"middle of a plane", box(10, 8, 3), {5, 4, 3}},
+        {"corner of a plane", box(10, 8, 3), {0.1, 0.1, 3}},
+        {"cylinder", cylinder(3, 10), {3, 0, 5}},
+        {"apex of a cone", cone(4, 0, 8), {0.01, 0, 7.98}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceRun run(c.solid.model(), 0.5);
+        ASSERT_TRUE(run.meshSurface());
+        const MeshAttData& face = run.faceAt(c.near);
+        MBE2* bad = std::ranges::min(*face.getMBE2List(), {},
+                                     [&](const MBE2* triangle) { return triangle->getCentroid().distance(c.near); });
+        const std::int32_t badId = bad->getId();
+        const std::int32_t firstNewId = MBE2::getNextId();
+        bad->setQuality(0.0);
+        EXPECT_FALSE(isFaceMeshAcceptable(face.id()).acceptable);
+
+        ASSERT_EQ(remeshFace(face.id(), run.sizer()), Status::Ok);
+        EXPECT_EQ(MBE2::findById(badId), nullptr);
+        const auto isOld = [&](const MBE2* triangle) { return triangle->getId() < firstNewId; };
+        EXPECT_GT(std::ranges::count_if(*face.getMBE2List(), isOld), face.getMBE2List()->size() / 2);
+        expectSurfaceOfSolid(run, 0.02);
+    }
+}
+
+} // namespace
+} // namespace tessara::mesher
