@@ -1,7 +1,7 @@
 // Removing an interior edge by filling the ring of its tetrahedra anew.
 
 #include "mesher/attributes/parameters.h"
-#include "mesher/entities/replacement.h"
+#include "mesher/entities/swap_fills.h"
 
 #include <algorithm>
 #include <optional>
@@ -29,16 +29,6 @@ Status anyFaceExists(std::initializer_list<FaceCorners> faces, bool& exists) {
     return Status::Ok;
 }
 
-bool piercesRingTriangle(const MBE1& edge, const TetRing& ring) {
-    const auto [end0, end1] = edge.getEndPositions();
-    const auto crossing = segmentTriangleIntersection(ring.nodes[0]->getPosition(), ring.nodes[1]->getPosition(),
-                                                      ring.nodes[2]->getPosition(), end1, end0);
-    if (!crossing)
-        return false;
-    const std::array values{crossing->weights[0], crossing->weights[1], crossing->weights[2], crossing->farEnd};
-    return std::ranges::count(values, 0.0) == 0 && std::ranges::count_if(values, [](double v) { return v < 0.0; }) == 1;
-}
-
 /// Four tetrahedra around one diagonal of a ring of four.
 struct DiagonalFill {
     std::array<TetCorners, 4> tets;
@@ -46,7 +36,6 @@ struct DiagonalFill {
     std::optional<QualitySummary> quality{}; ///< nothing when the fill is ruled out
 };
 
-/// Each tetrahedron of a fill has the diagonal as corners 1 and 2, so corners 0 to 2 make the four new triangles.
 Status rateDiagonal(DiagonalFill& fill, TetQualityMode mode) {
     for (const TetCorners& tet : fill.tets) {
         bool exists = false;
@@ -83,7 +72,7 @@ Status MBE1::removeInThreeTetRing(const TetRing& ring, Topoid volume, TetQuality
     if (exists || !piercesRingTriangle(*this, ring))
         return Status::Ok;
 
-    const std::array<TetCorners, 2> fill{{{r[0], r[1], r[2], ends_[1]}, {r[2], r[1], r[0], ends_[0]}}};
+    const std::array<TetCorners, 2> fill = fillAcrossRing(*this, ring);
     QualitySummary quality;
     TS_TRY(rateFill(fill, qualityMode, 12, quality));
     if (isWorthwhile(quality, ring))
@@ -94,7 +83,6 @@ Status MBE1::removeInThreeTetRing(const TetRing& ring, Topoid volume, TetQuality
 Status MBE1::removeInFourTetRing(const TetRing& ring, Topoid volume, TetQualityMode qualityMode,
                                  const LinkSets& links) {
     MBE0 *const r0 = ring.nodes[0], *const r1 = ring.nodes[1], *const r2 = ring.nodes[2], *const r3 = ring.nodes[3];
-    const auto [e0, e1] = ends_;
 
     // A triangle across the ring is in the way of one diagonal and would be doubled by the other.
     bool blocked = false;
@@ -102,8 +90,8 @@ Status MBE1::removeInFourTetRing(const TetRing& ring, Topoid volume, TetQualityM
     if (blocked)
         return Status::Ok;
 
-    DiagonalFill odd{{{{r0, r1, r3, e1}, {e1, r1, r3, r2}, {r2, r1, r3, e0}, {e0, r1, r3, r0}}}, 14};
-    DiagonalFill even{{{{e0, r0, r2, r3}, {r3, r0, r2, e1}, {e1, r0, r2, r1}, {r1, r0, r2, e0}}}, 15};
+    DiagonalFill odd{fillAroundDiagonal(*this, ring, RingDiagonal::Odd), 14};
+    DiagonalFill even{fillAroundDiagonal(*this, ring, RingDiagonal::Even), 15};
     TS_TRY(rateDiagonal(odd, qualityMode));
     TS_TRY(rateDiagonal(even, qualityMode));
     const DiagonalFill& best = odd.quality && (!even.quality || odd.quality->mean > even.quality->mean) ? odd : even;

@@ -1,5 +1,7 @@
 // Splitting an edge, and with it its triangles and tetrahedra.
 
+#include "mesher/entities/edge_split.h"
+
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/keep_alive.h"
 #include "mesher/entities/mid_point.h"
@@ -47,8 +49,8 @@ public:
         edge_.setDeletable(false);
         if (edge_.isNearCrease())
             TS_TRY(placeNodeOnCrease());
-        if (hasCurvedHalves())
-            TS_TRY(placeNodeOnGeometry());
+        if (hasCurvedHalves(edge_))
+            TS_TRY(placeSplitPoint(edge_, node_.getPoint()));
         TS_TRY(makeHalf(end0_, node_, halves.first));
         TS_TRY(makeHalf(node_, end1_, halves.second));
         replaceInModelEdges(edge_, {halves.first, halves.second});
@@ -63,8 +65,6 @@ public:
     }
 
 private:
-    bool hasCurvedHalves() const { return edge_.ownsMidPoint() || edge_.isMerged() || edge_.hasMovedEnd(); }
-
     /// The node joins every crease on which both ends lie.
     Status placeNodeOnCrease() {
         const MBPoint& first = end0_.getPoint();
@@ -89,19 +89,6 @@ private:
         return Status::Ok;
     }
 
-    /// Beyond the end of a curve every point projects onto that end, where the node would leave an empty half.
-    Status placeNodeOnGeometry() {
-        MBPoint& point = node_.getPoint();
-        const Point3 before = point.position();
-        if (GeomPoint* record = point.findGeomPoint(topoid_))
-            record->setOnGeometry(false);
-        Classification place;
-        TS_TRY(point.classifyOn(topoid_, place, Move::OntoGeometry));
-        if (place.position == end0_.getPosition() || place.position == end1_.getPosition())
-            point.setPosition(before);
-        return Status::Ok;
-    }
-
     Status placeHalfMidPoint(const MBE0& from, const MBE0& to, MBPoint& mid) const {
         TS_TRY(makeMidMBPointBetween(topoid_, from, to, mid));
         for (const Topoid topoid : topoids_) {
@@ -119,7 +106,7 @@ private:
 
     Status makeHalf(MBE0& from, MBE0& to, MBE1*& half) const {
         std::unique_ptr<MBPoint> mid;
-        if (hasCurvedHalves()) {
+        if (hasCurvedHalves(edge_)) {
             mid = std::make_unique<MBPoint>();
             TS_TRY(placeHalfMidPoint(from, to, *mid));
         }
@@ -146,7 +133,7 @@ private:
         if (!others[0] || !others[1])
             return fail();
         FaceTraits traits(face);
-        traits.planar = isPlanarModelFace(traits.topoid) || std::ranges::any_of(others, hasDoubtfulGeometry);
+        traits.planar = hasPlanarPieces(face, edge_);
         const bool listed = topoidDimension(traits.topoid) == kFaceDimension || options_.updateFaceLists;
         const bool linked = traits.topoid == options_.linkTopoid || options_.linkAllFaces;
 
@@ -200,6 +187,29 @@ Status splitAtNewNode(MBE1& edge, std::unique_ptr<MBPoint> point, const SplitOpt
 }
 
 } // namespace
+
+bool hasCurvedHalves(const MBE1& edge) {
+    return edge.ownsMidPoint() || edge.isMerged() || edge.hasMovedEnd();
+}
+
+bool hasPlanarPieces(const MBE2& face, const MBE1& edge) {
+    return isPlanarModelFace(face.getTopoid()) || std::ranges::any_of(face.getMBE1s(), [&](const MBE1* side) {
+               return side != &edge && hasDoubtfulGeometry(side);
+           });
+}
+
+// Beyond the end of a curve every point projects onto that end, where the node would leave an empty half.
+Status placeSplitPoint(const MBE1& edge, MBPoint& point) {
+    const Point3 before = point.position();
+    if (GeomPoint* record = point.findGeomPoint(edge.getTopoid()))
+        record->setOnGeometry(false);
+    Classification place;
+    TS_TRY(point.classifyOn(edge.getTopoid(), place, Move::OntoGeometry));
+    const auto [end0, end1] = edge.getEndPositions();
+    if (place.position == end0 || place.position == end1)
+        point.setPosition(before);
+    return Status::Ok;
+}
 
 Status MBE1::newMidMBPoint(std::unique_ptr<MBPoint>& point) {
     point = midPoint_ ? std::make_unique<MBPoint>(*midPoint_) : std::make_unique<MBPoint>();

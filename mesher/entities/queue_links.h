@@ -133,4 +133,11 @@ private:
     std::int64_t lastReportTime_ = 0;
 };
 
+/// For the end of a stage that has linked the whole mesh.
+template <class Entity>
+void clearLinksOfAll() {
+    for (Entity* entity : Entity::getRegistry())
+        entity->clearLinks();
+}
+
 } // namespace tessara::mesher

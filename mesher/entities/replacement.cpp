@@ -23,16 +23,6 @@ PointerList<MBE2>* faceListToChange(Topoid topoid) {
     return attribute->getMBE2List();
 }
 
-/// The triangles that have one of `tets` on one side only.
-NearList<MBE2> hullOf(EntitySpan<MBE3> tets) {
-    NearList<MBE2> hull;
-    for (const MBE3* tet : tets)
-        for (MBE2* face : tet->getMBE2s())
-            if (std::ranges::find(tets, face->otherMBE3(*tet)) == tets.end())
-                hull.push_back(face);
-    return hull;
-}
-
 } // namespace
 
 void replaceInModelEdges(const MBE1& edge, std::initializer_list<MBE1*> successors) {
@@ -114,6 +104,15 @@ Status summarizeQuality(std::span<const TetCorners> tets, TetQualityMode mode, Q
     }
     summary = {sum / static_cast<double>(tets.size()), worst};
     return Status::Ok;
+}
+
+NearList<MBE2> hullOf(EntitySpan<MBE3> tets) {
+    NearList<MBE2> hull;
+    for (const MBE3* tet : tets)
+        for (MBE2* face : tet->getMBE2s())
+            if (std::ranges::find(tets, face->otherMBE3(*tet)) == tets.end())
+                hull.push_back(face);
+    return hull;
 }
 
 Status replaceTets(EntitySpan<MBE3> old, std::span<const TetCorners> fresh, Topoid topoid, const LinkSets& links) {

@@ -71,6 +71,9 @@ QualitySummary summarizeMetrics(EntitySpan<MBE3> tets);
 /// Of tetrahedra that are not built yet, by `tetQuality`.
 Status summarizeQuality(std::span<const TetCorners> tets, TetQualityMode mode, QualitySummary& summary);
 
+/// The triangles that have one of `tets` on one side only.
+NearList<MBE2> hullOf(EntitySpan<MBE3> tets);
+
 /// Releases `old` and builds `fresh` in the volume `topoid`. The triangles that bound the hole outlive the exchange;
 /// those that no new tetrahedron takes are released after it. A failure leaves the hole partly filled.
 Status replaceTets(EntitySpan<MBE3> old, std::span<const TetCorners> fresh, Topoid topoid, const LinkSets& links);

@@ -1,4 +1,4 @@
-#include "mesher/entities/replacement.h"
+#include "mesher/entities/swap_fills.h"
 
 namespace tessara::mesher {
 
@@ -12,14 +12,12 @@ constexpr double kLeastWorstRatio = 0.6;
 Status MBE2::swapTwoToThree(Topoid volume, TetQualityMode qualityMode, const LinkSets& links) {
     if (tetCount() < 2 || isOnModelFace())
         return Status::Ok;
-    const auto [above, below] = getApexMBE0s();
-    std::array<TetCorners, 3> fill;
-    for (int i = 0; i < 3; ++i) {
+    const std::array<TetCorners, 3> fill = fillThroughFace(*this);
+    for (const TetCorners& tet : fill) {
         MBE2* existing = nullptr;
-        TS_TRY(findMBE2ByMBE0s(*nodes_[i], *below, *above, existing));
+        TS_TRY(findMBE2ByMBE0s(*tet[0], *tet[1], *tet[2], existing));
         if (existing)
             return Status::Ok;
-        fill[i] = {nodes_[i], below, above, nodes_[(i + 1) % 3]};
     }
 
     QualitySummary quality;

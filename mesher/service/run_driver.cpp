@@ -9,6 +9,7 @@
 #include "mesher/foundation/list_allocator.h"
 #include "mesher/foundation/output.h"
 #include "mesher/service/defeature.h"
+#include "mesher/volume/pipeline/mesh_volume.h"
 
 #include <ctime>
 #include <new>
@@ -56,7 +57,7 @@ Status meshRegion() {
         TSIdList suppressed;
         TS_TRY(defeatureGeometry(regionId(), suppressed));
     }
-    return fail(kContext, 0, " Volume meshing is not available ");
+    return meshVolumeEntity(regionId());
 }
 
 std::int32_t reportFailure(const std::source_location& where = std::source_location::current()) {

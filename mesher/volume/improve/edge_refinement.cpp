@@ -1,0 +1,116 @@
+#include "mesher/volume/improve/edge_refinement.h"
+
+#include "mesher/attributes/run_state.h"
+#include "mesher/entities/edge_split.h"
+#include "mesher/entities/mid_point.h"
+#include "mesher/foundation/scoped_value.h"
+#include "mesher/volume/improve/tet_measure.h"
+
+#include <cmath>
+
+namespace tessara::mesher {
+
+namespace {
+
+/// The node that a split would make and the mid-side points of its edges, placed as the split would place them.
+class SplitTrial {
+public:
+    Status place(MBE1& edge) {
+        TS_TRY(edge.newMidMBPoint(point_));
+        point_->setMovable(true);
+        if (hasCurvedHalves(edge) && !MBE1::getLinearMode()) {
+            TS_TRY(placeSplitPoint(edge, *point_));
+            for (const MBE0* end : edge.getMBE0s())
+                TS_TRY(addCurvedEdge(*end, edge.getTopoid()));
+        }
+        for (const MBE2* face : edge.getMBE2List())
+            if (topoidDimension(face->getTopoid()) == kFaceDimension && !hasPlanarPieces(*face, edge) &&
+                !MBE1::getLinearMode())
+                TS_TRY(addCurvedEdge(*face->getOppositeMBE0(edge), face->getTopoid()));
+        return Status::Ok;
+    }
+
+    /// The tetrahedron with the new node in the place of its corner `end`.
+    Tet10 half(const MBE3& tet, const MBE0& end) const {
+        Tet10 nodes = tet.getNodePositions();
+        const int replaced = *tet.findMBE0(end);
+        nodes[replaced] = point_->position();
+        for (int i = 0; i < 6; ++i)
+            if (const auto [a, b] = MBE3::kEdgeNodes[i]; a == replaced || b == replaced)
+                nodes[4 + i] = midPointToward(*tet.getMBE0(a == replaced ? b : a));
+        return nodes;
+    }
+
+private:
+    struct CurvedEdge {
+        const MBE0* end;
+        Point3 mid;
+    };
+
+    Status addCurvedEdge(const MBE0& end, Topoid topoid) {
+        if (topoidDimension(topoid) == kVolumeDimension)
+            return Status::Ok;
+        MBPoint mid;
+        TS_TRY(makeMidMBPointOnGeometry(topoid, end.getPoint(), *point_, mid));
+        curved_.push_back({&end, mid.position()});
+        return Status::Ok;
+    }
+
+    Point3 midPointToward(const MBE0& end) const {
+        const CurvedEdge* found = std::ranges::find(curved_, &end, &CurvedEdge::end);
+        return found != curved_.end() ? found->mid : point_->position().midpoint(end.getPosition());
+    }
+
+    std::unique_ptr<MBPoint> point_;
+    SmallVector<CurvedEdge, 4> curved_;
+};
+
+/// Null when no split leaves only better tetrahedra. The first of equals wins.
+MBE1* bestEdgeToSplit(const MBE3& tet) {
+    double best = std::max(tet.getMetric(), kFlatMeasure);
+    MBE1* chosen = nullptr;
+    for (MBE1* edge : tet.getMBE1s())
+        if (const auto least = testEdgeSplit(*edge, best)) {
+            best = *least;
+            chosen = edge;
+        }
+    return chosen;
+}
+
+} // namespace
+
+std::optional<double> testEdgeSplit(MBE1& edge, double limit) {
+    SplitTrial trial;
+    if (trial.place(edge) != Status::Ok) {
+        reportError();
+        return std::nullopt;
+    }
+    double least = HUGE_VAL;
+    for (const MBE3* tet : edge.getMBE3List())
+        for (const MBE0* end : edge.getMBE0s()) {
+            least = std::min(least, tetShapeMeasure(trial.half(*tet, *end)));
+            if (!(least > limit))
+                return std::nullopt;
+        }
+    return least;
+}
+
+Status splitVolumeEdge(MBE1& edge, const LinkSets& links) {
+    const ScopedValue lenient(entityModes.strictShapeCheck, false);
+    SplitHalves halves;
+    return edge.split({.linkTopoid = edge.getTopoid(), .linkAllFaces = true, .updateFaceLists = true}, links, halves);
+}
+
+Status refineWorstElements(const PointerQueue<MBE3>& tets, const LinkSets& links) {
+    for (const std::int32_t id : idsWorstFirst(tets)) {
+        const MBE3* tet = MBE3::findById(id);
+        if (!tet)
+            continue;
+        TS_TRY(checkCancel());
+        if (MBE1* edge = bestEdgeToSplit(*tet))
+            TS_TRY(splitVolumeEdge(*edge, links));
+    }
+    return Status::Ok;
+}
+
+} // namespace tessara::mesher
