@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kContext = " face meshing utilities";
 /// The least width of a bin, in mean edge lengths.
 constexpr double kEdgesPerBin = 4.0;
+/// The most bins, for each edge of the boundary. A face that lies askew in its box leaves most of them empty.
+constexpr int kBinsPerEdge = 16;
 
 /// Measures the edges, and gives each a fresh start as to how often it has been split.
 Status scanFaceBoundary(const PointerList<MBE1>& edges, double& meanLength) {
@@ -39,9 +41,9 @@ void forEachSurvivor(const std::vector<std::int32_t>& ids, std::int32_t firstNew
 Status FaceWorkspace::addEdges(const PointerList<MBE1>& edges) {
     double meanLength = 0.0;
     TS_TRY(scanFaceBoundary(edges, meanLength));
-    TS_TRY(sizeFaceBins(meanLength));
     for (const MBE1* edge : edges)
         addedEdges_.push_back(edge->getId());
+    TS_TRY(sizeFaceBins(meanLength));
     return attachLinksAndNotify(edges, links_.edges);
 }
 
@@ -52,8 +54,12 @@ Status FaceWorkspace::addTriangles(const PointerList<MBE2>& triangles) {
 }
 
 Status FaceWorkspace::sizeFaceBins(double meanEdgeLength) {
-    TS_TRY(edgeBins_.init(face_.box(), GenBinsXYZ::kThreeDimensions, kEdgesPerBin * meanEdgeLength));
-    TS_TRY(faceBins_.init(face_.box(), GenBinsXYZ::kThreeDimensions, kEdgesPerBin * meanEdgeLength));
+    // The triangulator tests every hit against its box, so the bins decide nothing but its speed.
+    for (GenBinsXYZ* bins : std::array<GenBinsXYZ*, 2>{&edgeBins_, &faceBins_}) {
+        bins->liftBinCap(kBinsPerEdge * static_cast<int>(addedEdges_.size()));
+        bins->setBoxFactor(0.0);
+        TS_TRY(bins->init(face_.box(), GenBinsXYZ::kThreeDimensions, kEdgesPerBin * meanEdgeLength));
+    }
     return Status::Ok;
 }
 
