@@ -27,7 +27,8 @@ struct FaceCrossing {
 };
 
 /// Seeks a crossing of the segment from `b` to `a` whose `t` lies in `window`. An end touches a parallel triangle when
-/// it is nearer to it than a tenth of `tolerance` times the length of the segment.
+/// it is nearer to it than a tenth of `tolerance` times the length of the segment. A segment that passes exactly
+/// through a side of a triangle, or of a sub-triangle, need not count as crossing.
 Status findCrossedFace(const CrossingSkip& skip, const Point3& a, const Point3& b, const PointerList<MBE2>& faces,
                        double tolerance, Interval window, FaceCrossing& crossing);
 
