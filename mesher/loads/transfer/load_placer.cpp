@@ -6,16 +6,20 @@
 
 namespace tessara::mesher {
 
-double LoadPlacer::faceArea(Topoid face) {
+double LoadPlacer::faceArea(Topoid face) const {
     double area = 0.0;
-    for (const MBE2* triangle : *findAttribute(face)->getMBE2List())
-        area += triangle->cachedArea();
+    for (const HostTriangle& element : mesh_.trianglesOn(face))
+        for (const Vector3& share : faceVectorLoad(element.positions, {1.0, 0.0, 0.0}))
+            area += share.x;
     return area;
 }
 
-double LoadPlacer::edgeLength(Topoid edge) {
-    const QelCurveGeom& curve = *findAttribute(edge)->entity().curveGeom();
-    return curve.length(curve.range().t0, curve.range().t1);
+double LoadPlacer::edgeLength(Topoid edge) const {
+    double length = 0.0;
+    for (const HostEdge& element : mesh_.edgesOn(edge))
+        for (const Vector3& share : edgeLoad(element.positions, {1.0, 0.0, 0.0}))
+            length += share.x;
+    return length;
 }
 
 void LoadPlacer::applyVertexForce(Topoid vertex, const Vector3& force) {

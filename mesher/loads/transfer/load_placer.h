@@ -13,10 +13,10 @@ public:
     /// The table is borrowed.
     LoadPlacer(const LoadedMesh& mesh, NodalLoadTable& table) : mesh_(mesh), table_(table) {}
 
-    /// Of the face's mesh.
-    static double faceArea(Topoid face);
-    /// Of the model's curve.
-    static double edgeLength(Topoid edge);
+    // Of the mesh, by the rules that integrate the loads, so that a force divided by one arrives in full. The mesh of
+    // an edge can be much shorter than its curve, where the mesher has merged it with a neighbour.
+    double faceArea(Topoid face) const;
+    double edgeLength(Topoid edge) const;
 
     // Forces, which add to those that the nodes have.
 

@@ -185,9 +185,9 @@ Status LoadTransfer::placeForce(const TSForceLoad& load, Topoid entity) {
     if (load.classId() == ClassId::VertexForce) {
         placer().applyVertexForce(entity, force);
     } else if (load.classId() == ClassId::EdgeForce) {
-        placer().applyEdgeForce(entity, force / LoadPlacer::edgeLength(entity));
+        placer().applyEdgeForce(entity, force / placer().edgeLength(entity));
     } else if (load.classId() == ClassId::FaceForce) {
-        placer().applyFaceTraction(entity, force / LoadPlacer::faceArea(entity));
+        placer().applyFaceTraction(entity, force / placer().faceArea(entity));
     } else if (placer().applyBearingLoad(entity, force) != Status::Ok) {
         reportUnplacedLoad(entity, " Bolt load not transfered ");
         return fail();

@@ -27,6 +27,7 @@ public:
     static bool hasMesh(Topoid entity);
 
     Point3 position(std::int32_t node) const { return Point3(mesh_.getNodeCoordinates(node)); }
+    Topoid topoidOf(std::int32_t node) const { return mesh_.getNode(node).getTopoid(); }
 
     /// The nodes on a vertex, edge or face and on its boundary, each once: the corners, then the mid-side nodes.
     std::vector<std::int32_t> nodesOn(Topoid entity) const;

@@ -25,28 +25,38 @@ struct FaceFrame {
     Vector3 tangent; ///< local Z; on a cylinder, its axis
 };
 
-/// Stands in for the normal at a point where the surface has none, such as the pole of a NURBS surface.
-Vector3 meanTriangleNormal(const LoadedMesh& mesh, Topoid face, std::int32_t node) {
-    Vector3 sum;
-    for (const auto& [nodes, at] : mesh.trianglesOn(face))
-        if (std::ranges::find(nodes, node) != nodes.end())
-            sum += (at[1] - at[0]).cross(at[2] - at[0]);
-    return sum;
+/// Where the node belongs on the model. Tangent faces agree in their normals only on their common edge, from which a
+/// mid-side node may have been drawn toward its chord.
+Point3 positionOnModel(const LoadedMesh& mesh, std::int32_t node) {
+    const QelEntity& entity = findAttribute(mesh.topoidOf(node))->entity();
+    if (entity.dimension() != kEdgeDimension || !entity.curveGeom())
+        return mesh.position(node);
+    return Point3(entity.curveGeom()->project(mesh.position(node).copyOut(), kNoStart).point);
+}
+
+/// Of unit length.
+Status findNormal(const MeshAttData& face, const Point3& position, Vector3& normal) {
+    const Surface* surface = face.surface();
+    if (!surface)
+        return fail();
+    // The mesher projects onto a NURBS surface only to 1e-4 of its size, too coarsely to tell which faces are tangent.
+    if (surface->surfaceKind() != SurfaceKind::Nurbs) {
+        SurfacePoint nearest;
+        TS_TRY(surface->projectWithNormal(kNoStartUv, position, nearest, normal));
+        if (normal.normalize())
+            return Status::Ok;
+    }
+    const QelSurfaceGeom& exact = *face.entity().surfaceGeom();
+    const Uv uv = exact.project(position.copyOut(), kNoStartUv).uv;
+    normal = Vector3(exact.normal(uv.u, uv.v)) * (face.entity().sameSense() ? 1.0 : -1.0);
+    return normal.normalize() ? Status::Ok : fail();
 }
 
 Status findFaceFrames(const LoadedMesh& mesh, Topoid face, std::vector<FaceFrame>& frames) {
-    const Surface* surface = findAttribute(face)->surface();
-    if (!surface)
-        return fail();
     const std::optional<Vector3> axis = cylinderAxis(face);
     for (const std::int32_t node : mesh.nodesOn(face)) {
-        SurfacePoint nearest;
         Vector3 normal;
-        TS_TRY(surface->projectWithNormal(kNoStartUv, mesh.position(node), nearest, normal));
-        if (normal.squaredLength() == 0.0)
-            normal = meanTriangleNormal(mesh, face, node);
-        if (!normal.normalize())
-            return fail();
+        TS_TRY(findNormal(*findAttribute(face), positionOnModel(mesh, node), normal));
         frames.push_back({node, normal, axis ? *axis : perpendicularTo(normal)});
     }
     return Status::Ok;
