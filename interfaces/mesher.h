@@ -72,7 +72,6 @@ public:
     virtual HRESULT Init(ProgressCallback progress) = 0;
     virtual HRESULT Term() = 0;
     /// Refines `mesh`, one code for each element, and hands the differences to `update`.
-    /// `status` is written only on success.
     virtual HRESULT Adapt(ITSMesh& mesh, const std::int32_t* elementCodes, std::int32_t ignored, TSmeshUpdate& update,
                           std::int32_t& status) = 0;
 

@@ -7,6 +7,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/settings.h"
 #include "mesher/entities/host_mesh/mesh_export.h"
+#include "mesher/loads/refine/adaptive_refine.h"
 #include "mesher/loads/transfer/load_transfer.h"
 #include "mesher/service/run_driver.h"
 
@@ -96,12 +97,11 @@ std::int32_t TSMesherService::transferLoads(std::uint32_t environmentId, NodalLo
     return mesh_status::kDone;
 }
 
-std::int32_t TSMesherService::adapt(ITSMesh& /*hostMesh*/, const std::int32_t* /*elementCodes*/,
-                                    TSmeshUpdate& /*update*/) {
-    if (!isRunReady())
+std::int32_t TSMesherService::adapt(ITSMesh& hostMesh, const std::int32_t* elementCodes, TSmeshUpdate& update) {
+    const std::span codes(elementCodes, elementCodes ? static_cast<std::size_t>(hostMesh.getElementCount()) : 0);
+    if (!isRunReady() || adaptiveRefine(hostMesh, codes, update) != Status::Ok)
         return failureStatus();
-    reportErrorMsg(" mesher ", 0, " Refinement is not available ");
-    return failureStatus();
+    return mesh_status::kDone;
 }
 
 HRESULT TSMesherService::MesherPart::Mesh(double slider, TSmesh& mesh, ProgressCallback progress,
