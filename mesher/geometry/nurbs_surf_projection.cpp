@@ -58,6 +58,9 @@ public:
             return Status::Failed;
         if (!hasReachedTarget())
             TS_TRY(searchFromNearerSample());
+        for (const SurfDirection direction : {SurfDirection::U, SurfDirection::V})
+            if (!hasReachedTarget())
+                TS_TRY(searchFromOppositeSide(direction));
         nearest = *best_;
         return Status::Ok;
     }
@@ -152,6 +155,22 @@ private:
         }
         if (nearest.sample)
             search(startOf(nearest), StartMode::GivenThenGrid);
+        return Status::Ok;
+    }
+
+    /// The mean of two parameters across a seam lies half way round, where the distance is stationary too and a search
+    /// stays. On a slender tube no sample need be near enough to show it.
+    Status searchFromOppositeSide(SurfDirection direction) {
+        const bool alongU = direction == SurfDirection::U;
+        if (!(alongU ? surface_.closedCode().u : surface_.closedCode().v))
+            return Status::Ok;
+        const Interval& range = alongU ? surface_.range_.u : surface_.range_.v;
+        SurfacePoint opposite = *best_;
+        double& t = parameterAlong(direction, opposite.uv);
+        t = range.clamp(t < range.middle() ? t + range.span() / 2 : t - range.span() / 2);
+        TS_TRY(surface_.evaluate(opposite.uv, opposite.point));
+        if (target_.squaredDistance(opposite.point) < bestDist2_)
+            search(opposite, StartMode::GivenThenGrid);
         return Status::Ok;
     }
 

@@ -12,8 +12,6 @@ namespace {
 constexpr double kParallelFactor = 1e-16;
 /// The touching distance over the margin of the boxes.
 constexpr double kTouchFraction = 0.1;
-/// The part of the segment around each end in which a crossing is "at the end".
-constexpr double kEndZone = 1e-6;
 
 using Corners = std::array<Point3, 3>;
 
@@ -102,13 +100,13 @@ Status findCrossedFace(const CrossingSkip& skip, const Point3& a, const Point3& 
 
 Status findCrossedFaceTolerant(const CrossingSkip& skip, const Point3& a, const Point3& b,
                                const PointerList<MBE2>& faces, double tolerance, FaceCrossing& crossing) {
-    TS_TRY(findCrossedFace(skip, a, b, faces, tolerance, {-kEndZone, 1.0 + kEndZone}, crossing));
+    TS_TRY(findCrossedFace(skip, a, b, faces, tolerance, kWindowWithEnds, crossing));
     return Status::Ok;
 }
 
 Status findCrossedFaceStrict(const MBE0* skipNode, const Point3& a, const Point3& b, const PointerList<MBE2>& faces,
                              double tolerance, FaceCrossing& crossing) {
-    TS_TRY(findCrossedFace({.node1 = skipNode}, a, b, faces, tolerance, {kEndZone, 1.0 - kEndZone}, crossing));
+    TS_TRY(findCrossedFace({.node1 = skipNode}, a, b, faces, tolerance, kWindowWithoutEnds, crossing));
     return Status::Ok;
 }
 

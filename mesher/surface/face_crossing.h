@@ -7,6 +7,10 @@
 
 namespace tessara::mesher {
 
+/// Parts of a segment in which to look for a crossing: one within a millionth of an end is "at the end".
+inline constexpr Interval kWindowWithEnds{-1e-6, 1.0 + 1e-6};
+inline constexpr Interval kWindowWithoutEnds{1e-6, 1.0 - 1e-6};
+
 /// The four flat triangles that stand for a curved one, as indexes into a `Tri6`. All wind as the whole does.
 inline constexpr std::array<std::array<std::size_t, 3>, 4> kSubTriangles{{{0, 3, 5}, {3, 1, 4}, {5, 4, 2}, {3, 4, 5}}};
 

@@ -45,11 +45,11 @@ bool Clearance::crossesTriangle(const MBE0* skipped, const Point3& from, const P
 }
 
 bool Clearance::isApexHidden(const Corner& apex) const {
-    if (!apex.node)
-        return crossesTriangle(nullptr, apex.position, frame_.mid.position);
+    // The segment ends on the triangle behind the front edge, which counts as a crossing where the surface is flat.
+    const CrossingSkip skip{.node1 = apex.node, .edge = frame_.frontEdge};
     FaceCrossing found;
-    return findCrossedFaceTolerant({.node1 = apex.node, .edge = frame_.frontEdge}, apex.position, frame_.mid.position,
-                                   near_.nearFaces, near_.crossTolerance, found) != Status::Ok ||
+    return findCrossedFace(skip, apex.position, frame_.mid.position, near_.nearFaces, near_.crossTolerance,
+                           apex.node ? kWindowWithEnds : kWindowWithoutEnds, found) != Status::Ok ||
            found.crossed;
 }
 

@@ -150,6 +150,26 @@ TEST(MeshFace, CoversPolyhedraExactly) {
     }
 }
 
+TEST(MeshFace, CoversNurbsFacesThatAreExactlyFlatOrSlender) {
+    struct Case {
+        const char* name;
+        Solid solid;
+        double slider;
+    };
+    const Case cases[] = {
+        {"flat ends, in whose plane every line of sight lies", cylinder(3, 4).asNurbs(), 1.0},
+        {"a rod, whose seam has ends at either end of the range", cylinder(0.3, 30).asNurbs().askew(), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceRun run(c.solid.model(), c.slider);
+        ASSERT_TRUE(run.meshSurface());
+        expectSurfaceOfSolid(run, 0.02);
+        for (const MBE2* triangle : MBE2::getRegistry())
+            ASSERT_GT(triangle->getQuality(), 0.1);
+    }
+}
+
 TEST(MeshFace, MeshesItsOwnBoundaryOnceAndPassesBySuppressedFaces) {
     SurfaceRun run(box(3, 2, 1).model());
     const Topoid top = run.faceAt({1, 1, 1}).id();
