@@ -61,8 +61,7 @@ fs::path engineFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/tessara";
 }
 
-EngineSession::EngineSession(std::shared_ptr<SolidModel> model, bool verbose)
-    : verbose_(verbose), dbase_(startEngine()) {
+EngineSession::EngineSession(std::shared_ptr<SolidModel> model, bool verbose) : dbase_(startEngine()) {
     dbase_->get_theQEL(&qel_);
     const std::unique_ptr<TSConsole> standardConsole(qel_->getConsole());
     qel_->setConsole(new TSStreamConsole([verbose](const char* text) {
@@ -98,10 +97,10 @@ HRESULT EngineSession::open(const std::string& file) {
     setVariable("installdirectory", engineFolder());
     setVariable("appmode", "batch");
     // Logs are this run's choice: a stored database must not name files to be overwritten.
-    for (const char* log : {"tsmesh output", "tsmesh debugoutput", "tsloadtransfer output"})
+    for (const char* log : {"tsmesh debugoutput", "tsloadtransfer output"})
         setVariable(log, "");
-    if (verbose_)
-        setVariable("tsmesh output", "/dev/stderr");
+    // The mesher then tells the console all that it logs, and never opens its default log in the working directory.
+    setVariable("tsmesh output", "/dev/null");
     return result;
 }
 

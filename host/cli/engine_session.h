@@ -46,7 +46,6 @@ private:
 
     HRESULT open(const std::string& file);
 
-    bool verbose_;
     ComPtr<ITSDbase> dbase_;
     TSQel* qel_ = nullptr;
     FailureRecorder* failures_ = nullptr; ///< Belongs to `qel_`.

@@ -8,6 +8,7 @@
 #include "mesher/foundation/metric_sort.h"
 #include "mesher/surface/boundary/boundary_stage.h"
 #include "mesher/surface/sizer.h"
+#include "mesher/volume/improve/jacobian_sign.h"
 #include "mesher/volume/kit/kit_fill.h"
 #include "mesher/volume/pipeline/fill_method.h"
 #include "mesher/volume/pipeline/finish_volume.h"
@@ -62,7 +63,7 @@ Status fillVolume(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerList<M
 /// The last word on the elements, whatever made them.
 Status checkElements(const PointerList<MBE3>& tets) {
     for (MBE3* tet : tets) {
-        if (tet->updateShapeMetric() == Status::Ok)
+        if (tet->updateShapeMetric() == Status::Ok && hasPositiveJacobian(*tet))
             continue;
         for (const MBE0* corner : tet->getMBE0s())
             noteFailureAt(*corner);

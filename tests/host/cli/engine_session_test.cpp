@@ -27,7 +27,7 @@ TEST(EngineSession, StartsOnItsPartSilentlyAndKeepsADatabaseBetweenRuns) {
     EngineSession session(model, false);
     ASSERT_TRUE(session.openDatabase(folder.path("study.tsdb")));
     EXPECT_EQ(session.database().getVariable("ADAPTIVE_LOOPS").value().value, "2");
-    EXPECT_FALSE(session.database().getVariable("tsmesh output"));
+    EXPECT_EQ(session.database().getVariable("tsmesh output").value().value, "/dev/null");
     EXPECT_FALSE(session.openDatabase(folder.write("damaged.tsdb", "no database")));
     EXPECT_FALSE(session.database().getVariable("ADAPTIVE_LOOPS"));
 }

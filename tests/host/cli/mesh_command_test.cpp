@@ -1,0 +1,125 @@
+// `tessara mesh`, run as a user runs it.
+
+#include "tests/support/scratch_folder.h"
+#include "tests/support/solids/solids.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tessara::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::ContainsRegex;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class MeshCommand : public ::testing::Test {
+protected:
+    /// Starts the program in `folder`, on its part.step.
+    pid_t start(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {TESSARA_ENGINE_DIR "/../../bin/tessara", "mesh", "part.step"});
+        std::vector<char*> words;
+        for (std::string& argument : arguments)
+            words.push_back(argument.data());
+        words.push_back(nullptr);
+        const int out = creat(streams.path("out").c_str(), S_IRWXU), err = creat(streams.path("err").c_str(), S_IRWXU);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0 && chdir(folder.path().c_str()) == 0)
+                execv(words[0], words.data());
+            _exit(127);
+        }
+        close(out);
+        close(err);
+        return child;
+    }
+    static int exitCodeOf(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int run(const std::vector<std::string>& arguments) const { return exitCodeOf(start(arguments)); }
+
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.insert(entry.path().filename());
+        return names;
+    }
+
+    const ScratchFolder folder, streams;
+};
+
+TEST_F(MeshCommand, WritesTheSameBytesEveryTimeAndNothingElse) {
+    holedBlock(10, 8, 4, 2).askew().writeStep(folder.path("part.step"));
+    ASSERT_EQ(run({"-o", "a.vtu"}), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("out"), ContainsRegex("^accuracy +0.2\nnodes +[0-9]+\nelements +[0-9]+\n$"));
+    EXPECT_EQ(streams.read("err"), "meshing edges\nmeshing faces\nimproving the surface\nfilling the volume\n"
+                                   "improving the volume\nwriting the mesh\n");
+
+    ASSERT_EQ(run({"--set", "tsmesh timings=t", "-o", "b.vtu", "--accuracy", "0.2", "--verbose"}), 0);
+    EXPECT_THAT(streams.read("err"), AllOf(HasSubstr(" Total time: "), HasSubstr(" Number of elements generated: ")));
+    ASSERT_EQ(run({"-o", "c.vtu", "--accuracy", "-1"}), 0);
+    EXPECT_TRUE(folder.read("a.vtu") == folder.read("b.vtu"));
+    EXPECT_LT(folder.read("c.vtu").size(), folder.read("a.vtu").size());
+    EXPECT_THAT(files(), ElementsAre("a.vtu", "b.vtu", "c.vtu", "part.step"));
+}
+
+TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
+    box(1, 1, 1).writeStep(folder.path("part.step"));
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "--output is required"},
+        {{"-o", "m.vtu", "--accuracy", "3"}, "--accuracy runs from -1"},
+        {{"-o", "m.vtu", "--accuracy", "nan"}, "--accuracy runs from -1"},
+        {{"-o", "m.vtu", "--defeature", "-2"}, "--defeature takes"},
+        {{"-o", "m.vtu", "--set", "colour"}, "NAME=VALUE, not 'colour'"},
+        {{"-o", "nowhere/m.vtu"}, "nowhere"},
+        {{"-o", "./part.step"}, "would replace the part"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_EQ(run(arguments), 2) << message;
+        EXPECT_THAT(streams.read("err"), HasSubstr(message));
+    }
+    EXPECT_THAT(files(), ElementsAre("part.step"));
+}
+
+TEST_F(MeshCommand, NamesTheFacesThatWouldNotMeshAndKeepsTheEarlierFile) {
+    // No chord of the outer sphere can stay clear of an inner one so close.
+    sphere(5).cut(sphere(4.9999).turned({1, 2, 3}, 40)).writeStep(folder.path("part.step"));
+    folder.write("m.vtu", "earlier");
+    EXPECT_EQ(run({"-o", "m.vtu"}), 1);
+    EXPECT_THAT(streams.read("err"),
+                AllOf(HasSubstr("with accuracy 0.2; trying 0.6\n"),
+                      ContainsRegex("tessara: part.step: meshing failed at face 1 \\(sphere, at .* "
+                                    "and face 2 .* with accuracy 1; try [^\n]*\n$")));
+    EXPECT_EQ(streams.read("out"), "");
+    EXPECT_EQ(folder.read("m.vtu"), "earlier");
+    EXPECT_THAT(files(), ElementsAre("m.vtu", "part.step"));
+}
+
+TEST_F(MeshCommand, CtrlCStopsEachLongStageWithinASecondAndLeavesNoFile) {
+    holedBlock(10, 10, 10, 2).writeStep(folder.path("part.step"));
+    for (const char* stage : {"meshing faces", "improving the surface", "filling the volume", "improving the volume"}) {
+        const pid_t child = start({"-o", "m.vtu", "--accuracy", "1.5"});
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (streams.read("err").find(stage) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        const auto asked = std::chrono::steady_clock::now();
+        kill(child, SIGINT);
+        EXPECT_EQ(exitCodeOf(child), 130) << stage;
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s) << stage;
+        EXPECT_THAT(files(), ElementsAre("part.step"));
+    }
+}
+
+} // namespace
+} // namespace tessara::testing
