@@ -1,7 +1,6 @@
 #include "mesher/surface/faces/face_workspace.h"
 
 #include "mesher/entities/attach_links.h"
-#include "mesher/foundation/metric_sort.h"
 
 namespace tessara::mesher {
 
@@ -60,21 +59,6 @@ Status FaceWorkspace::sizeFaceBins(double meanEdgeLength) {
         bins->setBoxFactor(0.0);
         TS_TRY(bins->init(face_.box(), GenBinsXYZ::kThreeDimensions, kEdgesPerBin * meanEdgeLength));
     }
-    return Status::Ok;
-}
-
-Status FaceWorkspace::clearFront() {
-    while (MBE1* edge = frontQueue_.popFront())
-        TS_TRY(edge->notify(MBEEvent::ForgetHandle));
-    return Status::Ok;
-}
-
-Status FaceWorkspace::sortFront() {
-    PointerList<MBE1> edges = frontQueue_.toList();
-    TS_TRY(clearFront());
-    sortPointerListOnMetric(edges);
-    for (MBE1* edge : edges)
-        TS_TRY(edge->notify(MBEEvent::Requeue));
     return Status::Ok;
 }
 

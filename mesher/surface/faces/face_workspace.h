@@ -2,6 +2,7 @@
 
 #include "mesher/entities/bin_links.h"
 #include "mesher/entities/queue_links.h"
+#include "mesher/surface/front_queue.h"
 #include "mesher/surface/triangulator/triangle.h"
 
 #include <vector>
@@ -22,9 +23,8 @@ public:
     /// Triangles that the face has already; after `addEdges`.
     Status addTriangles(const PointerList<MBE2>& triangles);
 
-    Status clearFront();
-    /// Puts the shortest and least distorted edges first.
-    Status sortFront();
+    Status clearFront() { return clearFrontQueue(frontQueue_); }
+    Status sortFront() { return sortFrontQueue(frontQueue_); }
 
     TriangulationSet triangulationSet(const PointerList<MBE0>& hardNodes, const Sizer& sizer) {
         return {hardNodes, frontQueue_, faceQueue_, edgeBins_, faceBins_, sizer, links_};

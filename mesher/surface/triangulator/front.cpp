@@ -1,7 +1,7 @@
 #include "mesher/surface/triangulator/front.h"
 
 #include "mesher/attributes/debug_stream.h"
-#include "mesher/foundation/metric_sort.h"
+#include "mesher/surface/front_queue.h"
 #include "mesher/surface/sizer.h"
 
 namespace tessara::mesher::triangulator {
@@ -49,13 +49,7 @@ Status Front::pop(MBE1*& edge) {
 }
 
 Status Front::sortQueue() {
-    PointerList<MBE1> queued = edges().toList();
-    for (MBE1* edge = nullptr; !edges().empty();)
-        TS_TRY(pop(edge));
-    sortPointerListOnMetric(queued);
-    for (MBE1* edge : queued)
-        TS_TRY(edge->notify(MBEEvent::Requeue));
-    return Status::Ok;
+    return sortFrontQueue(set_.frontQueue);
 }
 
 void Front::growFaceBox() {

@@ -168,6 +168,19 @@ TEST(MeshFace, CoversNurbsFacesThatAreExactlyFlatOrSlender) {
     }
 }
 
+TEST(MeshFace, ClosesTheSurfaceOverASliverWhoseSidesHaveMerged) {
+    // At the finest setting the sides of the chamfer merge along only a part of its length.
+    const Solid chamfered = prism({{0, 0}, {10, 0}, {10, 5}, {9.995, 5.005}, {0, 5.005}}, 3).askew();
+    for (const double slider : {0.0, 1.0}) {
+        SurfaceRun run(chamfered.model(), slider);
+        ASSERT_TRUE(run.meshSurface());
+        EXPECT_TRUE(run.faceAt(Point3(askewPoint({9.9975, 5.0025, 1.5}))).isBoundaryChanged());
+        EXPECT_TRUE(auditSurfaceMesh());
+        EXPECT_EQ(eulerNumber(), 2);
+        EXPECT_NEAR(enclosedVolume(), run.model().volume(), 1e-3 * run.model().volume());
+    }
+}
+
 TEST(MeshFace, MeshesItsOwnBoundaryOnceAndPassesBySuppressedFaces) {
     SurfaceRun run(box(3, 2, 1).model());
     const Topoid top = run.faceAt({1, 1, 1}).id();
