@@ -1,6 +1,5 @@
-#include "services/validation/branch_list.h"
 #include "services/validation/object_interface.h"
-#include "services/validation/view_base.h"
+#include "tests/services/validation/live_branches.h"
 #include "tests/support/project/live_project.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +12,6 @@ namespace tessara::testing {
 namespace {
 
 using namespace validation;
-
-BranchList& branchList() {
-    return dynamic_cast<ViewBase&>(*currentViewBase()).branchList();
-}
-
-AnalysisBranch& branchOf(ObjectId validation) {
-    AnalysisBranch* branch = branchList().findBranchByValidation(validation);
-    if (!branch)
-        throw std::runtime_error("no branch for validation " + std::to_string(validation));
-    return *branch;
-}
 
 ObjectId addNew(ClassId classId) {
     return addUnder(0, classId);

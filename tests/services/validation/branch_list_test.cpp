@@ -1,7 +1,6 @@
 #include "interfaces/events.h"
 #include "interfaces/structure.h"
-#include "services/validation/branch_list.h"
-#include "services/validation/view_base.h"
+#include "tests/services/validation/live_branches.h"
 #include "tests/support/project/live_project.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +13,6 @@ namespace tessara::testing {
 namespace {
 
 using namespace validation;
-
-/// The list that the running service keeps for the current database.
-BranchList& branchList() {
-    return dynamic_cast<ViewBase&>(*currentViewBase()).branchList();
-}
-
-AnalysisBranch& branchOf(ObjectId validation) {
-    AnalysisBranch* branch = branchList().findBranchByValidation(validation);
-    if (!branch)
-        throw std::runtime_error("no branch for validation " + std::to_string(validation));
-    return *branch;
-}
 
 using Path = std::tuple<ObjectId, ObjectId, ObjectId, ObjectId, ObjectId>;
 
