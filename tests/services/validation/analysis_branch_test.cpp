@@ -169,6 +169,11 @@ TEST_F(Branch, AnOptimizationBringsOnlyItsOwnValidationUpToDate) {
     EXPECT_FALSE(branch().topologySolverNeedsRun());
     edit<TSResult>(topology, [](TSResult& result) { result.setScalarControlValue(0.4); });
     EXPECT_TRUE(branch().topologySolverNeedsRun());
+
+    // A further optimization has results of its own to make.
+    branchList().markTopologySolverDoneForValidation(path_.validation);
+    addResult(path_.validation, ResultType::Topology, 0.6);
+    EXPECT_TRUE(branch().topologySolverNeedsRun());
 }
 
 TEST_F(Branch, AStoredBranchPostsAgainAfterALoad) {

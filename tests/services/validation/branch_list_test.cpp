@@ -161,8 +161,8 @@ TEST(BranchList, ASecondValidationTakesOverTheSolveButNotThePosts) {
     EXPECT_TRUE(second.linearStaticSolverNeedsRun());
 
     // It saw the load as the transfer did, and so notices when the load changes.
-    second.markLoadTransferDone();
-    first.markLoadTransferDone();
+    ASSERT_NE(second.state()->loadTransfer().findRecord(load), nullptr);
+    EXPECT_FALSE(second.loadTransferNeedsRun());
     edit<TSPressureLoad>(load, [](auto& pressure) { pressure.setPressure(2.0); });
     EXPECT_TRUE(first.loadTransferNeedsRun());
     EXPECT_TRUE(second.loadTransferNeedsRun());
@@ -221,6 +221,21 @@ TEST(BranchList, RemovalsShortenABranchOnlyWhileItIsTheLastOfItsParent) {
               std::tuple(ObjectId{0}, ObjectId{0}, ObjectId{0}, 0));
     EXPECT_TRUE(branch.mesherNeedsRun() && branch.loadTransferNeedsRun());
     expectBranchesMatchTree();
+}
+
+TEST(BranchList, APrototypeThatReplacesAnotherIsCheckedAgainstTheMesh) {
+    const LiveProject live;
+    const ProjectPath path = addProjectPath();
+    AnalysisBranch& branch = branchOf(path.validation);
+    branch.markMesherDone();
+    branch.markLoadTransferDone();
+    const ObjectId prototype = addUnder<TSPrototype>(path.model, ClassId::Prototype, [&](TSPrototype& replacement) {
+        replacement.setPartReference({kTestPart.value + 1, 0});
+        replacement.setMaterial(path.material);
+    });
+    EXPECT_FALSE(exists(path.prototype));
+    EXPECT_EQ(branch.prototype(), prototype);
+    EXPECT_TRUE(branch.mesherNeedsRun() && branch.loadTransferNeedsRun());
 }
 
 TEST(BranchList, AnErasedPartLeavesItsPrototypesWithoutOne) {
