@@ -12,6 +12,7 @@
 #include "interfaces/value_key.h"
 #include "services/validation/analysis_branch.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,26 @@ public:
     void partChanged(const ValueKey& part, bool erased);
 
 private:
+    /// The states of the branches that pass the test now. A walk goes over these, since its edits may prune.
+    std::vector<ObjectId> statesWhere(const std::function<bool(const AnalysisBranch&)>& test) const;
+    /// Null once the branch has been pruned.
+    AnalysisBranch* branchOfState(ObjectId stateId) const;
+    /// Runs the action on every branch, in list order, that passes the test when the walk begins.
+    void forEachWhere(const std::function<bool(const AnalysisBranch&)>& test,
+                      const std::function<void(AnalysisBranch&)>& action);
+    /// The same for the branches that hold the object.
+    void forEachHolding(ObjectId id, ClassId classId, const std::function<void(AnalysisBranch&)>& action);
+    /// A new branch, inheriting the levels above `level` from the parent's branch when there is one.
+    AnalysisBranch* makeChildBranch(const AnalysisBranch* parent, ClassId level);
+    /// Takes the object's branch when it ends just above the object, else makes one.
+    AnalysisBranch* branchForNewLevel(ObjectId id, ClassId classId);
+    /// Every branch that holds the object loses it with what lies below, and goes when another branch holds the
+    /// parent that it keeps.
+    void removeLevel(ObjectId id, ClassId classId);
+    AnalysisBranch* append(std::unique_ptr<AnalysisBranch> branch);
+    /// Takes the branch out of the list and its state out of the database.
+    void prune(ObjectId stateId);
+
     std::vector<std::unique_ptr<AnalysisBranch>> branches_;
 };
 

@@ -4,6 +4,7 @@
 #include "services/validation/step_states.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tessara::validation {
 
@@ -55,6 +56,9 @@ public:
     const ModalSolverStepState& modalSolver() const { return modalSolver_; }
     const ThermalSolverStepState& thermalSolver() const { return thermalSolver_; }
     const TopologySolverStepState& topologySolver() const { return topologySolver_; }
+    LinearStaticPostStepState& linearStaticPost() { return linearStaticPost_; }
+    ModalPostStepState& modalPost() { return modalPost_; }
+    ThermalPostStepState& thermalPost() { return thermalPost_; }
     const LinearStaticPostStepState& linearStaticPost() const { return linearStaticPost_; }
     const ModalPostStepState& modalPost() const { return modalPost_; }
     const ThermalPostStepState& thermalPost() const { return thermalPost_; }
@@ -69,6 +73,11 @@ public:
     bool hasMember(ObjectId id) const;
     /// Removes the first member with that id, keeping the order of the others.
     void removeMember(ObjectId id);
+    /// Removes every member whose class the predicate accepts.
+    template <class Predicate>
+    void removeMembersOfClass(Predicate accepts) {
+        std::erase_if(members_, [&](const BranchMember& member) { return accepts(member.classId); });
+    }
     int memberCount() const { return static_cast<int>(members_.size()); }
     const TaskVector<BranchMember>& members() const { return members_; }
 
