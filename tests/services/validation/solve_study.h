@@ -20,8 +20,8 @@ struct StudyInputs {
     std::vector<Xyz> forces{{0.0, 0.0, -10.0}};
     int supports = 1;
     std::vector<ResultType> results{ResultType::Deformation, ResultType::DeformationX, ResultType::EquivalentStress};
-    std::vector<int> modes;
-    std::vector<double> topologies;
+    std::vector<int> modes = {};
+    std::vector<double> topologies = {};
 };
 
 /// The live objects of one study.
