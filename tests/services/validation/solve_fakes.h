@@ -26,11 +26,11 @@ namespace tessara::testing {
 
 struct FakeScript {
     /// The calls in order, each with the word of its kind: "mesh", "adapt", "loads", "static", "modes", "optimize".
-    std::vector<std::string> calls;
+    std::vector<std::string> calls = {};
     /// The call of this number, counted from 1 over all kinds, fails.
     int failingCall = 0;
     /// The percents kept that `optimize` was asked for.
-    std::vector<std::int32_t> optimizeTargets;
+    std::vector<std::int32_t> optimizeTargets = {};
 
     /// False when this call is the one to fail.
     bool note(const std::string& call) {

@@ -1,3 +1,4 @@
+#include "interfaces/calculations.h"
 #include "interfaces/service.h"
 #include "interfaces/service_manager.h"
 #include "tests/services/validation/solve_study.h"
@@ -173,6 +174,98 @@ TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
         fakeScript.failingCall = call;
         EXPECT_EQ(disturbAndRepair("call " + std::to_string(call) + " fails"), StepResult::Failed);
     }
+}
+
+/// An error estimate of a chosen size, in place of the strain/stress service's.
+class FixedErrorCalcs final : public ITSComponentCalcs {
+public:
+    static inline double percent = 0.0;
+
+    void setSolution(ObjectId) override {}
+    void setMesh(ObjectId mesh) override { mesh_ = mesh; }
+    void setMaterial(ObjectId) override {}
+    void setTemperatures(ObjectId) override {}
+    void setUnitSystem(std::int32_t) override {}
+    void requestStrains() override {}
+    void requestStresses() override {}
+    void requestErrorEstimate() override {}
+    void calculate() override {}
+    std::unique_ptr<ResultSet> getStrainResult() override { return nullptr; }
+    std::unique_ptr<ResultSet> getStressResult() override { return nullptr; }
+    ErrorEstimate getErrorResult() override {
+        const auto mesh = queryInterface<ITSMesh>(read(mesh_).get());
+        auto errors = createObject<ElementValueSet>(ClassId::ElementValueSet);
+        errors->setSize(mesh->getElementCount(), 1);
+        for (std::int32_t element = 0; element < mesh->getElementCount(); ++element) {
+            const double error = element % 3;
+            errors->setRow(element, {&error, 1});
+        }
+        return {std::move(errors), percent};
+    }
+
+private:
+    ObjectId mesh_ = 0;
+};
+
+class AdaptiveSolving : public Solving {
+protected:
+    AdaptiveSolving() {
+        // Kept loaded, so that its classes are not registered again over the fake.
+        live_.qel().getServiceManager()->load(CLSID_TSStrainStressService);
+        live_.registry().registerClass(ClassId::ComponentStrainStressCalcs, creatorOf<FixedErrorCalcs>, 1);
+    }
+    ~AdaptiveSolving() override { live_.qel().getServiceManager()->unload(CLSID_TSStrainStressService); }
+
+    static std::int32_t elementsOf(ObjectId mesh) {
+        return queryInterface<ITSMesh>(read(mesh).get())->getElementCount();
+    }
+    static std::int32_t nodesOf(ObjectId mesh) { return queryInterface<ITSMesh>(read(mesh).get())->getNodeCount(); }
+
+    const StudyInputs inputs_{.adaptive = true, .results = {ResultType::Deformation}, .modes = {1}};
+};
+
+TEST_F(AdaptiveSolving, ALargeErrorRefinesAsOftenAsAllowedAndEverythingEndsOnTheFinalMesh) {
+    live_.set("ADAPTIVE_LOOPS", "3");
+    FixedErrorCalcs::percent = 5.0;
+    const Study study = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_EQ(fakeScript.count("adapt"), 3);
+    EXPECT_EQ(fakeScript.count("static"), 4);
+    EXPECT_EQ(fakeScript.count("modes"), 4) << "the modes follow the refined mesh";
+
+    const auto environment = read<TSEnvironment>(study.path.environment);
+    const ObjectId mesh = environmentMesh(study.path.environment);
+    EXPECT_EQ(elementsOf(mesh), elementsOf(read<TSPrototype>(study.path.prototype)->getMesh()) + 3);
+    EXPECT_EQ(static_cast<std::int32_t>(read<NodalLoadTable>(environment->getLoadTable())->getNodalLoads().size()),
+              nodesOf(mesh));
+    EXPECT_EQ(queryInterface<ITSResultSet>(read(environment->getSolution()).get())->getRowCount(), nodesOf(mesh));
+    for (const ObjectId mode : environment->getSolutionEntry().modes)
+        EXPECT_EQ(queryInterface<ITSResultSet>(read(mode).get())->getRowCount(), nodesOf(mesh));
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result.rows, nodesOf(mesh));
+    EXPECT_EQ(read<TSValidationItem>(study.path.validation)->getParameters(), (ValidationParameters{5.0, true}));
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+}
+
+TEST_F(AdaptiveSolving, AnErrorAtTheThresholdOrAFailedRefinementEndsTheLoop) {
+    live_.set("ADAPTIVE_LOOPS", "3");
+    FixedErrorCalcs::percent = 0.5;
+    const Study small = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(small.path.validation), StepResult::Done);
+    EXPECT_EQ(fakeScript.count("adapt"), 0);
+
+    FixedErrorCalcs::percent = 5.0;
+    const Study failing = buildStudy(live_, inputs_);
+    fakeScript = {.failingCall = 9}; // the second refinement: mesh, loads, static, modes, adapt, loads, static, modes
+    EXPECT_EQ(update(failing.path.validation), StepResult::Failed);
+    ASSERT_EQ(fakeScript.calls.back(), "adapt");
+    // The environment stays on the mesh that its solution belongs to.
+    const auto environment = read<TSEnvironment>(failing.path.environment);
+    EXPECT_EQ(queryInterface<ITSResultSet>(read(environment->getSolution()).get())->getRowCount(),
+              nodesOf(environmentMesh(failing.path.environment)));
 }
 
 } // namespace
