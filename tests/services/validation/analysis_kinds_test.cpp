@@ -85,10 +85,10 @@ TEST_F(AnalysisKinds, OneEditionIsShownNoPlotButGetsItsValues) {
 
 TEST_F(AnalysisKinds, AFailedOptimisationIsAFailure) {
     const Study study = buildStudy(live_, {.results = {}, .topologies = {0.3}});
-    fakeScript.failingCall = 3;
+    fakeScript.failingCalls = {3};
     EXPECT_EQ(update(study.path.validation), StepResult::Failed);
     EXPECT_EQ(fakeScript.calls.back(), "optimize");
-    fakeScript.failingCall = 0;
+    fakeScript.failingCalls = {};
     EXPECT_EQ(update(study.path.validation), StepResult::Done);
     EXPECT_EQ(fakeScript.count("optimize"), 2);
 }

@@ -27,15 +27,19 @@ namespace tessara::testing {
 struct FakeScript {
     /// The calls in order, each with the word of its kind: "mesh", "adapt", "loads", "static", "modes", "optimize".
     std::vector<std::string> calls = {};
-    /// The call of this number, counted from 1 over all kinds, fails.
-    int failingCall = 0;
+    /// The calls of these numbers, counted from 1 over all kinds, fail.
+    std::vector<int> failingCalls = {};
+    /// Load transfer answers done without a table.
+    bool loadsWithoutTable = false;
+    /// The accuracies that the mesher was asked for.
+    std::vector<double> sliders = {};
     /// The percents kept that `optimize` was asked for.
     std::vector<std::int32_t> optimizeTargets = {};
 
     /// False when this call is the one to fail.
     bool note(const std::string& call) {
         calls.push_back(call);
-        return static_cast<int>(calls.size()) != failingCall;
+        return std::ranges::find(failingCalls, static_cast<int>(calls.size())) == failingCalls.end();
     }
     int count(const std::string& call) const { return static_cast<int>(std::ranges::count(calls, call)); }
 };
@@ -106,6 +110,7 @@ public:
     /// The accuracy decides the size and the number of the elements.
     HRESULT Mesh(double slider, TSmesh& mesh, ProgressCallback progress, std::int32_t& status) override {
         status = mesh_status::kFailed;
+        fakeScript.sliders.push_back(slider);
         if (!fakeScript.note("mesh") || progress(50, stage::kMeshFaces) == 0)
             return S_OK;
         fillLooseTets(mesh, 2 + static_cast<int>(std::lround((slider + 1.0) * 2.0)), 1.0 + slider);
@@ -155,8 +160,10 @@ public:
             return S_OK;
         }
         const auto mesh = queryInterface<ITSMesh>(read(environmentMesh(environment)).get());
-        if (!mesh)
+        if (!mesh || fakeScript.loadsWithoutTable) {
+            status = fakeScript.loadsWithoutTable ? mesh_status::kDone : status;
             return S_OK;
+        }
         Hash hash;
         hashMesh(hash, *mesh);
         // The order in which the environment lists its loads does not matter.

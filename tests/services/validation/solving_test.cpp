@@ -160,7 +160,7 @@ TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
         EXPECT_NE(disturbed, StepResult::ServiceNotLoaded);
         expectNothingLeftOpen(study.path.validation);
         stopAtReport = 0;
-        fakeScript.failingCall = 0;
+        fakeScript.failingCalls = {};
         EXPECT_EQ(update(study.path.validation), StepResult::Done);
         EXPECT_EQ(resultsOf(study.path.validation), expected);
         return disturbed;
@@ -171,7 +171,7 @@ TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
     }
     for (int call = 1; call <= callCount; ++call) {
         fakeScript.calls.clear();
-        fakeScript.failingCall = call;
+        fakeScript.failingCalls = {call};
         EXPECT_EQ(disturbAndRepair("call " + std::to_string(call) + " fails"), StepResult::Failed);
     }
 }
@@ -259,7 +259,8 @@ TEST_F(AdaptiveSolving, AnErrorAtTheThresholdOrAFailedRefinementEndsTheLoop) {
 
     FixedErrorCalcs::percent = 5.0;
     const Study failing = buildStudy(live_, inputs_);
-    fakeScript = {.failingCall = 9}; // the second refinement: mesh, loads, static, modes, adapt, loads, static, modes
+    fakeScript = {
+        .failingCalls = {9}}; // the second refinement: mesh, loads, static, modes, adapt, loads, static, modes
     EXPECT_EQ(update(failing.path.validation), StepResult::Failed);
     ASSERT_EQ(fakeScript.calls.back(), "adapt");
     // The environment stays on the mesh that its solution belongs to.
