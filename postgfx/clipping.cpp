@@ -7,12 +7,12 @@
 namespace tessara::postgfx {
 
 PlaneSide sideOfPlane(std::span<const double> heights) {
-    if (heights.empty())
-        return PlaneSide::Kept;
-    const auto rest = heights.subspan(1);
-    if (heights[0] > 0.0)
-        return std::ranges::any_of(rest, [](double d) { return d < 0.0; }) ? PlaneSide::Crossing : PlaneSide::Removed;
-    return std::ranges::any_of(rest, [](double d) { return d > 0.0; }) ? PlaneSide::Crossing : PlaneSide::Kept;
+    const bool above = std::ranges::any_of(heights, [](double d) { return d > 0.0; });
+    const bool below = std::ranges::any_of(heights, [](double d) { return d < 0.0; });
+    if (above && below)
+        return PlaneSide::Crossing;
+    // A polygon that only touches the plane from above goes whole: clipped, it would leave an edge without area.
+    return above ? PlaneSide::Removed : PlaneSide::Kept;
 }
 
 namespace {
