@@ -99,7 +99,8 @@ void CutDisplay::clipOtherDisplays(const CutPiece& cut) {
 }
 
 int CutDisplay::removeLastCut() {
-    if (cuts_.empty())
+    // The other cuts are made again from the current coordinates; without them the cut faces would stay.
+    if (cuts_.empty() || !model_.coordinates())
         return 0;
     struct Plane {
         Xyz point, normal, reference;

@@ -115,12 +115,17 @@ TEST(Picking, FacesThatCutsRemoveLeaveThePicksAndTheSelection) {
 
 TEST(Picking, ReleasedArraysAreNotRead) {
     PickedBox box;
+    box.model.selectDisplay(post_display::kCuts);
+    box.model.cuts()->addCut({0, 0, 0.5}, {0, 0, 1}, {1, 0, 0});
+    box.prepare();
     box.pickAt(0.83, 0.61);
     box.model.releaseValues();
     double v = 0;
     EXPECT_EQ(box.model.pickGrid().pickedValue(&v), 0);
 
     box.model.releaseCoordinates();
+    EXPECT_EQ(box.model.cuts()->removeLastCut(), 0) << "the cut cannot be made again without coordinates";
+    EXPECT_EQ(box.model.cuts()->cutCount(), 1);
     RecordingRenderer renderer;
     box.model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kPolygons, nullptr);
     EXPECT_EQ(renderer.calls(), 0);

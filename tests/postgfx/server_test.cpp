@@ -55,6 +55,15 @@ TEST(Server, ClassObjectAndUnloading) {
     EXPECT_EQ(canUnloadNow(), S_FALSE) << "once a server was made the library stays";
 }
 
+TEST(Server, IsCreatedFromItsLibraryByClass) {
+    registerServers(TESSARA_ENGINE_DIR);
+    ComPtr<ITSPostModel> model = createInstance<ITSPostModel>(CLSID_PostGfxServer);
+    ASSERT_TRUE(model);
+    TableMesh box = boxMesh({1, 1, 1}, 2);
+    EXPECT_EQ(model->createModel(kPostElementTet10, &box), 1);
+    EXPECT_EQ(model->elementCount(), 48);
+}
+
 TEST(Server, EveryOperationWithoutAModelAnswersAsDocumented) {
     ComPtr<ITSPostModel> model = newModelInterface();
     RecordingRenderer renderer;
