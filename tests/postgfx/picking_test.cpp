@@ -7,9 +7,6 @@
 namespace tessara::postgfx::testing {
 namespace {
 
-const Xyz kBox{2.0, 1.5, 1.0};
-constexpr int kCells = 3;
-
 double field(const Xyz& p) {
     return p[0] + 2 * p[1] + 3 * p[2];
 }
