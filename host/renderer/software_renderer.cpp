@@ -25,11 +25,12 @@ Xyz facingNormal(const std::array<Xyz, 3>& corners, const Xyz& towardViewer) {
     return dot(n, towardViewer) < 0 ? -1.0 * n : n;
 }
 
-/// A key light above and to the left of the viewer, a little ambient light, and a soft highlight.
+/// A light from above and to the left of the viewer and a soft highlight. Faces turned away from it darken only so
+/// far that their colours still match the legend.
 class Lighting {
 public:
     explicit Lighting(const View& view)
-        : light_(normalised((-0.45) * view.right() + 0.55 * view.up() + 0.75 * view.towardViewer())),
+        : light_(normalised((-0.3) * view.right() + 0.45 * view.up() + 1.0 * view.towardViewer())),
           halfway_(normalised(light_ + view.towardViewer())) {}
 
     Rgb lit(const Rgb& base, const Xyz& normal) const {
@@ -37,8 +38,8 @@ public:
         double highlight = std::max(0.0, dot(normal, halfway_));
         for (int i = 0; i < 5; ++i) // to the 32nd power
             highlight *= highlight;
-        const auto grey = static_cast<float>(0.16 * highlight);
-        return static_cast<float>(0.34 + 0.66 * diffuse) * base + Rgb{grey, grey, grey};
+        const auto grey = static_cast<float>(0.12 * highlight);
+        return static_cast<float>(0.5 + 0.5 * diffuse) * base + Rgb{grey, grey, grey};
     }
 
 private:
