@@ -11,9 +11,6 @@
 namespace tessara::host {
 namespace {
 
-constexpr int kPartWidth = 960;
-constexpr int kPartHeight = 720;
-
 /// Any direction across the normal; the display models measure their planes' frames from it.
 Xyz referenceAcross(const Xyz& normal) {
     int least = 0;
@@ -140,7 +137,7 @@ std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const
     if (!model->createModel(kPostElementTet10, const_cast<ITSMesh*>(&mesh)))
         throw std::runtime_error("cannot draw " + result.name + ": the display model would not take the mesh");
 
-    SoftwareRenderer renderer(View::threeQuarter(points, kPartWidth, kPartHeight));
+    SoftwareRenderer renderer(View::threeQuarter(points, kPartFrameWidth, kPartFrameHeight));
     Legend legend{result.name, result.unit, result.note, result.minimum, result.maximum, {}, {}, {}};
     {
         const ModelLoan loan(*model, coordinates, result.values);

@@ -47,6 +47,10 @@ struct PictureView {
     double high = 0;
 };
 
+/// The part is seen from the front, the right and above, and fills a frame of this size beside the legend.
+inline constexpr int kPartFrameWidth = 960;
+inline constexpr int kPartFrameHeight = 720;
+
 /// The bytes of a PNG file. The servers must be registered, as they are while an engine session lasts. A plane that
 /// misses the part or a band that holds nothing gives the part's edges and a remark. Throws std::runtime_error.
 std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const PictureView& view = {});

@@ -25,12 +25,12 @@ Xyz facingNormal(const std::array<Xyz, 3>& corners, const Xyz& towardViewer) {
     return dot(n, towardViewer) < 0 ? -1.0 * n : n;
 }
 
-/// A light from above and to the left of the viewer and a soft highlight. Faces turned away from it darken only so
-/// far that their colours still match the legend.
+/// A light from just above the viewer and a soft highlight. The faces of a box in a three-quarter view get three
+/// shades, and none darkens so far that its colour no longer matches the legend.
 class Lighting {
 public:
     explicit Lighting(const View& view)
-        : light_(normalised((-0.3) * view.right() + 0.45 * view.up() + 1.0 * view.towardViewer())),
+        : light_(normalised(0.5 * view.up() + view.towardViewer())),
           halfway_(normalised(light_ + view.towardViewer())) {}
 
     Rgb lit(const Rgb& base, const Xyz& normal) const {
@@ -39,7 +39,7 @@ public:
         for (int i = 0; i < 5; ++i) // to the 32nd power
             highlight *= highlight;
         const auto grey = static_cast<float>(0.12 * highlight);
-        return static_cast<float>(0.5 + 0.5 * diffuse) * base + Rgb{grey, grey, grey};
+        return static_cast<float>(0.55 + 0.45 * diffuse) * base + Rgb{grey, grey, grey};
     }
 
 private:
