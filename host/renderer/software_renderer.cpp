@@ -106,21 +106,29 @@ Image SoftwareRenderer::render() const {
     const Lighting lighting(view_);
     const auto normals = cornerNormals();
 
+    std::vector<std::array<Xyz, 3>> screens(triangles_.size());
+    std::vector<std::array<Xyz, 2>> lines(segments_.size());
     double nearest = std::numeric_limits<double>::max(), farthest = -nearest;
-    const auto widen = [&](const Xyz& screen) {
+    const auto toScreen = [&](const Xyz& point) {
+        const Xyz screen = view_.toScreen(point);
         nearest = std::min(nearest, screen[2]);
         farthest = std::max(farthest, screen[2]);
+        return screen;
     };
+    for (std::size_t t = 0; t < triangles_.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            screens[t][k] = toScreen(triangles_[t].corners[k]);
+    for (std::size_t s = 0; s < segments_.size(); ++s)
+        lines[s] = {toScreen(segments_[s].from), toScreen(segments_[s].to)};
+    const double depthRange = farthest > nearest ? farthest - nearest : 0.0;
+
     // Faces are pushed back by the slope of their depth over half a line and a pixel beyond, so that a line along
     // a face's edge wins over the face beside it, however steeply the face is seen.
-    const double depthOffset = 0.5 * settings_.lineWidth + 1.0;
+    const DepthOffset offset{0.5 * settings_.lineWidth + 1.0, 0.02 * depthRange};
     for (std::size_t t = 0; t < triangles_.size(); ++t) {
         const Triangle& triangle = triangles_[t];
-        std::array<Xyz, 3> screen;
-        for (int k = 0; k < 3; ++k)
-            widen(screen[k] = view_.toScreen(triangle.corners[k]));
         const auto& n = normals[t];
-        raster.fillTriangle(screen, depthOffset, [&](const Weights& w) {
+        raster.fillTriangle(screens[t], offset, [&](const Weights& w) {
             const Xyz normal = normalised(w[0] * n[0] + w[1] * n[1] + w[2] * n[2]);
             const auto& v = triangle.scaledValues;
             const Rgb base =
@@ -128,13 +136,7 @@ Image SoftwareRenderer::render() const {
             return lighting.lit(base, normal);
         });
     }
-
-    std::vector<std::array<Xyz, 2>> lines;
-    for (const Segment& segment : segments_) {
-        lines.push_back({view_.toScreen(segment.from), view_.toScreen(segment.to)});
-        widen(lines.back()[0]), widen(lines.back()[1]);
-    }
-    const double tolerance = farthest > nearest ? 1e-4 * (farthest - nearest) : 0.0;
+    const double tolerance = 1e-4 * depthRange;
     for (const auto& [from, to] : lines)
         raster.drawLine(from, to, settings_.lineWidth, settings_.lines, tolerance);
     return raster.resolve();

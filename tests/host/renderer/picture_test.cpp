@@ -144,6 +144,7 @@ TEST_F(Picture, ShowsTheBoxInTheColoursOfItsValues) {
         EXPECT_LT(misfit(png, expected), 4.0) << (lowIsCritical ? "reversed" : "");
         EXPECT_EQ(png.at(kPartFrameWidth + kLegendWidth - 2, kPartFrameHeight - 2), 0xFFFFFFu);
     }
+    EXPECT_EQ(drawPicture(*mesh_, result()), drawPicture(*mesh_, result())) << "the same bytes every time";
 }
 
 /// The band whose colour has the pixel's hue: light scales a colour and hardly moves its chromaticity.
