@@ -47,6 +47,9 @@ double StudyUnits::fromSystem(std::int32_t system, Quantity quantity, double val
 
 std::string StudyUnits::label(Quantity quantity) const {
     const UnitQuantity& unit = unitTable().system(system_).quantity(quantity);
+    // A ratio of like units, such as a strain's m/m, has no dimension.
+    if (unit.numerator() == unit.denominator())
+        return {};
     std::string text;
     for (const UnitDef& part : unit.numerator())
         if (const std::string name = bare(part.label); !name.empty())
