@@ -28,6 +28,8 @@ inline constexpr const char* kEdgeLoads = "130";
 inline constexpr const char* kVertexLoads = "140";
 inline constexpr const char* kSolve = "150";
 inline constexpr const char* kPost = "180";
+/// A validation that was already up to date.
+inline constexpr const char* kUpToDate = "190";
 } // namespace stage
 
 } // namespace tessara

@@ -1,4 +1,5 @@
 #include "interfaces/service_object.h"
+#include "services/validation/branch_list.h"
 #include "services/validation/structure_sync.h"
 #include "services/validation/view_base_table.h"
 #include "services/validation/view_structure.h"
@@ -16,6 +17,7 @@ struct RegisteredClass {
 };
 
 constexpr std::array kClasses{
+    RegisteredClass{ClassId::BranchState, creatorOf<FABranchState>, FABranchState::kVersion},
     RegisteredClass{ClassId::ViewStructure, creatorOf<TSViewStructure>, TSViewStructure::kVersion},
     RegisteredClass{ClassId::ViewBase, createViewBase, 1},
 };
@@ -27,6 +29,8 @@ struct Handler {
 
 /// Handlers of one kind run in this order.
 constexpr std::array kHandlers{
+    Handler{EventKind::Object, onTableChange},
+    Handler{EventKind::Part, findAnswersPartHandler},
     Handler{EventKind::Object, syncViewStructure},
     Handler{EventKind::Database, onDatabaseLifecycle},
     Handler{EventKind::CurrentDatabase, onDatabaseChanged},
