@@ -11,12 +11,14 @@
 #include "host/cli/study_results.h"
 #include "host/cli/study_units.h"
 #include "host/model/step_file.h"
+#include "host/renderer/picture.h"
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/mesh.h"
 #include "interfaces/validation.h"
 
 #include <iomanip>
+#include <sstream>
 
 namespace tessara::host {
 namespace {
@@ -91,6 +93,59 @@ ComPtr<ITSMesh> meshOf(ObjectId environment, Lookup<TSPersistentObject>& holder)
     return mesh;
 }
 
+PicturedResult picturedResult(const StudyResult& result) {
+    PicturedResult pictured{.name = result.values.name,
+                            .unit = result.unit,
+                            .note = {},
+                            .values = result.values.values,
+                            .minimum = result.min,
+                            .maximum = result.max,
+                            .lowIsCritical = result.type.starts_with("safety_")};
+    if (result.frequency) {
+        std::ostringstream note;
+        note << std::setprecision(6) << *result.frequency << " Hz";
+        pictured.note = note.str();
+    }
+    return pictured;
+}
+
+PictureView pictureView(const PlotRequest& plot, const StudyUnits& units) {
+    PictureView view;
+    view.display = plot.display == "cut"       ? PictureDisplay::Cut
+                   : plot.display == "section" ? PictureDisplay::Section
+                   : plot.display == "band"    ? PictureDisplay::Band
+                                               : PictureDisplay::Faces;
+    // The mesh is in the drawing's millimetres; a direction needs no conversion.
+    view.point = units.toDrawing(plot.point);
+    view.normal = plot.normal;
+    view.low = plot.range[0];
+    view.high = plot.range[1];
+    return view;
+}
+
+/// A picture of each result under its name, and one of each plot.
+void writePictures(OutputFiles& outputs, const fs::path& folder, const Study& study, const StudyResults& results,
+                   const ITSMesh& mesh, ProgressDisplay& display) {
+    constexpr int kAll = 100;
+    const StudyUnits units(study.unitSystem);
+    const auto named = [&](const std::string& name) {
+        return std::ranges::find(results.results, name, [](const StudyResult& result) { return result.values.name; });
+    };
+    const std::size_t count = results.results.size() + study.plots.size();
+    std::size_t drawn = 0;
+    const auto draw = [&](const fs::path& file, const StudyResult& result, const PictureView& view) {
+        display.show("drawing the pictures", int(drawn++ * kAll / count));
+        const std::string bytes = drawPicture(mesh, picturedResult(result), view);
+        outputs.write(file, [&](std::ostream& out) { out << bytes; });
+        throwIfInterrupted();
+    };
+    for (const StudyResult& result : results.results)
+        draw(folder / (result.values.name + ".png"), result, {});
+    for (std::size_t plot = 0; plot < study.plots.size(); ++plot)
+        draw(folder / ("plot-" + std::to_string(plot + 1) + ".png"), *named(study.plots[plot].result),
+             pictureView(study.plots[plot], units));
+}
+
 void printTable(std::ostream& out, const StudyResults& results) {
     out << "nodes     " << results.nodes << "\nelements  " << results.elements << '\n';
     if (results.errorPercent)
@@ -136,6 +191,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
     outputs.write(folder / "summary.json", [&](std::ostream& file) { writeSummary(file, study, results, steps); });
+    writePictures(outputs, folder, study, results, *mesh, *display);
     meshHolder.release();
     session.saveDatabase(outputs.stage(folder / kDatabaseName));
     outputs.commit();

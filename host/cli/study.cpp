@@ -305,8 +305,11 @@ ResultRequest readResult(TableReader table) {
     else
         table.fail("type", "unknown result '" + result.type + "'; see the results that a study takes in the README");
     result.name = table.text("name").value_or(result.type);
-    if (result.name.empty())
-        table.fail("name", "a result needs a name");
+    // The name is also that of its picture in the output folder.
+    if (result.name.empty() || result.name == "." || result.name == ".." ||
+        result.name.find_first_of("/\\") != std::string::npos ||
+        std::ranges::any_of(result.name, [](char c) { return static_cast<unsigned char>(c) < ' '; }))
+        table.fail("name", "a result's name may hold no slash and no control character, and be neither . nor ..");
 
     if (result.engineType == ResultType::Topology) {
         const double reduction = table.requiredNumber("volume_reduction", "the share of the volume to remove");

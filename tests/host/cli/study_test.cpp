@@ -206,6 +206,9 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[[result]]\ntype = \"topology\"\nvolume_reduction = 1\n", "result[2].volume_reduction"},
         {base + "[[result]]\ntype = \"equivalent_stress\"\n", "two results are named 'equivalent_stress'"},
         {base + "[[plot]]\nresult = \"stresses\"\n", "plot[1]: no result is named 'stresses'"},
+        // a name that would put its picture outside the folder
+        {base + "[[result]]\ntype = \"deformation\"\nname = \"../x\"\n",
+         "result[2].name: a result's name may hold no slash"},
         {base + "[[plot]]\nresult = \"equivalent_stress\"\ndisplay = \"cut\"\npoint = [0, 0, 0]\n",
          "plot[1].normal: missing"},
         // no support
