@@ -120,11 +120,16 @@ public:
 
     void finish() const {
         for (const auto& [key, value] : table_)
-            if (!asked_.contains(std::string(key.str())))
-                throw BadInput(
-                    StudyPlace{file_, std::max<std::uint32_t>(key.source().begin.line, 1),
-                               prefix_.empty() ? std::string(key.str()) : prefix_ + "." + std::string(key.str())}
-                        .problem("unknown key; see the keys that a study takes in the README"));
+            if (!asked_.contains(std::string(key.str()))) {
+                std::string known;
+                for (const std::string& name : asked_)
+                    known += (known.empty() ? "" : ", ") + name;
+                const std::string name(key.str());
+                throw BadInput(StudyPlace{file_, std::max<std::uint32_t>(key.source().begin.line, 1),
+                                          prefix_.empty() ? name : prefix_ + "." + name}
+                                   .problem("unknown key; " + (prefix_.empty() ? std::string("a study") : prefix_) +
+                                            " takes " + known));
+            }
     }
 
 private:
@@ -292,6 +297,19 @@ constexpr std::array<std::pair<std::string_view, SafetyTheory>, 4> kSafetyTypes{
     {"safety_shear", SafetyTheory::Shear},
 }};
 
+std::string knownResultNames() {
+    std::string names;
+    for (const std::string_view family : {"stress", "strain"})
+        for (const std::string_view part : kTensorNames)
+            names += (part.front() == '_' ? std::string(family) + std::string(part)
+                                          : std::string(part) + std::string(family)) +
+                     ", ";
+    names += "deformation, deformation_x, deformation_y, deformation_z, topology, mode";
+    for (const auto& [name, theory] : kSafetyTypes)
+        names += ", " + std::string(name);
+    return names;
+}
+
 ResultRequest readResult(TableReader table) {
     ResultRequest result;
     result.type = table.requiredText("type", "what to compute, such as \"equivalent_stress\"");
@@ -303,7 +321,7 @@ ResultRequest readResult(TableReader table) {
     else if (const std::optional<ResultType> type = engineTypeNamed(result.type))
         result.engineType = *type;
     else
-        table.fail("type", "unknown result '" + result.type + "'; see the results that a study takes in the README");
+        table.fail("type", "unknown result '" + result.type + "'; one of " + knownResultNames());
     result.name = table.text("name").value_or(result.type);
     // The name is also that of its picture in the output folder.
     if (result.name.empty() || result.name == "." || result.name == ".." ||
