@@ -1,5 +1,7 @@
 #include "interfaces/service_object.h"
+#include "services/validation/answers_lookup.h"
 #include "services/validation/branch_list.h"
+#include "services/validation/solve_controller.h"
 #include "services/validation/structure_sync.h"
 #include "services/validation/view_base_table.h"
 #include "services/validation/view_structure.h"
@@ -20,6 +22,9 @@ constexpr std::array kClasses{
     RegisteredClass{ClassId::BranchState, creatorOf<FABranchState>, FABranchState::kVersion},
     RegisteredClass{ClassId::ViewStructure, creatorOf<TSViewStructure>, TSViewStructure::kVersion},
     RegisteredClass{ClassId::ViewBase, createViewBase, 1},
+    RegisteredClass{ClassId::HierarchyUpdate, creatorOf<TSHierarchyUpdate>, 1},
+    RegisteredClass{ClassId::AnswersLookup, creatorOf<TSAnswersLookup>, 1},
+    RegisteredClass{ClassId::SolveController, creatorOf<TSDefaultFAController>, 1},
 };
 
 struct Handler {
