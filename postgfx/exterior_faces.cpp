@@ -1,0 +1,168 @@
+#include "postgfx/exterior_faces.h"
+
+#include "postgfx/cut_display.h"
+#include "postgfx/feature_edges.h"
+#include "postgfx/iso_surfaces.h"
+#include "postgfx/plane_math.h"
+#include "postgfx/post_model.h"
+#include "postgfx/probe_line.h"
+#include "postgfx/section_display.h"
+#include "postgfx/value_band.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tessara::postgfx {
+namespace {
+
+/// A face by its three corners, smallest first, so that the two elements sharing it give the same key.
+struct CornerKey {
+    std::array<std::int32_t, 3> corners;
+    bool operator==(const CornerKey&) const = default;
+};
+
+struct CornerKeyHash {
+    std::size_t operator()(const CornerKey& key) const {
+        std::size_t h = 0;
+        for (const std::int32_t corner : key.corners)
+            h = h * 1000003u ^ static_cast<std::uint32_t>(corner);
+        return h;
+    }
+};
+
+CornerKey keyOf(const std::array<std::int32_t, kFaceNodeCount>& nodes) {
+    CornerKey key{{nodes[0], nodes[2], nodes[4]}};
+    std::ranges::sort(key.corners);
+    return key;
+}
+
+} // namespace
+
+void ExteriorFaceDisplay::findFaces() {
+    const int faceCount = model_.facesPerElement();
+    std::unordered_map<CornerKey, int, CornerKeyHash> uses;
+    uses.reserve(static_cast<std::size_t>(model_.elementCount()) * 2);
+    for (std::int32_t e = 0; e < model_.elementCount(); ++e)
+        for (int f = 0; f < faceCount; ++f)
+            ++uses[keyOf(model_.faceNodes(e, f))];
+    // In element order, so that the same mesh always gives the same list.
+    for (std::int32_t e = 0; e < model_.elementCount(); ++e)
+        for (int f = 0; f < faceCount; ++f)
+            if (uses[keyOf(model_.faceNodes(e, f))] == 1)
+                faces_.push_back(PostPolygon::ofFace(e, f));
+    if (savedFaces_.empty())
+        for (const auto& face : faces_)
+            savedFaces_.push_front(face->clone());
+}
+
+void ExteriorFaceDisplay::storeSubTriangleNormals() {
+    const double* coordinates = model_.coordinates();
+    if (!coordinates)
+        return;
+    for (const auto& face : faces_) {
+        const std::vector<Xyz> p = face->positions(model_, coordinates);
+        for (int s = 0; s < kFaceSubTriangleCount; ++s) {
+            const auto& corners = kFaceSubTriangles[static_cast<std::size_t>(s)];
+            const Xyz& p0 = p[static_cast<std::size_t>(corners[0])];
+            const Xyz normal = cross(minus(p[static_cast<std::size_t>(corners[1])], p0),
+                                     minus(p[static_cast<std::size_t>(corners[2])], p0));
+            model_.storeSubTriangleNormal(face->element(), face->face(), s, unitOrZero(normal));
+        }
+    }
+}
+
+void ExteriorFaceDisplay::build() {
+    findFaces();
+    storeSubTriangleNormals();
+}
+
+void ExteriorFaceDisplay::rebuild() {
+    if (!model_.coordinates())
+        return;
+    faces_.clear();
+    findFaces();
+    if (CutDisplay* cuts = model_.cuts())
+        cuts->reset();
+    if (FeatureEdgeDisplay* edges = model_.featureEdges())
+        edges->rebuild();
+    if (SectionDisplay* section = model_.section())
+        section->refresh();
+    if (IsoSurfaceDisplay* iso = model_.isoSurfaces(); iso && model_.values())
+        iso->setValues(model_.values(), 0);
+    if (ValueBandDisplay* band = model_.valueBand())
+        band->refresh();
+    if (ProbeLineDisplay* probe = model_.probeLine())
+        probe->refresh();
+}
+
+void ExteriorFaceDisplay::setCoordinates(const double* coordinates, std::int32_t force) {
+    PostDisplay::setCoordinates(coordinates, force);
+    if (model_.coordinates())
+        for (const auto& face : faces_)
+            face->computeNormal(model_);
+}
+
+void ExteriorFaceDisplay::drawDisplay(PostRenderer& renderer, std::int32_t mode, const double* offset) {
+    CutDisplay* cuts = model_.cuts();
+    renderer.beginExteriorFaces();
+    if (cuts && cuts->cutCount() > 0)
+        renderer.beginGroup();
+    const double* coordinates = model_.coordinates();
+    const double* vectors = model_.nodeVectors();
+    for (const auto& polygon : faces_) {
+        switch (mode) {
+        case post_draw_mode::kPolygons: {
+            std::vector<Xyz> positions = polygon->positions(model_, coordinates);
+            if (offset)
+                for (Xyz& p : positions)
+                    p = {p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]};
+            const std::vector<Xyz> perCorner = polygon->positions(model_, vectors);
+            renderer.drawPolygon(positions, perCorner);
+            break;
+        }
+        case post_draw_mode::kTriangles: {
+            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
+            const std::vector<Xyz> perCorner = polygon->positions(model_, vectors);
+            polygon->computeNormal(model_);
+            for (const auto& t : polygon->triangles()) {
+                const auto at = [&](const std::vector<Xyz>& list, int k) {
+                    return list[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
+                };
+                const std::array<Xyz, 3> corners{at(positions, 0), at(positions, 1), at(positions, 2)};
+                const std::array<Xyz, 3> cornerVectors{at(perCorner, 0), at(perCorner, 1), at(perCorner, 2)};
+                renderer.drawPolygon(corners, cornerVectors);
+            }
+            break;
+        }
+        case post_draw_mode::kColoured: {
+            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
+            const std::vector<double> scaled = polygon->values(model_, model_.scaledValues());
+            const std::vector<Xyz> perCorner = polygon->positions(model_, vectors);
+            const auto triangles = polygon->triangles();
+            for (std::size_t s = 0; s < triangles.size(); ++s) {
+                const auto& t = triangles[s];
+                const auto i = [&](int k) { return static_cast<std::size_t>(t[static_cast<std::size_t>(k)]); };
+                std::array<Xyz, 3> cornerVectors{perCorner[i(0)], perCorner[i(1)], perCorner[i(2)]};
+                if (polygon->isFace()) {
+                    const Xyz normal =
+                        model_.subTriangleNormal(polygon->element(), polygon->face(), static_cast<int>(s));
+                    cornerVectors = {normal, normal, normal};
+                }
+                renderer.drawColouredTriangle({positions[i(0)], positions[i(1)], positions[i(2)]},
+                                              {scaled[i(0)], scaled[i(1)], scaled[i(2)]}, &cornerVectors);
+            }
+            break;
+        }
+        case post_draw_mode::kPicking:
+            model_.pickGrid().addPolygon(*polygon);
+            break;
+        default:
+            break;
+        }
+    }
+    renderer.beginGroup();
+    if (cuts)
+        cuts->drawDisplay(renderer, mode, offset);
+}
+
+} // namespace tessara::postgfx
