@@ -12,8 +12,9 @@ namespace {
 
 StepClock* activeClock = nullptr;
 
+/// The mesher reads a mesh before it refines it or places loads on it, so that stage alone tells no step.
 bool isMeshingStage(std::string_view code) {
-    return code > stage::kStartMeshing && code <= stage::kReadMesh;
+    return code > stage::kStartMeshing && code < stage::kReadMesh;
 }
 
 bool isLoadStage(std::string_view code) {
@@ -45,7 +46,7 @@ void StepClock::report(const char* stageCode) {
                                                : nullptr;
     if (!name) {
         // Reports between the steps, such as the start of a pass, belong to none.
-        if (code == stage::kStartPass || code == stage::kStartMeshing)
+        if (code == stage::kStartPass || code == stage::kStartMeshing || code == stage::kUpToDate)
             stopCurrent();
         return;
     }
