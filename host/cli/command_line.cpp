@@ -5,6 +5,7 @@
 #include "host/cli/info_command.h"
 #include "host/cli/interrupt.h"
 #include "host/cli/mesh_command.h"
+#include "host/cli/run_command.h"
 #include "host/model/model_error.h"
 
 #include <CLI/CLI.hpp>
@@ -42,6 +43,17 @@ void addMeshCommand(CLI::App& program, std::ostream& out, std::ostream& err) {
     command.callback([options, &out, &err] { runMesh(*options, out, err); });
 }
 
+void addRunCommand(CLI::App& program, std::ostream& out, std::ostream& err) {
+    CLI::App& command = *program.add_subcommand("run", "Bring a study up to date and write its results");
+    const auto options = std::make_shared<RunOptions>();
+    command.add_option("STUDY.toml", options->study, "The study")->required()->type_name("");
+    command.add_option("-o,--output", options->output, "The folder for the results, kept between runs")
+        ->required()
+        ->type_name("FOLDER");
+    command.add_flag("--verbose", options->verbose, "Show the engine's log and the mesher's trail of a failure");
+    command.callback([options, &out, &err] { runStudy(*options, out, err); });
+}
+
 /// Runs the command that the arguments name, or prints the help that they ask for.
 void parseAndRun(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CLI::App program("Finite element analysis of solid parts.", "tessara");
@@ -49,6 +61,7 @@ void parseAndRun(const std::vector<std::string>& arguments, std::ostream& out, s
     program.require_subcommand(0, 1);
     addInfoCommand(program, out);
     addMeshCommand(program, out, err);
+    addRunCommand(program, out, err);
     try {
         program.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
     } catch (const CLI::Success& request) {

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace tessara::host {
 namespace {
@@ -64,7 +65,12 @@ fs::path engineFolder() {
 EngineSession::EngineSession(std::shared_ptr<SolidModel> model, bool verbose) : dbase_(startEngine()) {
     dbase_->get_theQEL(&qel_);
     const std::unique_ptr<TSConsole> standardConsole(qel_->getConsole());
-    qel_->setConsole(new TSStreamConsole([verbose](const char* text) {
+    qel_->setConsole(new TSStreamConsole([verbose, kept = consoleText_](const char* text) {
+        // Enough to explain a failure, without growing through a long run.
+        constexpr std::size_t kKept = 1 << 16;
+        *kept += text;
+        if (kept->size() > 2 * kKept)
+            kept->erase(0, kept->size() - kKept);
         if (verbose)
             std::fputs(text, stderr);
     }));
@@ -116,6 +122,15 @@ void EngineSession::saveDatabase(const fs::path& file) const {
 void EngineSession::setVariable(const std::string& name, const std::string& value) {
     if (!database().setVariable(name.c_str(), value.c_str(), false) && !value.empty())
         throw BadInput("the system variable '" + name + "' cannot be set");
+}
+
+std::string EngineSession::consoleLine(std::string_view prefix) const {
+    std::string found;
+    std::istringstream lines(*consoleText_);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(prefix))
+            found = line.substr(prefix.size());
+    return found;
 }
 
 std::vector<Topoid> EngineSession::takeFailedEntities() {

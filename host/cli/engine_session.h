@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessara::host {
@@ -38,6 +40,9 @@ public:
     /// Sets a system variable of the open database; an empty value removes it. Throws BadInput for a read-only one.
     void setVariable(const std::string& name, const std::string& value);
 
+    /// The last line that the engine's console printed starting with `prefix`, without it; empty when none did.
+    std::string consoleLine(std::string_view prefix) const;
+
     /// The entities on which the mesher has given up since the last call, the likeliest cause first.
     std::vector<Topoid> takeFailedEntities();
 
@@ -49,6 +54,7 @@ private:
     ComPtr<ITSDbase> dbase_;
     TSQel* qel_ = nullptr;
     FailureRecorder* failures_ = nullptr; ///< Belongs to `qel_`.
+    std::shared_ptr<std::string> consoleText_ = std::make_shared<std::string>();
 };
 
 } // namespace tessara::host

@@ -1,0 +1,114 @@
+#pragma once
+
+// A study as its file states it, checked for everything that needs no part. Numbers stay in the study's units.
+
+#include "interfaces/class_id.h"
+#include "interfaces/loads.h"
+#include "interfaces/result_type.h"
+#include "interfaces/xyz.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tessara::host {
+
+/// Where a value stands in the study, for an error that names it.
+struct StudyPlace {
+    std::filesystem::path file;
+    std::uint32_t line = 0;
+    std::string key; ///< Such as "support[2].faces".
+
+    /// "study.toml:12: support[2].faces: " and the problem.
+    std::string problem(const std::string& text) const;
+};
+
+/// A face, an edge or a vertex: by its number from `tessara info`, or the one nearest to a point.
+struct EntityChoice {
+    std::variant<std::uint32_t, Xyz> numberOrPoint;
+    StudyPlace place;
+};
+
+/// The dimensions of what a load or support is on, in the study's words.
+enum class EntityKind { Face = 2, Edge = 1, Vertex = 0 };
+
+/// What a load or support needs of the faces it is on, beyond their being faces.
+enum class FaceShape { Any, Cylinder, RoundHole };
+
+struct Condition {
+    bool isSupport = false;
+    std::string type;
+    ClassId classId = ClassId::None;
+    EntityKind kind = EntityKind::Face;
+    FaceShape shape = FaceShape::Any;
+    std::vector<EntityChoice> entities;
+    double pressure = 0.0;      ///< Of a pressure.
+    Xyz vector{};               ///< Of a force, a bearing load or a moment.
+    FlaggedVector displacement; ///< Of a prescribed displacement.
+    StudyPlace place;
+};
+
+/// The safety factor theories, which the program computes from stresses.
+enum class SafetyTheory { None, Tensile, CoulombMohr, Equivalent, Shear };
+
+struct ResultRequest {
+    std::string name;
+    std::string type;
+    ResultType engineType = ResultType::None; ///< None for a safety factor.
+    SafetyTheory safety = SafetyTheory::None;
+    /// The topology's volume reduction in whole percents, or the mode's number.
+    double controlValue = 0.0;
+    StudyPlace place;
+};
+
+struct PlotRequest {
+    std::string result;
+    std::string display; ///< "faces", "cut", "section" or "band".
+    Xyz point{};
+    Xyz normal{};
+    std::array<double, 2> range{};
+    StudyPlace place;
+};
+
+struct StudyMaterial {
+    double elasticModulus = 0.0;
+    double poissonRatio = 0.0;
+    std::optional<double> density;
+    std::optional<double> thermalExpansion;
+    std::optional<double> tensileLimit;
+    std::optional<double> compressiveLimit;
+};
+
+struct Study {
+    std::filesystem::path file;
+    std::filesystem::path part; ///< Absolute, or relative to the working directory.
+    std::optional<int> solid;
+    std::string units;
+    std::int32_t unitSystem = 0;
+    StudyMaterial material;
+    std::optional<double> accuracy;
+    std::optional<double> defeature;
+    std::optional<Xyz> gravity;
+    std::optional<Xyz> angularVelocity;
+    std::optional<Xyz> axisPoint;
+    std::optional<double> referenceTemperature;
+    std::optional<double> temperature;
+    std::map<std::string, std::string> settings;
+    std::vector<Condition> supports;
+    std::vector<Condition> loads;
+    std::vector<ResultRequest> results;
+    std::vector<PlotRequest> plots;
+
+    bool asksForStatic() const;
+};
+
+/// Reads and checks a study. Throws BadInput with a line that names the file, the line and the key.
+Study readStudy(const std::filesystem::path& file);
+
+/// The unit system of a study's `units`; nothing for an unknown name.
+std::optional<std::int32_t> unitSystemNamed(std::string_view units);
+
+} // namespace tessara::host

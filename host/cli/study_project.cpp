@@ -1,0 +1,481 @@
+#include "host/cli/study_project.h"
+
+#include "host/cli/errors.h"
+#include "host/cli/study_units.h"
+#include "host/model/model_layer.h"
+#include "interfaces/database_access.h"
+#include "interfaces/hierarchy.h"
+#include "interfaces/material.h"
+#include "interfaces/result.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <sstream>
+
+namespace tessara::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's own records in the database, which the engine keeps and does not read.
+constexpr const char* kFingerprintVariable = "tessara study";
+constexpr const char* kIdsVariable = "tessara project";
+constexpr const char* kConditionsVariable = "tessara conditions";
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Finding the entities
+
+std::string entityWord(EntityKind kind) {
+    return kind == EntityKind::Face ? "face" : kind == EntityKind::Edge ? "edge" : "vertex";
+}
+
+Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel& model, const StudyUnits& units) {
+    const int dimension = int(kind);
+    if (const auto* point = std::get_if<Xyz>(&choice.numberOrPoint))
+        return model.nearest(dimension, units.toDrawing(*point));
+    const std::uint32_t number = std::get<std::uint32_t>(choice.numberOrPoint);
+    if (number > model.count(dimension))
+        throw BadInput(choice.place.problem("no " + entityWord(kind) + " " + std::to_string(number) +
+                                            "; the part has " + std::to_string(model.count(dimension)) +
+                                            "; see 'tessara info'"));
+    return makeTopoid(dimension, number);
+}
+
+void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, const SolidModel& model) {
+    if (condition.shape == FaceShape::Any || model.describe(entity).kind == "cylinder")
+        return;
+    const std::string what =
+        condition.shape == FaceShape::RoundHole ? "the face of a round hole" : "a cylindrical face";
+    throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is a " +
+                                        std::string(model.describe(entity).kind) + "; a " + condition.type + " " +
+                                        (condition.isSupport ? "support" : "load") + " needs " + what));
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Values that are set only when they differ, so that an edit touches nothing that the study did not change
+
+/// Compares, and with `write` also sets, one object's values at a time.
+class Setter {
+public:
+    explicit Setter(bool write) : write_(write) {}
+
+    template <class Value, class Set>
+    void operator()(const Value& current, const Value& wanted, Set set) {
+        if (current == wanted)
+            return;
+        differs_ = true;
+        if (write_)
+            set(wanted);
+    }
+    bool differs() const { return differs_; }
+
+private:
+    bool write_;
+    bool differs_ = false;
+};
+
+void applyModel(TSModel& model, const Study& study, Setter& set) {
+    const Defeature defeature = study.defeature ? Defeature{Defeature::kOn, *study.defeature} : Defeature{};
+    set(model.getDefeature(), defeature, [&](const Defeature& value) { model.setDefeature(value); });
+    // Without an accuracy a static result refines the mesh adaptively, and the model's accuracy goes unused.
+    set(model.getMeshFlag(), !study.accuracy.has_value(), [&](bool adaptive) { model.setMeshFlag(adaptive); });
+    if (study.accuracy)
+        set(model.getAccuracy(), *study.accuracy, [&](double accuracy) { model.setAccuracy(accuracy); });
+}
+
+void applyMaterial(MaterialObject& material, const Study& study, Setter& set) {
+    // The unit codes of systems 0 to 4 are their numbers.
+    const auto* values = dynamic_cast<const ITSMaterialValues*>(&material);
+    const auto* unit = dynamic_cast<const ITSMaterial*>(&material);
+    set(unit->getUnitCode(), study.unitSystem, [&](std::int32_t code) { material.setUnitCode(code); });
+    const StudyMaterial& wanted = study.material;
+    const std::array<std::pair<MaterialProperty, double>, 4> properties{{
+        {MaterialProperty::ElasticModulus, wanted.elasticModulus},
+        {MaterialProperty::PoissonRatio, wanted.poissonRatio},
+        {MaterialProperty::Density, wanted.density.value_or(0.0)},
+        {MaterialProperty::ThermalExpansion, wanted.thermalExpansion.value_or(0.0)},
+    }};
+    for (const auto& [property, value] : properties)
+        set(values->getValue(property), value, [&](double given) { material.setValue(property, given); });
+}
+
+void applyEnvironment(TSEnvironment& environment, const Study& study, Setter& set) {
+    set(environment.getUnitSystem(), study.unitSystem, [&](std::int32_t system) { environment.setUnitSystem(system); });
+    set(environment.getVectorA(), study.gravity.value_or(Xyz{}), [&](const Xyz& a) { environment.setVectorA(a); });
+    const VectorsBC rotation{study.angularVelocity.value_or(Xyz{}), study.axisPoint.value_or(Xyz{})};
+    set(environment.getVectorsBC(), rotation, [&](const VectorsBC& bc) { environment.setVectorsBC(bc); });
+    const TemperatureSettings temperatures =
+        study.temperature
+            ? TemperatureSettings{TemperatureSettings::kOn, *study.referenceTemperature, *study.temperature}
+            : TemperatureSettings{};
+    set(environment.getSettings(), temperatures,
+        [&](const TemperatureSettings& settings) { environment.setSettings(settings); });
+}
+
+void applyCondition(TSBoundaryCondition& object, const Condition& condition, std::int32_t unitSystem, Setter& set) {
+    set(object.getName(), condition.type, [&](const std::string& name) { object.setName(name); });
+    if (auto* load = dynamic_cast<TSLoad*>(&object))
+        set(load->getUnitSystem(), unitSystem, [&](std::int32_t system) { load->setUnitSystem(system); });
+    if (auto* pressure = dynamic_cast<TSPressureLoad*>(&object))
+        set(pressure->getPressure(), condition.pressure, [&](double value) { pressure->setPressure(value); });
+    else if (auto* force = dynamic_cast<TSForceLoad*>(&object))
+        set(force->getForce(), condition.vector, [&](const Xyz& value) { force->setForce(value); });
+    else if (auto* displacement = dynamic_cast<TSDisplacementLoad*>(&object))
+        set(displacement->getDisplacement(), condition.displacement,
+            [&](const FlaggedVector& value) { displacement->setDisplacement(value); });
+    else if (auto* moment = dynamic_cast<TSMomentLoad*>(&object)) {
+        // The engine watches the moment times its axis, so the vector itself is the axis.
+        const Xyz& vector = condition.vector;
+        const double size = std::hypot(vector[0], vector[1], vector[2]);
+        const Xyz axis = size > 0 ? vector : Xyz{0, 0, 1};
+        const std::pair current{moment->getMoment(), moment->getAxis()};
+        set(current, std::pair{size, axis}, [&](const auto& value) { moment->setMoment(value.first, value.second); });
+    }
+}
+
+void applyResult(TSResult& result, const EngineResult& wanted, Setter& set) {
+    set(result.getName(), wanted.name, [&](const std::string& name) { result.setName(name); });
+}
+
+/// Whether an object of the database has what `apply` would give it; with `write` it then does.
+template <class Object, class Apply>
+bool editObject(ObjectId id, Apply apply, bool write) {
+    const auto object = write ? lookupForWrite<Object>(id) : lookupForRead<Object>(id);
+    if (!object)
+        throw Failure("the project in the database has lost object " + std::to_string(id));
+    Setter set(write);
+    apply(*object, set);
+    return set.differs();
+}
+
+/// Writes the object only when it differs.
+template <class Object, class Apply>
+void update(ObjectId id, Apply apply) {
+    if (editObject<Object>(id, apply, false))
+        editObject<Object>(id, apply, true);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Adding and removing, with each object listed under its parent before it is added
+
+template <class Parent>
+void appendTo(ObjectId parentId, ObjectId id, TSIdList (Parent::*get)() const, void (Parent::*set)(const TSIdList&)) {
+    const auto parent = lookupForWrite<Parent>(parentId);
+    if (!parent)
+        throw Failure("cannot write object " + std::to_string(parentId) + " of the project");
+    TSIdList children = (parent.get()->*get)();
+    children.addUnique(id);
+    (parent.get()->*set)(children);
+}
+
+template <class Parent>
+void dropFrom(ObjectId parentId, ObjectId id, TSIdList (Parent::*get)() const, void (Parent::*set)(const TSIdList&)) {
+    const auto parent = lookupForWrite<Parent>(parentId);
+    if (!parent)
+        return;
+    TSIdList children = (parent.get()->*get)();
+    children.remove(id);
+    (parent.get()->*set)(children);
+}
+
+template <class Object = TSPersistentObject>
+std::unique_ptr<Object> make(ClassId classId) {
+    auto object = createObject<Object>(classId);
+    if (!object)
+        throw Failure("the engine cannot make objects of class " + std::to_string(std::int32_t(classId)) +
+                      "; build again");
+    return object;
+}
+
+/// Adds the object under the parent, which lists it first so that the structure sees it arrive in place.
+ObjectId addListed(std::unique_ptr<TSPersistentObject> object, const std::function<void(ObjectId)>& listUnderParent) {
+    const ObjectId id = currentDatabase()->nextId();
+    listUnderParent(id);
+    const ObjectId added = addObject(std::move(object));
+    if (added != id)
+        throw Failure("the engine's database did not take an object of the project");
+    return id;
+}
+
+ObjectId addResult(ObjectId validation, const EngineResult& wanted) {
+    auto result = make<TSResult>(ClassId::Result);
+    // The control value is refused until the type allows one.
+    result->setResultType(wanted.type);
+    if (wanted.type == ResultType::Topology || wanted.type == ResultType::FrequencyMode)
+        result->setScalarControlValue(wanted.controlValue);
+    Setter set(true);
+    applyResult(*result, wanted, set);
+    return addListed(std::move(result), [&](ObjectId id) {
+        appendTo(validation, id, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
+    });
+}
+
+bool sameRequest(const TSResult& result, const EngineResult& wanted) {
+    return result.getName() == wanted.name && result.getResultType() == wanted.type &&
+           result.getScalarControlValue().value_or(0.0) == wanted.controlValue;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The records
+
+std::string contentHash(const fs::path& file) {
+    // FNV-1a: only equality matters.
+    constexpr std::uint64_t kOffset = 14695981039346656037ULL, kPrime = 1099511628211ULL;
+    std::ifstream stream(file, std::ios::binary);
+    std::uint64_t hash = kOffset;
+    for (std::istreambuf_iterator<char> byte(stream), end; byte != end; ++byte)
+        hash = (hash ^ static_cast<unsigned char>(*byte)) * kPrime;
+    std::ostringstream text;
+    text << std::hex << std::setw(16) << std::setfill('0') << hash;
+    return text.str();
+}
+
+std::string writeIds(const ProjectIds& ids) {
+    std::ostringstream text;
+    text << ids.drawing << ' ' << ids.project << ' ' << ids.model << ' ' << ids.material << ' ' << ids.prototype << ' '
+         << ids.environment << ' ' << ids.validation;
+    return text.str();
+}
+
+std::optional<ProjectIds> readIds(const std::string& text) {
+    std::istringstream stream(text);
+    ProjectIds ids;
+    if (stream >> ids.drawing >> ids.project >> ids.model >> ids.material >> ids.prototype >> ids.environment >>
+        ids.validation)
+        return ids;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<PlacedCondition> placeConditions(const Study& study, const SolidModel& model) {
+    const StudyUnits units(study.unitSystem);
+    std::vector<PlacedCondition> placed;
+    for (const std::vector<Condition>* list : {&study.supports, &study.loads})
+        for (const Condition& condition : *list) {
+            PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}});
+            for (const EntityChoice& choice : condition.entities) {
+                const Topoid entity = findEntity(choice, condition.kind, model, units);
+                checkShape(condition, choice, entity, model);
+                entry.entities.addUnique(entity);
+            }
+        }
+    return placed;
+}
+
+std::vector<EngineResult> engineResults(const Study& study) {
+    std::vector<EngineResult> results;
+    for (const ResultRequest& request : study.results)
+        if (request.safety == SafetyTheory::None)
+            results.push_back({request.name, request.engineType, request.controlValue, true});
+    const bool hasSafety = std::ranges::any_of(
+        study.results, [](const ResultRequest& request) { return request.safety != SafetyTheory::None; });
+    if (!hasSafety)
+        return results;
+    // The theories hold the equivalent, the largest and smallest principal, and the shear stress against the limits.
+    for (const ResultType type : {ResultType::EquivalentStress, ResultType::MaxPrincipalStress,
+                                  ResultType::MinPrincipalStress, ResultType::MaxShearStress})
+        if (std::ranges::none_of(results, [type](const EngineResult& result) { return result.type == type; }))
+            results.push_back({"(for safety factors) " + std::to_string(std::int32_t(type)), type, 0.0, false});
+    return results;
+}
+
+std::string studyFingerprint(const Study& study) {
+    std::ostringstream text;
+    text << "part " << contentHash(study.part) << "\nsolid " << study.solid.value_or(0) << "\nunits " << study.units
+         << '\n';
+    for (const auto& [name, value] : study.settings)
+        text << "set " << std::quoted(name) << ' ' << std::quoted(value) << '\n';
+    return text.str();
+}
+
+ObjectId StudyProject::resultNamed(const std::string& name) const {
+    const auto validation = lookupForRead<TSValidationItem>(ids_.validation);
+    for (const ObjectId child : validation ? validation->getChildren() : TSIdList{})
+        if (const auto result = lookupForRead<TSResult>(child); result && result->getName() == name)
+            return child;
+    return 0;
+}
+
+StudyProject StudyProject::build(const Study& study, const std::vector<PlacedCondition>& conditions,
+                                 QelModelLayer& layer) {
+    StudyProject project;
+    ProjectIds& ids = project.ids_;
+    {
+        const Transaction transaction;
+        auto drawing = make<TSDrawing>(ClassId::Drawing);
+        drawing->setUnitSystem(kDrawingUnitSystem);
+        drawing->setName(study.file.stem().string());
+        ids.drawing = addObject(std::move(drawing));
+        ids.project = addListed(make(ClassId::Project), [&](ObjectId id) {
+            appendTo(ids.drawing, id, &TSDrawing::getProjects, &TSDrawing::setProjects);
+        });
+        auto model = make<TSModel>(ClassId::Model);
+        model->setName(study.part.filename().string());
+        Setter set(true);
+        applyModel(*model, study, set);
+        ids.model = addListed(std::move(model), [&](ObjectId id) {
+            appendTo(ids.project, id, &TSProject::getModels, &TSProject::setModels);
+        });
+
+        // The material comes first: the prototype must name it when it is added.
+        auto material = make<MaterialObject>(ClassId::Material);
+        applyMaterial(*material, study, set);
+        ids.material = addObject(std::move(material));
+        auto prototype = make<TSPrototype>(ClassId::Prototype);
+        prototype->setPartReference(ModelLayer::kPartReference);
+        prototype->setMaterial(ids.material);
+        ids.prototype = addListed(std::move(prototype), [&](ObjectId id) {
+            const auto owner = lookupForWrite<TSModel>(ids.model);
+            owner->setPrototype(id);
+        });
+
+        auto environment = make<TSEnvironment>(ClassId::Environment);
+        environment->setName("environment");
+        applyEnvironment(*environment, study, set);
+        ids.environment = addListed(std::move(environment), [&](ObjectId id) {
+            appendTo(ids.model, id, &TSModel::getEnvironments, &TSModel::setEnvironments);
+        });
+        ids.validation = addListed(make(ClassId::Validation), [&](ObjectId id) {
+            appendTo(ids.environment, id, &TSEnvironment::getValidations, &TSEnvironment::setValidations);
+        });
+    }
+    project.editConditions(conditions, layer);
+    project.editResults(study);
+    project.record(study);
+    return project;
+}
+
+std::variant<StudyProject, std::string> StudyProject::reopen(const Study& study) {
+    const std::optional<std::string> fingerprint = readVariable(kFingerprintVariable);
+    const std::optional<ProjectIds> ids = readIds(readVariable(kIdsVariable).value_or(""));
+    if (!fingerprint || !ids)
+        return std::string("the database holds no project of a study");
+    if (*fingerprint != studyFingerprint(study))
+        return std::string("the part, its solid, the units or the settings differ");
+    StudyProject project;
+    project.ids_ = *ids;
+    for (const ObjectId id :
+         {ids->drawing, ids->project, ids->model, ids->material, ids->prototype, ids->environment, ids->validation})
+        if (!lookupForRead(id))
+            return std::string("the database lacks part of its project");
+    std::istringstream records(readVariable(kConditionsVariable).value_or(""));
+    for (std::string line; std::getline(records, line);) {
+        std::istringstream fields(line);
+        Placed placed;
+        std::int32_t classId = 0;
+        fields >> placed.id >> classId;
+        placed.classId = ClassId(classId);
+        for (Topoid entity = 0; fields >> entity;)
+            placed.entities.add(entity, true);
+        if (!lookupForRead<TSBoundaryCondition>(placed.id))
+            return std::string("the database lacks a load or support of its project");
+        project.placed_.push_back(std::move(placed));
+    }
+    return project;
+}
+
+void StudyProject::edit(const Study& study, const std::vector<PlacedCondition>& conditions, QelModelLayer& layer) {
+    editSettings(study);
+    editConditions(conditions, layer);
+    editResults(study);
+    record(study);
+}
+
+void StudyProject::editSettings(const Study& study) {
+    const Transaction transaction;
+    update<TSModel>(ids_.model, [&](TSModel& model, Setter& set) { applyModel(model, study, set); });
+    update<MaterialObject>(ids_.material,
+                           [&](MaterialObject& material, Setter& set) { applyMaterial(material, study, set); });
+    update<TSEnvironment>(ids_.environment,
+                          [&](TSEnvironment& environment, Setter& set) { applyEnvironment(environment, study, set); });
+}
+
+/// A load or support stays when its class and its entities stay; its values are edited. Any other is replaced.
+void StudyProject::editConditions(const std::vector<PlacedCondition>& conditions, QelModelLayer& layer) {
+    const Transaction transaction;
+    const std::int32_t unitSystem = [&] {
+        const auto environment = lookupForRead<TSEnvironment>(ids_.environment);
+        return environment->getUnitSystem();
+    }();
+    std::vector<Placed> kept;
+    std::vector<Placed> unused = std::move(placed_);
+    for (const PlacedCondition& wanted : conditions) {
+        const Condition& condition = *wanted.condition;
+        const auto same = std::ranges::find_if(unused, [&](const Placed& placed) {
+            return placed.classId == condition.classId && placed.entities == wanted.entities;
+        });
+        if (same != unused.end()) {
+            update<TSBoundaryCondition>(same->id, [&](TSBoundaryCondition& object, Setter& set) {
+                applyCondition(object, condition, unitSystem, set);
+            });
+            kept.push_back(std::move(*same));
+            unused.erase(same);
+            continue;
+        }
+        auto object = make<TSBoundaryCondition>(condition.classId);
+        Setter set(true);
+        applyCondition(*object, condition, unitSystem, set);
+        object->setOwner(ids_.environment);
+        const ObjectId id = addListed(std::move(object), [&](ObjectId next) {
+            appendTo(ids_.environment, next, &TSEnvironment::getContainedObjects, &TSEnvironment::setContainedObjects);
+            for (const Topoid entity : wanted.entities)
+                layer.linkId(entity, next);
+        });
+        kept.push_back({id, condition.classId, wanted.entities});
+    }
+    for (const Placed& gone : unused) {
+        dropFrom(ids_.environment, gone.id, &TSEnvironment::getContainedObjects, &TSEnvironment::setContainedObjects);
+        currentDatabase()->remove(gone.id);
+    }
+    // The engine keeps no links to the part, so a reopened project needs them again.
+    for (const Placed& placed : kept) {
+        TSIdList linked;
+        layer.getLinkedIds(placed.id, linked);
+        for (const Topoid entity : placed.entities)
+            if (!linked.contains(entity))
+                layer.linkId(entity, placed.id);
+    }
+    placed_ = std::move(kept);
+}
+
+/// A result stays when its name, type and control value stay; any other is replaced, since the engine does not
+/// watch a result's type.
+void StudyProject::editResults(const Study& study) {
+    const Transaction transaction;
+    const std::vector<EngineResult> wanted = engineResults(study);
+    TSIdList children = lookupForRead<TSValidationItem>(ids_.validation)->getChildren();
+    std::vector<bool> isPresent(wanted.size());
+    for (const ObjectId child : children) {
+        bool isWanted = false;
+        if (const auto result = lookupForRead<TSResult>(child))
+            for (std::size_t i = 0; i < wanted.size() && !isWanted; ++i)
+                if (!isPresent[i] && sameRequest(*result, wanted[i]))
+                    isWanted = isPresent[i] = true;
+        if (!isWanted) {
+            dropFrom(ids_.validation, child, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
+            currentDatabase()->remove(child);
+        }
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (!isPresent[i])
+            addResult(ids_.validation, wanted[i]);
+}
+
+void StudyProject::record(const Study& study) const {
+    std::ostringstream conditions;
+    for (const Placed& placed : placed_) {
+        conditions << placed.id << ' ' << std::int32_t(placed.classId);
+        for (const Topoid entity : placed.entities)
+            conditions << ' ' << entity;
+        conditions << '\n';
+    }
+    TSDatabase& database = *currentDatabase();
+    database.setVariable(kIdsVariable, writeIds(ids_).c_str(), false);
+    database.setVariable(kConditionsVariable, conditions.str().c_str(), false);
+    database.setVariable(kFingerprintVariable, studyFingerprint(study).c_str(), false);
+}
+
+} // namespace tessara::host

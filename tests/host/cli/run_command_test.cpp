@@ -1,0 +1,229 @@
+// `tessara run`, run as a user runs it.
+
+#include "host/cli/study_units.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/solids/solids.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tessara::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+/// A cantilever 40 x 4 x 4 mm, held at x = 0, pulled by its own weight and by a force at its free end.
+struct Cantilever {
+    std::string units = "mm";
+    double modulus = 210000, density = 7.85e-6, gravity = -9810, force = -100, length = 1;
+    std::string accuracy = "accuracy = 0.0";
+
+    /// The same physical study in other units, converted by the engine's own table.
+    static Cantilever in(const std::string& units) {
+        const std::int32_t system = units == "in" ? unit_system::kInch : unit_system::kMetre;
+        const host::StudyUnits millimetres(unit_system::kMillimetre);
+        Cantilever study;
+        study.units = units;
+        study.modulus = millimetres.toSystem(system, Quantity::Stress, study.modulus);
+        study.density = millimetres.toSystem(system, Quantity::Density, study.density);
+        study.gravity = millimetres.toSystem(system, Quantity::Acceleration, study.gravity);
+        study.force = millimetres.toSystem(system, Quantity::Force, study.force);
+        study.length = millimetres.toSystem(system, Quantity::Length, 1.0);
+        return study;
+    }
+
+    std::string text() const {
+        std::ostringstream out;
+        out.precision(17);
+        const auto point = [&](double x, double y, double z) {
+            std::ostringstream p;
+            p.precision(17);
+            p << '[' << x * length << ", " << y * length << ", " << z * length << ']';
+            return p.str();
+        };
+        out << "part = \"part.step\"\nunits = \"" << units << "\"\n\n[material]\nelastic_modulus = " << modulus
+            << "\npoisson_ratio = 0.3\ndensity = " << density << "\n\n[mesh]\n"
+            << accuracy << "\n\n[environment]\ngravity = [0, 0, " << gravity
+            << "]\n\n[[support]]\ntype = \"fixed\"\nfaces = [" << point(0, 2, 2)
+            << "]\n\n[[load]]\ntype = \"force\"\nfaces = [" << point(40, 2, 2) << "]\nvalue = [0, 0, " << force
+            << "]\n\n[[result]]\ntype = \"stress_xx\"\n\n[[result]]\ntype = \"deformation_z\"\n\n[[result]]\n"
+               "type = \"mode\"\nname = \"first\"\nmode = 1\n";
+        return out.str();
+    }
+};
+
+class RunCommand : public ::testing::Test {
+protected:
+    void SetUp() override { box(40, 4, 4).writeStep(folder.path("part.step")); }
+
+    /// Starts the program in the folder, on its study.toml.
+    pid_t start(const std::string& output, std::vector<std::string> extra = {}) const {
+        std::vector<std::string> arguments{TESSARA_ENGINE_DIR "/../../bin/tessara", "run", "study.toml", "-o", output};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        std::vector<char*> words;
+        for (std::string& argument : arguments)
+            words.push_back(argument.data());
+        words.push_back(nullptr);
+        const int out = creat(streams.path("out").c_str(), S_IRWXU), err = creat(streams.path("err").c_str(), S_IRWXU);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0 && chdir(folder.path().c_str()) == 0)
+                execv(words[0], words.data());
+            _exit(127);
+        }
+        close(out);
+        close(err);
+        return child;
+    }
+    static int exitCodeOf(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int run(const std::string& study, const std::string& output = "out") const {
+        folder.write("study.toml", study);
+        return exitCodeOf(start(output));
+    }
+
+    nlohmann::json summary(const std::string& output = "out") const {
+        return nlohmann::json::parse(folder.read(output + "/summary.json"));
+    }
+    std::vector<std::string> stepsOf(const std::string& output = "out") const {
+        std::vector<std::string> names;
+        const nlohmann::json content = summary(output);
+        for (const auto& step : content["steps"])
+            names.push_back(step["name"]);
+        return names;
+    }
+    std::set<std::string> files(const std::string& output = "out") const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path(output)))
+            names.insert(entry.path().filename());
+        return names;
+    }
+
+    const ScratchFolder folder, streams;
+};
+
+TEST_F(RunCommand, WritesEveryOutputAndTheSameAnswerInInchesAsInMillimetres) {
+    ASSERT_EQ(run(Cantilever().text(), "mm"), 0) << streams.read("err");
+    EXPECT_THAT(files("mm"), ElementsAre("deformation_z.png", "first.png", "results.vtu", "stress_xx.png", "study.tsdb",
+                                         "summary.json"));
+    EXPECT_THAT(streams.read("out"), AllOf(HasSubstr("stress_xx  min "), HasSubstr(" Hz\n")));
+    const nlohmann::json mm = summary("mm");
+    EXPECT_EQ(mm["units"], "mm");
+    EXPECT_EQ(mm["results"]["stress_xx"]["unit"], "MPa");
+    EXPECT_EQ(mm["results"]["deformation_z"]["unit"], "mm");
+    EXPECT_THAT(stepsOf("mm"), ElementsAre("mesh", "loads", "solve", "post"));
+    EXPECT_GT(mm["results"]["first"]["frequency"].get<double>(), 0);
+
+    for (const std::string units : {"in", "m"}) {
+        ASSERT_EQ(run(Cantilever::in(units).text(), units), 0) << streams.read("err");
+        const nlohmann::json other = summary(units);
+        const host::StudyUnits back(units == "in" ? unit_system::kInch : unit_system::kMetre);
+        EXPECT_EQ(other["mesh"], mm["mesh"]) << units;
+        EXPECT_EQ(other["results"]["stress_xx"]["unit"], units == "in" ? "psi" : "Pa");
+        for (const char* end : {"min", "max"}) {
+            const double stress = other["results"]["stress_xx"][end];
+            const double deflection = other["results"]["deformation_z"][end];
+            EXPECT_NEAR(back.toSystem(unit_system::kMillimetre, Quantity::Stress, stress),
+                        mm["results"]["stress_xx"][end].get<double>(), 1e-6 * 100)
+                << units << ' ' << end;
+            EXPECT_NEAR(back.toSystem(unit_system::kMillimetre, Quantity::Length, deflection),
+                        mm["results"]["deformation_z"][end].get<double>(), 1e-6 * 0.1)
+                << units << ' ' << end;
+        }
+        EXPECT_NEAR(other["results"]["first"]["frequency"].get<double>(),
+                    mm["results"]["first"]["frequency"].get<double>(),
+                    1e-6 * mm["results"]["first"]["frequency"].get<double>())
+            << units;
+    }
+}
+
+TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
+    Cantilever study;
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    study.force = -250;
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    EXPECT_THAT(stepsOf(), ElementsAre("loads", "solve", "post"));
+    ASSERT_EQ(run(study.text(), "fresh"), 0) << streams.read("err");
+    EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+    EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("fresh/results.vtu"));
+
+    // Nothing changed: the results come again without a solution.
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    EXPECT_THAT(stepsOf(), Not(::testing::Contains("solve")));
+    EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+
+    // The units are the program's record, and a damaged database cannot be read: both start afresh.
+    ASSERT_EQ(run(Cantilever::in("in").text()), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), HasSubstr("the units or the settings differ"));
+    EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "post"));
+    folder.write("out/study.tsdb", "damaged");
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb; starting afresh"));
+    EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+}
+
+TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
+    const std::string good = Cantilever().text();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {replaced("[material]", "[material"), "study.toml:4: syntax error"},
+        {replaced("density", "densty"), "study.toml:7: material.densty: unknown key"},
+        {replaced("elastic_modulus = 210000\n", ""), "material.elastic_modulus: missing"},
+        {replaced("faces = [[0, 2, 2]]", "faces = [7]"), "support[1].faces: no face 7; the part has 6"},
+        {replaced("poisson_ratio = 0.3", "poisson_ratio = 0.7"), "material.poisson_ratio: Poisson's ratio lies"},
+        {replaced("[[support]]\ntype = \"fixed\"\nfaces = [[0, 2, 2]]\n", ""), "study.toml:1: support: no support"},
+    };
+    for (const auto& [study, message] : cases) {
+        EXPECT_EQ(run(study), 2) << message;
+        EXPECT_THAT(streams.read("err"), HasSubstr(message));
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out/summary.json"))) << message;
+    }
+}
+
+TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) {
+    ASSERT_EQ(run(Cantilever().text()), 0) << streams.read("err");
+    const std::string earlier = folder.read("out/summary.json");
+    std::string free = Cantilever().text();
+    free.replace(free.find("type = \"fixed\""), 14, "type = \"frictionless\"");
+    EXPECT_EQ(run(free), 1);
+    EXPECT_THAT(streams.read("err"), HasSubstr("can still move as a rigid body"));
+    EXPECT_EQ(folder.read("out/summary.json"), earlier);
+}
+
+TEST_F(RunCommand, CtrlCStopsTheAnalysisAndLeavesTheEarlierResults) {
+    holedBlock(40, 20, 20, 5).writeStep(folder.path("part.step"));
+    Cantilever study;
+    study.accuracy = "accuracy = 1.0";
+    folder.write("study.toml", study.text());
+    for (const char* stage : {"filling the volume", "solving"}) {
+        const pid_t child = start("out");
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (streams.read("err").find(stage) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        kill(child, SIGINT);
+        EXPECT_EQ(exitCodeOf(child), 130) << stage << ": " << streams.read("err");
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out/summary.json"))) << stage;
+        EXPECT_THAT(files(), ElementsAre()) << stage;
+    }
+}
+
+} // namespace
+} // namespace tessara::testing

@@ -1,0 +1,275 @@
+// Reading a study, and finding its faces on the part.
+
+#include "host/cli/errors.h"
+#include "host/cli/study.h"
+#include "host/cli/study_project.h"
+#include "host/cli/study_units.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/solids/solids.h"
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+namespace tessara::testing {
+namespace {
+
+using host::BadInput;
+using ::testing::HasSubstr;
+
+constexpr const char* kHeader = R"(part = "part.step"
+units = "mm"
+
+[material]
+elastic_modulus = 210000.0
+poisson_ratio = 0.3
+)";
+
+constexpr const char* kSupport = R"(
+[[support]]
+type = "fixed"
+faces = [1]
+)";
+
+constexpr const char* kResult = R"(
+[[result]]
+type = "equivalent_stress"
+)";
+
+class StudyFile : public ::testing::Test {
+protected:
+    host::Study read(const std::string& text) const { return host::readStudy(folder.write("study.toml", text)); }
+
+    /// The message of the BadInput that reading the text throws.
+    std::string problemOf(const std::string& text) const {
+        try {
+            read(text);
+        } catch (const BadInput& error) {
+            return error.what();
+        }
+        return "no problem found";
+    }
+
+    const ScratchFolder folder;
+};
+
+TEST_F(StudyFile, ReadsEveryTableInTheStudysOwnUnits) {
+    const host::Study study = read(R"(part = "parts/bracket.step"  # beside the study
+units = "in"
+solid = 2
+
+[material]
+elastic_modulus = 30e6
+poisson_ratio = 0.29
+density = 0.284
+thermal_expansion = 6.5e-6
+tensile_limit = 36000
+compressive_limit = 40000
+
+[mesh]
+accuracy = 0.5
+defeature = 0
+
+[environment]
+gravity = [0, 0, -386.1]
+angular_velocity = [0, 0, 100]
+axis_point = [1, 2, 3]
+reference_temperature = 68
+temperature = 150
+
+[settings]
+ADAPTIVE_LOOPS = "2"
+
+[[support]]
+type = "pin"
+faces = [3, [0.0, 5, 10]]
+
+[[load]]
+type = "force"
+edges = [12]
+value = [0.0, 0.0, -1000]
+
+[[load]]
+type = "displacement"
+vertices = [2]
+x = 0.01
+z = 0
+
+[[result]]
+type = "min_principal_strain"
+
+[[result]]
+type = "mode"
+name = "second"
+mode = 2
+
+[[result]]
+type = "safety_coulomb_mohr"
+
+[[result]]
+type = "topology"
+volume_reduction = 0.3
+
+[[plot]]
+result = "second"
+display = "band"
+range = [0, 1]
+)");
+    EXPECT_EQ(study.part, std::filesystem::path(folder.path()) / "parts/bracket.step");
+    EXPECT_EQ(study.solid, 2);
+    EXPECT_EQ(study.unitSystem, unit_system::kInch);
+    EXPECT_EQ(study.material.elasticModulus, 30e6);
+    EXPECT_EQ(study.material.compressiveLimit, 40000);
+    EXPECT_EQ(study.accuracy, 0.5);
+    EXPECT_EQ(study.defeature, 0.0);
+    EXPECT_EQ(study.gravity, (Xyz{0, 0, -386.1}));
+    EXPECT_EQ(study.axisPoint, (Xyz{1, 2, 3}));
+    EXPECT_EQ(study.temperature, 150);
+    EXPECT_EQ(study.settings.at("ADAPTIVE_LOOPS"), "2");
+
+    ASSERT_EQ(study.supports.size(), 1u);
+    EXPECT_EQ(study.supports[0].classId, ClassId::PinSupport);
+    ASSERT_EQ(study.supports[0].entities.size(), 2u);
+    EXPECT_EQ(std::get<std::uint32_t>(study.supports[0].entities[0].numberOrPoint), 3u);
+    EXPECT_EQ(std::get<Xyz>(study.supports[0].entities[1].numberOrPoint), (Xyz{0, 5, 10}));
+    ASSERT_EQ(study.loads.size(), 2u);
+    EXPECT_EQ(study.loads[0].classId, ClassId::EdgeForce);
+    EXPECT_EQ(study.loads[0].vector, (Xyz{0, 0, -1000}));
+    EXPECT_EQ(study.loads[1].classId, ClassId::VertexDisplacement);
+    EXPECT_EQ(study.loads[1].displacement, (FlaggedVector{{0.01, 0, 0}, FlaggedVector::kX | FlaggedVector::kZ}));
+
+    ASSERT_EQ(study.results.size(), 4u);
+    EXPECT_EQ(study.results[0].name, "min_principal_strain");
+    EXPECT_EQ(study.results[0].engineType, ResultType::MinPrincipalStrain);
+    EXPECT_EQ(study.results[1].engineType, ResultType::FrequencyMode);
+    EXPECT_EQ(study.results[1].controlValue, 2);
+    EXPECT_EQ(study.results[2].safety, host::SafetyTheory::CoulombMohr);
+    EXPECT_EQ(study.results[3].controlValue, 0.3);
+    EXPECT_EQ(study.plots.at(0).range, (std::array<double, 2>{0, 1}));
+}
+
+TEST_F(StudyFile, NamesEveryResultTypeAsTheEngineNumbersThem) {
+    const std::pair<const char*, ResultType> cases[] = {
+        {"equivalent_stress", ResultType::EquivalentStress},
+        {"stress_intensity", ResultType::StressIntensity},
+        {"stress_xx", ResultType::StressXX},
+        {"stress_zx", ResultType::StressZX},
+        {"equivalent_strain", ResultType::EquivalentStrain},
+        {"max_shear_strain", ResultType::MaxShearStrain},
+        {"strain_xy", ResultType::StrainXY},
+        {"deformation", ResultType::Deformation},
+        {"deformation_z", ResultType::DeformationZ},
+    };
+    for (const auto& [name, type] : cases) {
+        const host::Study study = read(std::string(kHeader) + kSupport + "[[result]]\ntype = \"" + name + "\"\n");
+        EXPECT_EQ(study.results.at(0).engineType, type) << name;
+    }
+}
+
+TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
+    const std::string base = std::string(kHeader) + kSupport + kResult;
+    const std::pair<std::string, std::string> cases[] = {
+        // syntax
+        {"part = \"part.step\nunits = 1", "study.toml:1: syntax error"},
+        // unknown keys, at every level
+        {"colour = \"red\"\n" + base, "study.toml:1: colour: unknown key"},
+        {base + "colour = \"red\"\n", "study.toml:14: result[1].colour: unknown key"},
+        {std::string(kHeader) + "colour = 1\n" + kSupport + kResult, "study.toml:7: material.colour: unknown key"},
+        {base + "[[load]]\ntype = \"pressure\"\nfaces = [2]\nvalue = 1\nside = 2\n",
+         "study.toml:18: load[1].side: unknown key"},
+        // missing values
+        {"units = \"mm\"\n", "study.toml:1: part: missing"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\npoisson_ratio = 0.3\n",
+         "study.toml:3: material.elastic_modulus: missing"},
+        {base + "[[load]]\ntype = \"force\"\nfaces = [2]\n", "study.toml:14: load[1].value: missing"},
+        {base + "[[load]]\ntype = \"pressure\"\nvalue = 1.0\n", "load[1].faces: missing"},
+        {base + "[[load]]\ntype = \"displacement\"\nfaces = [2]\n", "load[1]: give at least one of x, y and z"},
+        {std::string(kHeader) + kSupport, "result: no result asked for"},
+        {base + "[environment]\ngravity = [0, 0, -9810]\n", "material: density is missing; gravity needs it"},
+        {base + "[[result]]\ntype = \"safety_shear\"\n", "material: tensile_limit is missing"},
+        // impossible values
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 0\npoisson_ratio = 0.3\n" +
+             std::string(kSupport) + kResult,
+         "study.toml:4: material.elastic_modulus: the modulus must be positive"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1\npoisson_ratio = 0.5\n" +
+             std::string(kSupport) + kResult,
+         "study.toml:5: material.poisson_ratio: Poisson's ratio lies between -1 and 0.5"},
+        {base + "[material]\n", "syntax error"},
+        {"part = \"p.step\"\nunits = \"furlong\"\n", "study.toml:2: units: unknown units 'furlong'"},
+        {base + "[[load]]\ntype = \"pressure\"\nfaces = [0]\nvalue = 1\n",
+         "load[1].faces: numbers of entities start at 1"},
+        {base + "[[load]]\ntype = \"pressure\"\nfaces = [[1, 2]]\nvalue = 1\n", "load[1].faces: expected a number"},
+        {base + "[[load]]\ntype = \"pressure\"\nedges = [1]\nvalue = 1\n",
+         "load[1].edges: a pressure load is only on faces"},
+        {base + "[[load]]\ntype = \"weight\"\n", "load[1].type: unknown load 'weight'"},
+        {base + "[[result]]\ntype = \"mode\"\nmode = 7\n", "result[2].mode: the number of the mode is one of 1 to 6"},
+        {base + "[[result]]\ntype = \"topology\"\nvolume_reduction = 1\n", "result[2].volume_reduction"},
+        {base + "[[result]]\ntype = \"equivalent_stress\"\n", "two results are named 'equivalent_stress'"},
+        {base + "[[plot]]\nresult = \"stresses\"\n", "plot[1]: no result is named 'stresses'"},
+        // a name that would put its picture outside the folder
+        {base + "[[result]]\ntype = \"deformation\"\nname = \"../x\"\n",
+         "result[2].name: a result's name may hold no slash"},
+        {base + "[[plot]]\nresult = \"equivalent_stress\"\ndisplay = \"cut\"\npoint = [0, 0, 0]\n",
+         "plot[1].normal: missing"},
+        // no support
+        {std::string(kHeader) + kResult, "study.toml:1: support: no support"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_THAT(problemOf(text), HasSubstr(message)) << text;
+    EXPECT_THAT(problemOf("bad"), HasSubstr("study.toml:1: syntax error"));
+    EXPECT_THROW(host::readStudy(folder.path("missing.toml")), BadInput);
+}
+
+TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
+    // A 10 x 8 x 4 mm block with a hole of radius 2 mm along z.
+    const auto model = holedBlock(10, 8, 4, 2).model();
+    const Topoid top = model->nearest(kFaceDimension, {1, 1, 4});
+    const Topoid hole = model->nearest(kFaceDimension, {5, 6, 2});
+    const std::string inches = std::string(kHeader).replace(std::string(kHeader).find("mm"), 2, "in");
+    const host::Study study =
+        read(inches +
+             "[[support]]\ntype = \"radial\"\nfaces = [[0.19685, 0.23622, 0.07874]]\n"
+             "[[load]]\ntype = \"pressure\"\nfaces = [" +
+             std::to_string(topoidNumber(top)) + ", [0.03937, 0.03937, 0.15748]]\nvalue = 1\n" + kResult);
+    const std::vector<host::PlacedCondition> placed = host::placeConditions(study, *model);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].entities, TSIdList({hole}));
+    // The same face twice counts once.
+    EXPECT_EQ(placed[1].entities, TSIdList({top}));
+
+    const auto problemOnPart = [&](const std::string& condition) {
+        try {
+            host::placeConditions(read(std::string(kHeader) + condition + kResult), *model);
+        } catch (const BadInput& error) {
+            return std::string(error.what());
+        }
+        return std::string("no problem found");
+    };
+    EXPECT_THAT(problemOnPart("[[support]]\ntype = \"fixed\"\nfaces = [1,\n 99]\n"),
+                HasSubstr("study.toml:10: support[1].faces: no face 99; the part has " +
+                          std::to_string(model->count(kFaceDimension))));
+    EXPECT_THAT(problemOnPart("[[support]]\ntype = \"fixed\"\nvertices = [40]\n"),
+                HasSubstr("support[1].vertices: no vertex 40"));
+    EXPECT_THAT(problemOnPart("[[support]]\ntype = \"radial\"\nfaces = [" + std::to_string(topoidNumber(top)) + "]\n"),
+                HasSubstr("is a plane; a radial support needs a cylindrical face"));
+}
+
+TEST(StudyUnits, ConvertsThroughTheEnginesTable) {
+    const host::StudyUnits inches(unit_system::kInch);
+    EXPECT_DOUBLE_EQ(inches.toDrawing(1.0), 25.4);
+    EXPECT_DOUBLE_EQ(inches.lengthFactorFromDrawing(), 1 / 25.4);
+    // Megapascals of the engine become psi.
+    EXPECT_NEAR(inches.fromSystem(unit_system::kMillimetre, Quantity::Stress, 1.0), 145.0377, 1e-3);
+    EXPECT_NEAR(inches.toSystem(unit_system::kMillimetre, Quantity::Stress, 145.0377), 1.0, 1e-6);
+    // A result without a system is in the drawing's.
+    EXPECT_EQ(inches.fromSystem(-1, Quantity::Stress, 1.0), inches.fromSystem(2, Quantity::Stress, 1.0));
+    EXPECT_EQ(inches.label(Quantity::Stress), "psi");
+    EXPECT_EQ(host::StudyUnits(unit_system::kMillimetre).label(Quantity::Stress), "MPa");
+    EXPECT_EQ(host::StudyUnits(unit_system::kMillimetre).label(Quantity::Displacement), "mm");
+    EXPECT_EQ(host::StudyUnits(unit_system::kMetre).label(Quantity::Strain), "");
+    EXPECT_EQ(host::quantityOfResult(ResultType::StressZX), Quantity::Stress);
+    EXPECT_EQ(host::quantityOfResult(ResultType::Topology), std::nullopt);
+}
+
+} // namespace
+} // namespace tessara::testing
