@@ -117,8 +117,12 @@ private:
         for (const MBE2* face : faces_)
             for (const auto& piece : flatPieces(*face))
                 for (std::size_t k = 0; k < 3; ++k) {
-                    const Point3& p = piece[k];
-                    const Point3& q = piece[(k + 1) % 3];
+                    // A side shared by two triangles is to give both the same crossing to the last bit, so it is
+                    // always taken from the same end.
+                    const bool forward =
+                        std::ranges::lexicographical_compare(piece[k].copyOut(), piece[(k + 1) % 3].copyOut());
+                    const Point3& p = forward ? piece[k] : piece[(k + 1) % 3];
+                    const Point3& q = forward ? piece[(k + 1) % 3] : piece[k];
                     if (!crossesLevel(p[axes_.d], q[axes_.d], level))
                         continue;
                     const double u = (level - p[axes_.d]) / (q[axes_.d] - p[axes_.d]);
@@ -147,11 +151,13 @@ private:
     void cutLine(double across) {
         lineE_.clear();
         for (std::size_t k = 0; k + 1 < layerF_.size(); k += 2) {
-            const double fa = layerF_[k], fb = layerF_[k + 1];
+            const bool forward = std::pair(layerF_[k], layerE_[k]) < std::pair(layerF_[k + 1], layerE_[k + 1]);
+            const std::size_t from = forward ? k : k + 1, to = forward ? k + 1 : k;
+            const double fa = layerF_[from], fb = layerF_[to];
             if (!crossesLevel(fa, fb, across))
                 continue;
             const double u = (across - fa) / (fb - fa);
-            lineE_.push_back(layerE_[k] + u * (layerE_[k + 1] - layerE_[k]));
+            lineE_.push_back(layerE_[from] + u * (layerE_[to] - layerE_[from]));
         }
     }
 
