@@ -205,7 +205,8 @@ Status Tetra::buildTet(const Candidate& chosen) {
             point = std::make_unique<MBPoint>(idealPoint_.position(), in_.volume);
             point->setMovable(true);
         } else {
-            // The bins give the point up when its node is created.
+            // The node owns the point from here on, also should it fail.
+            TS_TRY(in_.pointBins.subtractFromBin(chosen.point->position(), chosen.point));
             point.reset(chosen.point);
         }
         apex = MBE0::init(std::move(point), in_.links.nodes);
