@@ -155,19 +155,6 @@ Status removeOutsideTets(PointerList<MBE3>& tets, PointerQueue<MBE3>& outside) {
     return Status::Ok;
 }
 
-/// A triangle with a free side is a hole: the kit has lost a boundary triangle or a tetrahedron, or a lump has been
-/// taken for a cavity.
-Status checkFilled(const auto& faces) {
-    for (const MBE2* face : faces) {
-        if (!face->canTakeMBE3())
-            continue;
-        if (!isInterior(*face))
-            noteFailedEntity(face->getTopoid());
-        return fail();
-    }
-    return Status::Ok;
-}
-
 Status buildEntities(Topoid volume, const TSTetMesher& kit, NodeTable& nodes, PointerList<MBE3>& tets) {
     TS_TRY(makeInteriorNodes(volume, kit, nodes));
 

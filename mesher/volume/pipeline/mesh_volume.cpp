@@ -14,6 +14,7 @@
 #include "mesher/volume/pipeline/finish_volume.h"
 #include "mesher/volume/pipeline/stage_timer.h"
 #include "mesher/volume/pipeline/volume_boundary.h"
+#include "mesher/volume/tetra/tetra_fill.h"
 
 namespace tessara::mesher {
 
@@ -56,7 +57,7 @@ Status fillThroughKit(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerLi
 
 Status fillVolume(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerList<MBE3>& tets) {
     if (chosenFillMethod() == FillMethod::AdvancingFront)
-        return fail(kVolumeMeshing, 0, " The advancing front is not available ");
+        return meshVolumeTetra(volume, boundaryFaces, tets);
     return fillThroughKit(volume, boundaryFaces, tets);
 }
 

@@ -1,0 +1,393 @@
+// The search for the fourth point of the current face: what lies in the search box, the candidates best first, and the
+// tests that keep a new tetrahedron from cutting the front.
+
+#include "mesher/surface/face_crossing.h"
+#include "mesher/volume/tetra/inters_tet_data.h"
+#include "mesher/volume/tetra/tet_planes.h"
+#include "mesher/volume/tetra/tetra.h"
+
+#include <cmath>
+
+namespace tessara::mesher {
+
+namespace {
+
+/// The candidate tetrahedron on a face in growth order (node 0, 1, 2, candidate 3) has these side faces, each given
+/// as it faces outward, and their edges as indices into (edge 0, edge 1, edge 2, 0-3, 1-3, 2-3).
+constexpr std::array<std::array<int, 3>, 3> kSideCorners{{{0, 2, 3}, {2, 1, 3}, {1, 0, 3}}};
+constexpr double kSplitThreshold = IntersTetData::kDefaultThreshold;
+
+/// Planes of a sub-tetrahedron through each corner: all but the one opposite it.
+constexpr std::array<std::array<int, 3>, 4> kPlanesAtCorner{{{0, 2, 3}, {0, 1, 3}, {0, 1, 2}, {1, 2, 3}}};
+
+/// The tetrahedron on `base` in the order in which it is measured and built: (node 0, node 2, node 1, apex).
+TetCandidate measuredTet(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex) {
+    TetCandidate tet({base.positions[0], base.positions[2], base.positions[1], apex});
+    tet.nodes = {base.nodes[0], base.nodes[2], base.nodes[1], apexNode};
+    for (int i = 0; i < 6; ++i) {
+        const auto [a, b] = MBE3::kEdgeNodes[static_cast<std::size_t>(i)];
+        const MBE0* from = tet.nodes[static_cast<std::size_t>(a)];
+        const MBE0* to = tet.nodes[static_cast<std::size_t>(b)];
+        const MBE1* edge = from && to ? from->findMBE1To(*to) : nullptr;
+        tet.edges[static_cast<std::size_t>(i)] = edge;
+        tet.midPoints[static_cast<std::size_t>(i)] = edge ? edge->getMidPosition() : nullptr;
+    }
+    return tet;
+}
+
+bool isCornerOf(const SubTet& piece, const MBE0* node) {
+    return node && std::ranges::find(piece.nodes, node) != piece.nodes.end();
+}
+
+/// Whether an edge of the front passes through the piece, whose planes are pushed out by `-height`.
+bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double height) {
+    const TetPlanes planes = tetFacePlaneOffsets(piece.positions, height);
+    for (const MBE1* edge : edges) {
+        const auto [end0, end1] = edge->getMBE0s();
+        const Point3 mid = edge->getMidPoint();
+        const MBE0* atCorner = isCornerOf(piece, end0) ? end0 : isCornerOf(piece, end1) ? end1 : nullptr;
+        if (atCorner) {
+            // From a corner, the edge enters the piece when its middle lies within the planes that meet there.
+            const auto corner =
+                static_cast<std::size_t>(std::ranges::find(piece.nodes, atCorner) - piece.nodes.begin());
+            const auto values = planes.valuesAt(mid);
+            if (std::ranges::all_of(kPlanesAtCorner[corner],
+                                    [&](int plane) { return values[static_cast<std::size_t>(plane)] <= 0.0; }))
+                return true;
+            continue;
+        }
+        const auto a = planes.valuesAt(end0->getPosition()), b = planes.valuesAt(end1->getPosition());
+        if (edge->isStraight()) {
+            if (segmentIntersectsTet(a, b))
+                return true;
+            continue;
+        }
+        const auto m = planes.valuesAt(mid);
+        if (segmentIntersectsTet(a, m) || segmentIntersectsTet(m, b))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Status Tetra::quality(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool straightBase,
+                      double& value) const {
+    TetCandidate tet = measuredTet(base, apexNode, apex);
+    tet.straightBase = straightBase;
+    return tetQuality(in_.qualityMode, tet, value);
+}
+
+bool Tetra::isVisible(const Point3& x) const {
+    const Vector3 v = asVector3(x);
+    if (planar_)
+        return planeNormals_[0].dot(v) - planeOffsets_[0] > 0.0;
+    for (std::size_t k = 0; k < 4; ++k)
+        if (planeNormals_[k].dot(v) - planeOffsets_[k] >= 0.0)
+            return true;
+    return false;
+}
+
+Status Tetra::getInterlPointList() {
+    TS_TRY(in_.pointBins.itemsInBoxF(searchBox_, boxPoints_));
+    inBoxPoints_.reset();
+    visiblePoints_.reset();
+    if (alternative_)
+        boxPoints_.addUnique(&idealPoint_);
+    for (MBPoint* point : boxPoints_) {
+        if (!searchBox_.contains(point->position()))
+            continue;
+        inBoxPoints_.append(point);
+        if (isVisible(point->position()))
+            visiblePoints_.append(point);
+    }
+    inBoxPoints_.untyped().setSortedFlag(true);
+    visiblePoints_.untyped().setSortedFlag(true);
+    return Status::Ok;
+}
+
+Status Tetra::getExterLists() {
+    TS_TRY(in_.faceBins.itemsInBoxF(searchBox_, boxFaces_));
+    nearFaces_.reset();
+    for (MBE2* face : boxFaces_)
+        if (face != face_ && face->getBox().overlaps(searchBox_))
+            nearFaces_.append(face);
+    nearFaces_.untyped().setSortedFlag(true);
+
+    nearNodes_.reset();
+    nearEdges_.reset();
+    for (const MBE2* face : nearFaces_) {
+        for (MBE0* node : face->getMBE0s())
+            if (!face_->hasMBE0(*node))
+                nearNodes_.addUnique(node);
+        for (MBE1* edge : face->getMBE1s())
+            if (!face_->hasMBE1(*edge))
+                nearEdges_.addUnique(edge);
+    }
+    gatherAdjacentFront();
+
+    candidateNodes_.reset();
+    for (MBE0* node : nearNodes_)
+        if (!face_->hasMBE0(*node) && searchBox_.contains(node->getPosition()) && isVisible(node->getPosition()))
+            candidateNodes_.append(node);
+    candidateNodes_.untyped().setSortedFlag(true);
+    return Status::Ok;
+}
+
+/// Faces of the front that the bins miss but that share an edge with a nearby node still bound the new tetrahedron.
+void Tetra::gatherAdjacentFront() {
+    nodeCopy_.reset();
+    nodeCopy_.appendAll(nearNodes_);
+    for (const MBE0* node : nodeCopy_)
+        for (MBE1* edge : node->getMBE1List()) {
+            if (nearEdges_.contains(edge))
+                continue;
+            for (MBE2* face : edge->getMBE2List()) {
+                if (face == face_ || nearFaces_.contains(face) || !face->canTakeMBE3())
+                    continue;
+                nearFaces_.addUnique(face);
+                for (MBE1* side : face->getMBE1s())
+                    nearEdges_.addUnique(side);
+                for (MBE0* corner : face->getMBE0s())
+                    nearNodes_.addUnique(corner);
+            }
+        }
+}
+
+Status Tetra::getSortLists() {
+    for (MBPoint* point : visiblePoints_) {
+        const bool ideal = point == &idealPoint_;
+        if (!ideal && ratedPoints_.contains(point))
+            continue;
+        double key = 0.0;
+        TS_TRY(quality(base_, nullptr, point->position(), straight_, key));
+        if (ideal && idealIndex_ >= 0) {
+            keys_[static_cast<std::size_t>(idealIndex_)] = key;
+            continue;
+        }
+        if (key < minQuality_)
+            continue;
+        if (ideal) {
+            idealIndex_ = static_cast<int>(candidates_.size());
+        } else {
+            ratedPoints_.addUnique(point);
+        }
+        candidates_.push_back({point, nullptr});
+        keys_.push_back(key);
+    }
+    for (MBE0* node : candidateNodes_) {
+        MBPoint* point = &node->getPoint();
+        if (ratedPoints_.contains(point))
+            continue;
+        double key = 0.0;
+        TS_TRY(quality(base_, node, node->getPosition(), straight_, key));
+        if (key < minQuality_)
+            continue;
+        ratedPoints_.addUnique(point);
+        candidates_.push_back({point, node});
+        keys_.push_back(key);
+    }
+
+    sorted_.reset();
+    for (std::size_t i = 0; i < candidates_.size(); ++i)
+        sorted_.append(keys_[i], static_cast<int>(i));
+    sorted_.sort(SortDirection::Descending);
+    return Status::Ok;
+}
+
+Status Tetra::sideFaceIsFree(const MBE0& a, const MBE0& b, const MBE0& c, const MBE1& edge, bool& free) const {
+    MBE2* existing = nullptr;
+    TS_TRY(findMBE2ByMBE0s(a, b, c, existing));
+    free = true;
+    if (!existing)
+        return Status::Ok;
+    const auto place = existing->findMBE1(edge);
+    if (!place)
+        return Status::Ok;
+    const int side = (edge.getMBE0(0) == &a) != place->sense ? 1 : 0;
+    free = existing->isSideFree(side);
+    return Status::Ok;
+}
+
+Status Tetra::findGoodPoint(bool& found, Candidate& chosen) {
+    double limit = threshold_, best = threshold_;
+    found = false;
+    for (const auto& [key, index] : sorted_) {
+        if (key < limit)
+            break;
+        const Candidate candidate = candidates_[static_cast<std::size_t>(index)];
+        if (candidate.node) {
+            bool free = true;
+            for (std::size_t i = 0; i < 3 && free; ++i)
+                TS_TRY(
+                    sideFaceIsFree(*base_.nodes[i], *base_.nodes[(i + 1) % 3], *candidate.node, *base_.edges[i], free));
+            if (!free)
+                continue;
+        }
+        FaceCrossing crossing;
+        TS_TRY(findCrossedFaceStrict(candidate.node, candidate.point->position(), centroid_, nearFaces_, tolerance_,
+                                     crossing));
+        if (crossing.crossed)
+            continue;
+        bool hit = false;
+        TS_TRY(intersectsFront(base_, candidate.node, candidate.point->position(), hit));
+        if (hit)
+            continue;
+        double rating = 0.0;
+        TS_TRY(rateCandidate(candidate, key, limit, rating));
+        if (rating >= best && rating > 0.0) {
+            best = rating;
+            limit = std::min(key, rating);
+            chosen = candidate;
+            found = true;
+        }
+    }
+    return Status::Ok;
+}
+
+Status Tetra::rateCandidate(const Candidate& candidate, double key, double limit, double& rating) {
+    rating = key;
+    const std::array<const MBE0*, 4> nodes{base_.nodes[0], base_.nodes[1], base_.nodes[2], candidate.node};
+    const std::array<Point3, 4> points{base_.positions[0], base_.positions[1], base_.positions[2],
+                                       candidate.point->position()};
+    std::array<double, 3> best{};
+    std::array<GrowthTriangle, 3> sides;
+    std::array<bool, 3> open{};
+    int factors = 1;
+    for (std::size_t s = 0; s < 3; ++s) {
+        auto& ahead = lookAhead_[s];
+        ahead.clear();
+        const auto [g, h, k] = kSideCorners[s];
+        GrowthTriangle& side = sides[s];
+        // In growth order for the tetrahedron beyond the side: the reverse of the side as it faces outward.
+        side.nodes = {nodes[static_cast<std::size_t>(g)], nodes[static_cast<std::size_t>(k)],
+                      nodes[static_cast<std::size_t>(h)]};
+        side.positions = {points[static_cast<std::size_t>(g)], points[static_cast<std::size_t>(k)],
+                          points[static_cast<std::size_t>(h)]};
+        for (std::size_t e = 0; e < 3; ++e) {
+            const MBE0* from = side.nodes[e];
+            const MBE0* to = side.nodes[(e + 1) % 3];
+            side.edges[e] = from && to ? from->findMBE1To(*to) : nullptr;
+        }
+        if (candidate.node) {
+            MBE2* existing = nullptr;
+            TS_TRY(findMBE2ByMBE0s(*side.nodes[0], *side.nodes[1], *side.nodes[2], existing));
+            if (existing) {
+                best[s] = 1.0;
+                continue;
+            }
+        }
+        open[s] = true;
+        ++factors;
+        best[s] = -HUGE_VAL;
+        const Vector3 outward = (side.positions[2] - side.positions[0]).cross(side.positions[1] - side.positions[0]);
+        const Vector3 n = outward.normalized();
+        const double offset = n.dot(asVector3(side.positions[0]));
+        const auto rate = [&](MBPoint* point, MBE0* node) -> Status {
+            if (node && std::ranges::find(side.nodes, node) != side.nodes.end())
+                return Status::Ok;
+            if (!(n.dot(asVector3(point->position())) - offset > 0.0))
+                return Status::Ok;
+            double value = 0.0;
+            TS_TRY(quality(side, node, point->position(), false, value));
+            if (value >= minQuality_) {
+                ahead.push_back({value, {point, node}});
+                best[s] = std::max(best[s], value);
+            }
+            return Status::Ok;
+        };
+        for (MBPoint* point : inBoxPoints_)
+            TS_TRY(rate(point, nullptr));
+        for (MBE0* node : nearNodes_)
+            TS_TRY(rate(&node->getPoint(), node));
+    }
+
+    // A side left open with nothing beyond it to build on cannot be closed from here.
+    const auto combined = [&] {
+        double product = key;
+        for (const double b : best)
+            product *= b;
+        return std::pow(product, 1.0 / factors);
+    };
+    for (std::size_t s = 0; s < 3; ++s)
+        if (open[s] && best[s] == -HUGE_VAL) {
+            rating = 0.0;
+            return Status::Ok;
+        }
+    rating = combined();
+    if (rating < limit) {
+        rating = 0.0;
+        return Status::Ok;
+    }
+
+    std::array<std::size_t, 3> order{0, 1, 2};
+    std::ranges::stable_sort(order, {}, [&](std::size_t s) { return best[s]; });
+    for (const std::size_t s : order) {
+        if (!open[s])
+            continue;
+        auto& ahead = lookAhead_[s];
+        std::ranges::stable_sort(ahead, std::ranges::greater{}, &std::pair<double, Candidate>::first);
+        double valid = minQuality_;
+        for (const auto& [value, point] : ahead) {
+            if (value < valid)
+                break;
+            const Point3 centre = sides[s].positions[0].centroid3(sides[s].positions[1], sides[s].positions[2]);
+            FaceCrossing crossing;
+            TS_TRY(
+                findCrossedFaceStrict(point.node, point.point->position(), centre, nearFaces_, tolerance_, crossing));
+            if (crossing.crossed)
+                continue;
+            bool hit = false;
+            TS_TRY(intersectsFront(sides[s], point.node, point.point->position(), hit));
+            if (hit)
+                continue;
+            valid = value;
+            break;
+        }
+        if (!(valid > minQuality_)) {
+            rating = 0.0;
+            return Status::Ok;
+        }
+        best[s] = valid;
+        rating = combined();
+        if (rating < limit) {
+            rating = 0.0;
+            return Status::Ok;
+        }
+    }
+    return Status::Ok;
+}
+
+Status Tetra::intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool& hit) {
+    hit = false;
+    IntersTetData pieces;
+    Box box;
+    TS_TRY(pieces.setUp(base.nodes, base.positions, base.edges, apexNode, apex, kSplitThreshold, box));
+    box.inflate(2.0 * tolerance_ * box.diagonal());
+
+    // Growth order is clockwise seen from the apex, so the height is negative and pushes the planes outward.
+    const auto& [p0, p1, p2] = base.positions;
+    const Vector3 u = (p1 - p0).cross(p2 - p0).normalized();
+    const double height = (u.dot(asVector3(apex)) - u.dot(asVector3(p0))) * tolerance_;
+
+    const auto isCorner = [&](const MBE0* node) {
+        return node == apexNode || std::ranges::find(base.nodes, node) != base.nodes.end();
+    };
+    keptEdges_.reset();
+    for (MBE1* edge : nearEdges_)
+        if ((!isCorner(edge->getMBE0(0)) || !isCorner(edge->getMBE0(1))) && edge->getBox().overlaps(box))
+            keptEdges_.append(edge);
+    keptEdges_.untyped().setSortedFlag(true);
+    if (keptEdges_.empty())
+        return Status::Ok;
+
+    TS_TRY(pieces.splitAll());
+    for (int i = 0; i < pieces.tetCount(); ++i)
+        if (subTetHitsEdges(pieces.getSubTet(i), keptEdges_, height)) {
+            hit = true;
+            return Status::Ok;
+        }
+    return Status::Ok;
+}
+
+} // namespace tessara::mesher
