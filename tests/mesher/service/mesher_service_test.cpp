@@ -1,9 +1,11 @@
 // The mesher as a host meets it: loaded from its library and reached through its interfaces.
 
+#include "host/model/step_file.h"
 #include "host/objects/host_classes.h"
 #include "interfaces/mesh.h"
 #include "interfaces/mesher.h"
 #include "interfaces/service.h"
+#include "tests/support/corpus.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/qel/live_qel.h"
 #include "tests/support/solids/solids.h"
@@ -181,6 +183,20 @@ TEST_F(MesherRun, MeshDefeaturesOnlyWhenAskedTo) {
     EXPECT_EQ(featuresLeftByMesh(), 0);
     qel.set("tsmesh defeature", "");
     EXPECT_EQ(featuresLeftByMesh(), 3);
+}
+
+TEST_F(MesherRun, InitAndTermRunOnEveryRealPart) {
+    const std::vector<CorpusPart> parts = corpusParts();
+    if (parts.empty())
+        GTEST_SKIP() << "no ../shared/parts";
+    for (const CorpusPart& part : parts) {
+        SCOPED_TRACE(part.name);
+        layer->body = host::readStepFile(part.file);
+        EXPECT_EQ(mesher->Init(nullptr), S_OK);
+        EXPECT_EQ(defeatureStatus(), mesh_status::kDone);
+        mesher->Term();
+        EXPECT_TRUE(highlighter->lit.empty());
+    }
 }
 
 /// A region with at most one face, which has no boundary.
