@@ -2,6 +2,7 @@
 
 #include "host/model/kernel/step_reader.h"
 #include "mesher/geometry/curve.h"
+#include "mesher/geometry/nurbs_surf.h"
 #include "mesher/geometry/surface.h"
 #include "tests/support/attached_body.h"
 #include "tests/support/corpus.h"
@@ -23,8 +24,6 @@ using namespace mesher;
 
 constexpr double kPositionTolerance = 1e-6; ///< Of the model's size.
 constexpr double kAngleTolerance = 1e-5;
-/// The engine's search on a NURBS surface stops once it is that near, somewhere along the surface.
-constexpr double kNurbsSearchTolerance = 1e-3;
 
 Point3 toPoint3(const Xyz& point) {
     return {point[0], point[1], point[2]};
@@ -47,8 +46,11 @@ void expectSurfaceAgreesAt(const host::SolidModel& model, const TopoDS_Face& fac
     SurfacePoint found;
     Vector3 normal;
     ASSERT_EQ(surface.projectWithNormal(kNoStartUv, toPoint3(target), found, normal), Status::Ok);
-    const double reach = surface.surfaceKind() == SurfaceKind::Nurbs ? kNurbsSearchTolerance : kPositionTolerance;
-    EXPECT_LE(found.point.distance(toPoint3(target)), reach * model.size());
+    // The engine's search on a NURBS surface stops once it is within the surface's own tolerance.
+    const auto* nurbs = dynamic_cast<const NurbsSurf*>(&surface);
+    EXPECT_EQ(nurbs != nullptr, surface.surfaceKind() == SurfaceKind::Nurbs);
+    const double reach = nurbs ? nurbs->distTol() : kPositionTolerance * model.size();
+    EXPECT_LE(found.point.distance(toPoint3(target)), reach);
 
     const gp_Pnt engines(found.point.x, found.point.y, found.point.z);
     const gp_Pnt2d there = kernel.NextValueOfUV(uv, engines, Precision::Confusion());

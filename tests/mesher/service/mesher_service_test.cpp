@@ -1,9 +1,11 @@
 // The mesher as a host meets it: loaded from its library and reached through its interfaces.
 
+#include "host/model/step_file.h"
 #include "host/objects/host_classes.h"
 #include "interfaces/mesh.h"
 #include "interfaces/mesher.h"
 #include "interfaces/service.h"
+#include "tests/support/corpus.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/qel/live_qel.h"
 #include "tests/support/solids/solids.h"
@@ -169,6 +171,36 @@ TEST_F(MesherRun, AMeshThatWasGivenUpStaysFailed) {
     EXPECT_NE(meshStatus(), mesh_status::kDone);
 }
 
+TEST_F(MesherRun, AMeshStoppedAtAnyStageLeavesTheHostsMeshEmptyAndTheNextRunWhole) {
+    layer->body = cylinder(1, 2).model();
+    const auto freshRun = [&] {
+        mesh = createObject<TSmesh>(ClassId::Mesh);
+        EXPECT_EQ(mesher->Init(nullptr), S_OK);
+        EXPECT_EQ(meshStatus(Progress::stoppingAt()), mesh_status::kDone);
+        return std::pair(mesh->getNodeCount(), mesh->getElementCount());
+    };
+    const auto fresh = freshRun();
+    ASSERT_GT(fresh.second, 0);
+    const std::size_t calls = Progress::calls.size();
+    ASSERT_GT(calls, 2u);
+
+    // The host is asked thousands of times; stops that lie half as far again apart reach every stage.
+    std::vector<std::size_t> stops{calls};
+    for (std::size_t call = 1; call < calls; call = call * 3 / 2 + 1)
+        stops.push_back(call);
+    for (const std::size_t call : stops) {
+        SCOPED_TRACE(call);
+        mesh = createObject<TSmesh>(ClassId::Mesh);
+        ASSERT_EQ(mesher->Init(nullptr), S_OK);
+        const std::int32_t status = meshStatus(Progress::stoppingAt(call));
+        if (status == mesh_status::kDone)
+            EXPECT_EQ(std::pair(mesh->getNodeCount(), mesh->getElementCount()), fresh);
+        else
+            EXPECT_EQ(mesh->getNodeCount() + mesh->getElementCount(), 0);
+        EXPECT_EQ(freshRun(), fresh);
+    }
+}
+
 TEST_F(MesherRun, MeshDefeaturesOnlyWhenAskedTo) {
     layer->body = holedBlock(60, 60, 40, 0.1).model();
     const auto featuresLeftByMesh = [&] {
@@ -181,6 +213,20 @@ TEST_F(MesherRun, MeshDefeaturesOnlyWhenAskedTo) {
     EXPECT_EQ(featuresLeftByMesh(), 0);
     qel.set("tsmesh defeature", "");
     EXPECT_EQ(featuresLeftByMesh(), 3);
+}
+
+TEST_F(MesherRun, InitAndTermRunOnEveryRealPart) {
+    const std::vector<CorpusPart> parts = corpusParts();
+    if (parts.empty())
+        GTEST_SKIP() << "no ../shared/parts";
+    for (const CorpusPart& part : parts) {
+        SCOPED_TRACE(part.name);
+        layer->body = host::readStepFile(part.file);
+        EXPECT_EQ(mesher->Init(nullptr), S_OK);
+        EXPECT_EQ(defeatureStatus(), mesh_status::kDone);
+        mesher->Term();
+        EXPECT_TRUE(highlighter->lit.empty());
+    }
 }
 
 /// A region with at most one face, which has no boundary.
