@@ -1,5 +1,7 @@
+#include "host/model/step_file.h"
 #include "mesher/entities/mbe2.h"
 #include "mesher/geometry/surface.h"
+#include "tests/support/corpus.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/solids/solids.h"
 #include "tests/support/surface_run.h"
@@ -277,6 +279,27 @@ TEST(RemeshFace, ReplacesTheTrianglesRoundABadOneAndKeepsTheSurfaceWhole) {
         const auto isOld = [&](const MBE2* triangle) { return triangle->getId() < firstNewId; };
         EXPECT_GT(std::ranges::count_if(*face.getMBE2List(), isOld), face.getMBE2List()->size() / 2);
         expectSurfaceOfSolid(run, 0.02);
+    }
+}
+
+TEST(MeshFace, GivesRealPartsAClosedSurfaceOfTheirAreaTheSameOnEveryRun) {
+    const std::vector<CorpusPart> parts = corpusParts();
+    if (parts.empty())
+        GTEST_SKIP() << "no ../shared/parts";
+    for (const CorpusPart& part : parts) {
+        if (part.tier != "basic" && part.tier != "machined")
+            continue;
+        SCOPED_TRACE(part.name);
+        const auto model = host::readStepFile(part.file);
+        const auto meshed = [&] {
+            SurfaceRun run(model);
+            EXPECT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+            EXPECT_TRUE(auditSurfaceMesh());
+            EXPECT_NEAR(surfaceArea(), part.area, 0.02 * part.area);
+            return fingerprint();
+        };
+        const std::vector<double> first = meshed();
+        EXPECT_TRUE(first == meshed());
     }
 }
 
