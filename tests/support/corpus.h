@@ -13,6 +13,7 @@ namespace tessara::testing {
 
 struct CorpusPart {
     std::string name;
+    std::string tier; ///< basic, machined or production
     std::filesystem::path file;
     double volume = 0;
     double area = 0;
@@ -25,11 +26,11 @@ inline std::vector<CorpusPart> corpusParts() {
         above = above.parent_path();
     std::ifstream table(above / "shared/parts/parts.csv");
     std::vector<CorpusPart> parts;
-    std::string line, tier, faces;
+    std::string line, faces;
     for (std::getline(table, line); std::getline(table, line);) {
         std::ranges::replace(line, ',', ' ');
         CorpusPart& part = parts.emplace_back();
-        std::istringstream(line) >> part.name >> tier >> faces >> part.volume >> part.area;
+        std::istringstream(line) >> part.name >> part.tier >> faces >> part.volume >> part.area;
         part.file = above / "shared/parts" / (part.name + ".step");
     }
     return parts;

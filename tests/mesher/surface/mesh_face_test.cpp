@@ -1,5 +1,8 @@
+#include "host/model/step_file.h"
 #include "mesher/entities/mbe2.h"
+#include "mesher/foundation/angles.h"
 #include "mesher/geometry/surface.h"
+#include "tests/support/corpus.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/solids/solids.h"
 #include "tests/support/surface_run.h"
@@ -277,6 +280,76 @@ TEST(RemeshFace, ReplacesTheTrianglesRoundABadOneAndKeepsTheSurfaceWhole) {
         const auto isOld = [&](const MBE2* triangle) { return triangle->getId() < firstNewId; };
         EXPECT_GT(std::ranges::count_if(*face.getMBE2List(), isOld), face.getMBE2List()->size() / 2);
         expectSurfaceOfSolid(run, 0.02);
+    }
+}
+
+TEST(MeshFace, HostileFacesEndInASoundSurfaceOrAFailureThatNamesAFace) {
+    struct Case {
+        const char* name;
+        Solid solid;
+        bool meshes = true; ///< a corner below about 0.7 degrees fails by design
+    };
+    const Case cases[] = {
+        {"narrow neck", prism({{0, 0},
+                               {10, 0},
+                               {10, 4.98},
+                               {20, 4.98},
+                               {20, 0},
+                               {30, 0},
+                               {30, 10},
+                               {20, 10},
+                               {20, 5.02},
+                               {10, 5.02},
+                               {10, 10},
+                               {0, 10}},
+                              2)},
+        {"slit almost through", box(10, 8, 3).cut(box(0.02, 7.9, 3).moved({5, 0, 0}))},
+        {"hole grazing a side", box(10, 8, 4).cut(cylinder(1, 4).moved({1.03, 4, 0}))},
+        {"3 degree wedge", prism({{0, 0}, {20, 0}, {20, 20 * std::tan(3 * kPi / 180)}}, 2)},
+        {"0.3 degree wedge", prism({{0, 0}, {20, 0}, {20, 20 * std::tan(0.3 * kPi / 180)}}, 2), false},
+        {"needle slit", box(10, 8, 3).cut(box(0.002, 7.99, 3).moved({5, 0, 0}))},
+        {"tube with a thin wall", tube(5, 4.95, 6).askew()},
+        {"cusp between a hole and a tangent plane", box(10, 8, 4).cut(cylinder(2, 4).moved({5, 2, 0}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double slider : {0.0, 1.0}) {
+            SurfaceRun run(c.solid.model(), slider);
+            const bool meshed = run.meshSurface();
+            EXPECT_EQ(meshed, c.meshes) << "slider " << slider;
+            if (meshed) {
+                double area = 0.0;
+                for (const Topoid face : run.faces())
+                    area += run.model().describe(face).size;
+                EXPECT_TRUE(auditSurfaceMesh());
+                EXPECT_NEAR(surfaceArea(), area, 0.02 * area);
+            } else {
+                EXPECT_EQ(topoidDimension(runState().failedEntity), kFaceDimension);
+                EXPECT_TRUE(auditMesh());
+                expectNothingLinkedOrOpen();
+            }
+        }
+    }
+}
+
+TEST(MeshFace, GivesRealPartsAClosedSurfaceOfTheirAreaTheSameOnEveryRun) {
+    const std::vector<CorpusPart> parts = corpusParts();
+    if (parts.empty())
+        GTEST_SKIP() << "no ../shared/parts";
+    for (const CorpusPart& part : parts) {
+        if (part.tier != "basic" && part.tier != "machined")
+            continue;
+        SCOPED_TRACE(part.name);
+        const auto model = host::readStepFile(part.file);
+        const auto meshed = [&] {
+            SurfaceRun run(model);
+            EXPECT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+            EXPECT_TRUE(auditSurfaceMesh());
+            EXPECT_NEAR(surfaceArea(), part.area, 0.02 * part.area);
+            return fingerprint();
+        };
+        const std::vector<double> first = meshed();
+        EXPECT_TRUE(first == meshed());
     }
 }
 
