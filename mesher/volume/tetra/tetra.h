@@ -3,6 +3,7 @@
 
 #include "mesher/entities/tet_quality.h"
 #include "mesher/foundation/keyed_array.h"
+#include "mesher/volume/tetra/inters_tet_data.h"
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
 #include <vector>
@@ -86,7 +87,7 @@ private:
 
     // Per pass.
     PointerList<MBPoint> boxPoints_, inBoxPoints_, visiblePoints_, ratedPoints_;
-    PointerList<MBE2> boxFaces_, nearFaces_;
+    PointerList<MBE2> nearFaces_;
     PointerList<MBE0> nearNodes_, nodeCopy_, candidateNodes_;
     PointerList<MBE1> nearEdges_, keptEdges_;
     std::vector<Candidate> candidates_;
@@ -96,6 +97,7 @@ private:
     /// Per side of a candidate: the points beyond it, with the quality of the tetrahedron they would make there.
     std::array<std::vector<std::pair<double, Candidate>>, 3> lookAhead_;
     int fruitlessFailures_ = 0;
+    IntersTetData pieces_; ///< of the candidate being tested, kept for its storage
 };
 
 } // namespace tessara::mesher

@@ -73,10 +73,8 @@ Status Tetra::run() {
     const int faces = in_.faceQueue.size();
     const int g = std::max(listLength(faces), 200);
     const int c = std::max((listLength(faces) / 10) * 10, 400);
-    for (GenPointerList* list : {&boxFaces_.untyped(), &nearFaces_.untyped()}) {
-        list->reserve(g);
-        list->setGrowIncrement(c);
-    }
+    nearFaces_.untyped().reserve(g);
+    nearFaces_.untyped().setGrowIncrement(c);
     for (GenPointerList* list : {&candidateNodes_.untyped(), &nearNodes_.untyped(), &nodeCopy_.untyped(),
                                  &nearEdges_.untyped(), &ratedPoints_.untyped()}) {
         list->reserve(2 * g);

@@ -89,7 +89,9 @@ bool Tetra::isVisible(const Point3& x) const {
 }
 
 Status Tetra::getInterlPointList() {
-    TS_TRY(in_.pointBins.itemsInBoxF(searchBox_, boxPoints_));
+    // Only what lies in the box is wanted, so the rest is left out before the bins' hits are sorted.
+    TS_TRY(in_.pointBins.itemsInBoxF(searchBox_, boxPoints_,
+                                     [&](const MBPoint* point) { return searchBox_.contains(point->position()); }));
     inBoxPoints_.reset();
     visiblePoints_.reset();
     if (alternative_)
@@ -107,12 +109,9 @@ Status Tetra::getInterlPointList() {
 }
 
 Status Tetra::getExterLists() {
-    TS_TRY(in_.faceBins.itemsInBoxF(searchBox_, boxFaces_));
-    nearFaces_.reset();
-    for (MBE2* face : boxFaces_)
-        if (face != face_ && face->getBox().overlaps(searchBox_))
-            nearFaces_.append(face);
-    nearFaces_.untyped().setSortedFlag(true);
+    TS_TRY(in_.faceBins.itemsInBoxF(searchBox_, nearFaces_, [&](const MBE2* face) {
+        return face != face_ && face->getBox().overlaps(searchBox_);
+    }));
 
     nearNodes_.reset();
     nearEdges_.reset();
@@ -360,7 +359,7 @@ Status Tetra::rateCandidate(const Candidate& candidate, double key, double limit
 
 Status Tetra::intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool& hit) {
     hit = false;
-    IntersTetData pieces;
+    IntersTetData& pieces = pieces_;
     Box box;
     TS_TRY(pieces.setUp(base.nodes, base.positions, base.edges, apexNode, apex, kSplitThreshold, box));
     box.inflate(2.0 * tolerance_ * box.diagonal());

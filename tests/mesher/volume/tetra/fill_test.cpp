@@ -3,6 +3,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/volume/pipeline/mesh_volume.h"
+#include "mesher/volume/tetra/tetra_fill.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/meshes/mesh_fixtures.h"
 #include "tests/support/qel/live_qel.h"
@@ -84,6 +85,40 @@ TEST_F(AdvancingFront, AStopWhileFillingFailsAtOnceAndLeavesNothing) {
         EXPECT_TRUE(auditMesh());
         runState().progress = nullptr;
     }
+}
+
+/// Ten seconds pass between any two readings.
+std::int64_t hastyClock() {
+    static std::int64_t seconds = 0;
+    return seconds += 10;
+}
+
+TEST(AdvancingFrontStall, AFrontThatCannotCloseFailsInBoundedTimeAndLeavesNoTetrahedron) {
+    const LiveQel qel;
+    const MeshRun run(box(4, 4, 4).model());
+    setParametersFromSlider(0.0);
+    run.buildSurface(blockOfTets(4, 4, 4));
+    // A hole in the top lets the front out, and it runs away; a clock that hurries lets that be seen at once.
+    PointerList<MBE2> boundary;
+    for (MBE2* face : MBE2::getRegistry()) {
+        if (face->getCentroid().z > 3.9 && face->getCentroid().x < 1 && face->getCentroid().y < 1) {
+            findAttribute(face->getTopoid())->getMBE2List()->remove(face);
+            face->setOnModelFace(false);
+            ASSERT_EQ(face->release(), Status::Ok);
+            continue;
+        }
+        boundary.append(face);
+    }
+    frontFillClock().clock = &hastyClock;
+    PointerList<MBE3> tets;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(meshVolumeTetra(run.volume(), boundary, tets), Status::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    frontFillClock().clock = nullptr;
+    EXPECT_FALSE(runState().cancelFlag);
+    EXPECT_EQ(MBE3::getCount(), 0);
+    EXPECT_TRUE(tets.empty());
+    EXPECT_TRUE(auditMesh());
 }
 
 } // namespace
