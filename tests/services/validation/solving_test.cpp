@@ -54,6 +54,19 @@ TEST_F(Solving, AStaticStudyRunsEachStepOnceAndThenNothing) {
     EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
 }
 
+int otherProgress(int, int, int percent, const char* stage) {
+    return hostProgress(0, 0, percent + 1000, stage);
+}
+
+TEST_F(Solving, EveryReportGoesToTheCallbackOfItsOwnRun) {
+    const Study study = buildStudy(live_, {});
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    reports.clear();
+    const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
+    EXPECT_EQ(updater->update(study.path.validation, otherProgress), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 1000", "190 1100"));
+}
+
 TEST_F(Solving, AValidationWithoutABranchIsAFailure) {
     EXPECT_EQ(update(999), StepResult::Failed);
 }
