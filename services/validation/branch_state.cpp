@@ -9,6 +9,8 @@
 namespace tessara::validation {
 namespace {
 
+constexpr std::size_t kInitialMemberRoom = 5;
+
 /// What the first class version stored: one character for each of these steps, 0 for up to date.
 constexpr std::array kFirstVersionSteps{StepType::Mesher, StepType::LoadTransfer, StepType::LinearStaticSolver,
                                         StepType::ModalSolver, StepType::ThermalSolver};
@@ -40,7 +42,7 @@ int printLine(const char* text) {
 } // namespace
 
 FABranchState::FABranchState() : TSPersistentObject(ClassId::BranchState) {
-    members_.reserve(LoadTransferStepState::kInitialRoom);
+    members_.reserve(kInitialMemberRoom);
 }
 
 TSStepState* FABranchState::step(StepType type) {
@@ -193,7 +195,7 @@ bool FABranchState::load(TSArchive& archive, std::int32_t version) {
     // A member takes two words.
     const std::size_t count = read.count(2 * sizeof(std::uint32_t));
     TaskVector<BranchMember> stored;
-    stored.reserve(std::max<std::size_t>(count, LoadTransferStepState::kInitialRoom));
+    stored.reserve(std::max<std::size_t>(count, kInitialMemberRoom));
     for (std::size_t index = 0; index < count; ++index) {
         std::uint32_t id = 0;
         std::uint32_t classId = 0;
