@@ -1,9 +1,11 @@
 #include "services/validation/branch_state.h"
 
 #include "interfaces/archive_fields.h"
+#include "platform/task_memory.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 
 namespace tessara::validation {
@@ -43,6 +45,17 @@ int printLine(const char* text) {
 
 FABranchState::FABranchState() : TSPersistentObject(ClassId::BranchState) {
     members_.reserve(kInitialMemberRoom);
+}
+
+void* FABranchState::operator new(std::size_t size) {
+    void* block = taskAlloc(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void FABranchState::operator delete(void* block) noexcept {
+    taskFree(block);
 }
 
 TSStepState* FABranchState::step(StepType type) {
