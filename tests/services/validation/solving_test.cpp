@@ -129,9 +129,10 @@ void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study,
 
 TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
     std::mt19937 random(20261228);
-    StudyInputs inputs{.modes = {1, 2}};
+    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true};
     Study study = buildStudy(live_, inputs);
     ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
     for (int round = 0; round < 30; ++round) {
         std::string edits = "round " + std::to_string(round) + ", edits";
         for (int edit = 0; edit < 1 + round % 3; ++edit) {
@@ -144,12 +145,16 @@ TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
         for (const std::string& call : fakeScript.calls)
             edits += " " + call;
         SCOPED_TRACE(edits);
+        ASSERT_EQ(update(study.secondValidation), StepResult::Done);
         const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
         EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
 
         fakeScript.calls.clear();
         EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
         EXPECT_THAT(fakeScript.calls, IsEmpty()) << "a second update runs nothing";
     }
     expectNothingLeftOpen(study.path.validation);
