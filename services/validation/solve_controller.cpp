@@ -34,7 +34,7 @@ std::optional<BranchStatus> branchStatusOf(ObjectId validation) {
 /// step lets through on purpose.
 class RunScope {
 public:
-    RunScope() : transaction_(), dispatcher_(*theQel()->getEventDispatcher()) { dispatcher_.suspend(); }
+    RunScope() : dispatcher_(*theQel()->getEventDispatcher()) { dispatcher_.suspend(); }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
     ~RunScope() { dispatcher_.resume(); }
