@@ -67,6 +67,15 @@ TEST_F(Solving, EveryReportGoesToTheCallbackOfItsOwnRun) {
     EXPECT_THAT(reports, ElementsAre("010 1000", "190 1100"));
 }
 
+TEST_F(Solving, WithoutAControllerNothingIsTouched) {
+    const Study study = buildStudy(live_, {});
+    live_.registry().registerClass(
+        ClassId::SolveController, [] { return static_cast<TSObjectBase*>(nullptr); }, 1);
+    EXPECT_EQ(update(study.path.validation), StepResult::ServiceNotLoaded);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    expectNothingLeftOpen(study.path.validation);
+}
+
 TEST_F(Solving, AValidationWithoutABranchIsAFailure) {
     EXPECT_EQ(update(999), StepResult::Failed);
 }
