@@ -53,8 +53,34 @@ TSIdList storedBranchStates() {
     return group;
 }
 
+/// A branch holds its model's prototype, its environment's loads and supports, and its validation's requests.
+void expectMembersMatchObjects(const AnalysisBranch& branch) {
+    std::set<ObjectId> loads;
+    std::set<ObjectId> requests;
+    for (const BranchMember& member : branch.state()->members()) {
+        if (isLoadOrSupportClass(member.classId))
+            loads.insert(member.id);
+        else if (member.classId == ClassId::Result)
+            requests.insert(member.id);
+    }
+    std::set<ObjectId> expectedLoads;
+    if (branch.environment() != 0)
+        for (const ObjectId id : read<TSEnvironment>(branch.environment())->getContainedObjects())
+            expectedLoads.insert(id);
+    std::set<ObjectId> expectedRequests;
+    if (branch.validation() != 0)
+        for (const ObjectId id : read<TSValidationItem>(branch.validation())->getChildren())
+            if (read<TSResult>(id)->getResultType() != ResultType::OldFirstMode)
+                expectedRequests.insert(id);
+    EXPECT_EQ(loads, expectedLoads);
+    EXPECT_EQ(requests, expectedRequests);
+    EXPECT_EQ(branch.prototype(), branch.model() != 0 ? read<TSModel>(branch.model())->getPrototype() : 0);
+}
+
 void expectBranchesMatchTree() {
     EXPECT_EQ(pathsOfBranches(), leafPathsOfTree());
+    for (int index = 0; index < branchList().count(); ++index)
+        expectMembersMatchObjects(branchList().at(index));
     TSIdList states;
     for (int index = 0; index < branchList().count(); ++index)
         states.add(branchList().at(index).stateId(), true);
@@ -62,40 +88,62 @@ void expectBranchesMatchTree() {
     EXPECT_EQ(objectsOfClass(ClassId::BranchState).count(), states.count());
 }
 
+/// The objects of the tree by level, from the drawings down to the validations, and last the loads and supports.
+std::array<TSIdList, 6> objectsByLevel() {
+    constexpr std::array kLevels{ClassId::Project, ClassId::Model, ClassId::Environment, ClassId::Validation};
+    std::array<TSIdList, 6> objects;
+    objects[0] = childrenOf(kStructureRoot, ClassId::Drawing);
+    for (const ObjectId drawing : objects[0])
+        for (std::size_t level = 0; level < kLevels.size(); ++level)
+            for (const ObjectId id : StructureLock(Access::Read)->relativesOfClass(drawing, kLevels[level]))
+                if (id != kStructureRoot)
+                    objects[level + 1].addUnique(id);
+    for (const ObjectId environment : objects[3])
+        for (const ObjectId load : read<TSEnvironment>(environment)->getContainedObjects())
+            objects[5].addUnique(load);
+    return objects;
+}
+
 TEST(BranchList, FollowsAdditionsRemovalsMovesAndReloads) {
     LiveProject live;
     std::mt19937 random(11);
     const auto pick = [&](const TSIdList& ids) { return ids.at(static_cast<int>(random() % ids.count())); };
+    /// A level that has objects, each level as likely as the others.
+    const auto pickLevel = [&](const std::array<TSIdList, 6>& objects, std::size_t levels) {
+        std::vector<std::size_t> filled;
+        for (std::size_t level = 0; level < levels; ++level)
+            if (!objects[level].empty())
+                filled.push_back(level);
+        return filled.empty() ? levels : filled[random() % filled.size()];
+    };
     constexpr std::array kChildClass{ClassId::Project, ClassId::Model, ClassId::Environment, ClassId::Validation};
+    constexpr std::array kResultTypes{ResultType::EquivalentStress, ResultType::FrequencyMode, ResultType::Topology,
+                                      ResultType::OldFirstMode};
 
     int largest = 0;
-    for (int round = 0; round < 400; ++round) {
-        const unsigned choice = random() % 20;
-        const TSIdList drawings = childrenOf(kStructureRoot, ClassId::Drawing);
-        std::vector<std::pair<ObjectId, int>> objects; // with their level, 0 for a drawing
-        for (const ObjectId drawing : drawings) {
-            objects.emplace_back(drawing, 0);
-            for (int level = 0; level < 4; ++level)
-                for (const ObjectId id : StructureLock(Access::Read)->relativesOfClass(drawing, kChildClass[level]))
-                    if (id != kStructureRoot)
-                        objects.emplace_back(id, level + 1);
-        }
-        if (choice < 2 || objects.empty()) {
+    for (int round = 0; round < 2000; ++round) {
+        const unsigned choice = random() % 40;
+        const std::array<TSIdList, 6> objects = objectsByLevel();
+        if (choice < 2 || objects[0].empty()) {
             addUnder(0, ClassId::Drawing);
-        } else if (choice < 12) {
-            const auto [parent, level] = objects[random() % objects.size()];
-            if (level < 4)
+        } else if (choice < 26) {
+            const std::size_t level = pickLevel(objects, 5);
+            const ObjectId parent = pick(objects[level]);
+            if (level == 2 && random() % 4 == 0)
+                addUnder<TSPrototype>(parent, ClassId::Prototype, [](auto& part) { part.setPartReference(kTestPart); });
+            else if (level == 3 && random() % 2 == 0)
+                addUnder(parent, random() % 2 ? ClassId::FixedFace : ClassId::Pressure);
+            else if (level == 4)
+                addResult(parent, kResultTypes[random() % kResultTypes.size()]);
+            else
                 addUnder(parent, kChildClass[level]);
-        } else if (choice < 16) {
+        } else if (choice < 34) {
             const Transaction transaction;
-            currentDatabase()->remove(objects[random() % objects.size()].first);
-        } else if (choice < 18 && drawings.count() > 1) {
+            currentDatabase()->remove(pick(objects[pickLevel(objects, 6)]));
+        } else if (choice < 38 && objects[0].count() > 1 && !objects[1].empty()) {
             // A project moves to another drawing.
-            const TSIdList projects = StructureLock(Access::Read)->relativesOfClass(pick(drawings), ClassId::Project);
-            if (projects.empty())
-                continue;
-            const ObjectId project = pick(projects);
-            const ObjectId target = pick(drawings);
+            const ObjectId project = pick(objects[1]);
+            const ObjectId target = pick(objects[0]);
             const Transaction transaction;
             edit<TSDrawing>(target, [&](TSDrawing& drawing) {
                 TSIdList listed = drawing.getProjects();
@@ -103,9 +151,9 @@ TEST(BranchList, FollowsAdditionsRemovalsMovesAndReloads) {
                 drawing.setProjects(listed);
             });
             edit<TSProject>(project, [](TSProject&) {});
-        } else if (choice == 18) {
+        } else if (choice == 38) {
             ASSERT_TRUE(live.saveAndReload());
-        } else {
+        } else if (choice == 39) {
             live.newDatabase();
         }
         expectBranchesMatchTree();
@@ -212,13 +260,24 @@ TEST(BranchList, RemovalsShortenABranchOnlyWhileItIsTheLastOfItsParent) {
 
     const ObjectId third = addUnder(path.environment, ClassId::Validation);
     EXPECT_EQ(&branchOf(third), &branch);
+    addResult(third, ResultType::EquivalentStress);
+    branch.markLoadTransferDone();
+
+    {
+        const Transaction transaction;
+        currentDatabase()->remove(path.environment);
+    }
+    EXPECT_EQ(std::tuple(branch.model(), branch.environment(), branch.validation(), branch.countSupports(),
+                         branch.countRequests(AnalysisKind::LinearStatic)),
+              std::tuple(path.model, ObjectId{0}, ObjectId{0}, 0, 0));
+    EXPECT_TRUE(branch.loadTransferNeedsRun());
 
     {
         const Transaction transaction;
         currentDatabase()->remove(path.model);
     }
-    EXPECT_EQ(std::tuple(branch.model(), branch.prototype(), branch.environment(), branch.countSupports()),
-              std::tuple(ObjectId{0}, ObjectId{0}, ObjectId{0}, 0));
+    EXPECT_EQ(std::tuple(branch.model(), branch.prototype(), branch.environment()),
+              std::tuple(ObjectId{0}, ObjectId{0}, ObjectId{0}));
     EXPECT_TRUE(branch.mesherNeedsRun() && branch.loadTransferNeedsRun());
     expectBranchesMatchTree();
 }

@@ -54,6 +54,28 @@ TEST_F(Solving, AStaticStudyRunsEachStepOnceAndThenNothing) {
     EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
 }
 
+int otherProgress(int, int, int percent, const char* stage) {
+    return hostProgress(0, 0, percent + 1000, stage);
+}
+
+TEST_F(Solving, EveryReportGoesToTheCallbackOfItsOwnRun) {
+    const Study study = buildStudy(live_, {});
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    reports.clear();
+    const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
+    EXPECT_EQ(updater->update(study.path.validation, otherProgress), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 1000", "190 1100"));
+}
+
+TEST_F(Solving, WithoutAControllerNothingIsTouched) {
+    const Study study = buildStudy(live_, {});
+    live_.registry().registerClass(
+        ClassId::SolveController, [] { return static_cast<TSObjectBase*>(nullptr); }, 1);
+    EXPECT_EQ(update(study.path.validation), StepResult::ServiceNotLoaded);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    expectNothingLeftOpen(study.path.validation);
+}
+
 TEST_F(Solving, AValidationWithoutABranchIsAFailure) {
     EXPECT_EQ(update(999), StepResult::Failed);
 }
@@ -116,9 +138,10 @@ void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study,
 
 TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
     std::mt19937 random(20261228);
-    StudyInputs inputs{.modes = {1, 2}};
+    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true};
     Study study = buildStudy(live_, inputs);
     ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
     for (int round = 0; round < 30; ++round) {
         std::string edits = "round " + std::to_string(round) + ", edits";
         for (int edit = 0; edit < 1 + round % 3; ++edit) {
@@ -131,12 +154,16 @@ TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
         for (const std::string& call : fakeScript.calls)
             edits += " " + call;
         SCOPED_TRACE(edits);
+        ASSERT_EQ(update(study.secondValidation), StepResult::Done);
         const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
         EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
 
         fakeScript.calls.clear();
         EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
         EXPECT_THAT(fakeScript.calls, IsEmpty()) << "a second update runs nothing";
     }
     expectNothingLeftOpen(study.path.validation);
