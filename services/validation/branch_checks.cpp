@@ -5,14 +5,16 @@
 #include "services/validation/mesh_links.h"
 #include "services/validation/step_access.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace tessara::validation {
 namespace {
 
 /// Vector settings compare by their bytes, so that even a change of the sign of a zero counts.
 bool bytesDiffer(const Xyz& current, const Xyz& recorded) {
-    return std::memcmp(current.data(), recorded.data(), sizeof(Xyz)) != 0;
+    using Bytes = std::array<std::uint64_t, 3>;
+    return std::bit_cast<Bytes>(current) != std::bit_cast<Bytes>(recorded);
 }
 
 bool isZero(const Xyz& vector) {

@@ -9,7 +9,6 @@
 #include "services/validation/view_base_table.h"
 
 #include <exception>
-#include <ranges>
 
 namespace tessara::validation {
 namespace {
@@ -172,7 +171,8 @@ void BranchList::removeLevel(ObjectId id, ClassId classId) {
     const ClassId parentClass = levelAbove(classId);
     const std::vector<ObjectId> states =
         statesWhere([&](const AnalysisBranch& branch) { return memberAtLevel(branch, classId) == id; });
-    for (const ObjectId stateId : std::views::reverse(states)) {
+    for (auto each = states.rbegin(); each != states.rend(); ++each) {
+        const ObjectId stateId = *each;
         AnalysisBranch* branch = branchOfState(stateId);
         if (!branch)
             continue;
@@ -201,8 +201,8 @@ void BranchList::removeLevel(ObjectId id, ClassId classId) {
 void BranchList::drawingRemoved(ObjectId drawing) {
     const std::vector<ObjectId> states =
         statesWhere([drawing](const AnalysisBranch& branch) { return branch.drawing() == drawing; });
-    for (const ObjectId stateId : std::views::reverse(states))
-        prune(stateId);
+    for (auto each = states.rbegin(); each != states.rend(); ++each)
+        prune(*each);
 }
 
 void BranchList::projectRemoved(ObjectId project) {

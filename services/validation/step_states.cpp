@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tessara::validation {
 namespace {
@@ -115,7 +116,10 @@ bool MesherStepState::load(TSArchive& archive, std::int32_t classVersion) {
     }
     char type = static_cast<char>(defeatureType);
     read(accuracy, defeatureSize, type);
-    defeatureType = static_cast<signed char>(type);
+    // The character is read back with its sign.
+    defeatureType = static_cast<unsigned char>(type);
+    if (defeatureType > std::numeric_limits<signed char>::max())
+        defeatureType -= 1 << 8;
     if (layout == 0)
         meshFlag = 0;
     else
