@@ -66,6 +66,7 @@ private:
         double y;
     };
 
+    EntryList& cell(int row, int column);
     int column(double x) const;
     int row(double y) const;
     std::vector<Xyz> projected(const PostPolygon& polygon) const;
