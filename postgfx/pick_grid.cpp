@@ -65,8 +65,6 @@ void PickGrid::prepare(std::int32_t displayCode, PostRenderer* renderer, std::in
     PostDisplay* display = displayCode >= 1 && displayCode <= 6 ? model_.display(kKindOfCode[displayCode]) : nullptr;
     if (cellCount < 1 || cellCount > kMaxCells || !display || !model_.coordinates() || !renderer)
         return;
-    renderer_ = renderer;
-    display_ = display;
     Xyz eye{};
     Xyz target{};
     renderer->getEyePoint(eye);
