@@ -109,8 +109,8 @@ public:
     virtual void drawPolygon(std::span<const Xyz> positions, std::span<const Xyz> vectors) = 0;
     /// Comes before the exterior faces of a draw.
     virtual void beginExteriorFaces() = 0;
-    /// Comes before each group of polygons or triangles of a display: the faces, the caps, each cap, the section,
-    /// the iso-surfaces, the band.
+    /// Separates groups of drawing: it comes before the exterior faces when there are cuts, after the faces, before
+    /// the caps as a whole and before each cap, and before a section, the iso-surfaces or a band. It may be ignored.
     virtual void beginGroup() = 0;
     /// One triangle coloured by its scaled values, interpolated across it. The values lie on the scale that the last
     /// `setColourScale` chose: 0 to 9 for post_colour_scale::kTenSteps, 0 to 4 for kFiveSteps. `vectors` may be null.
@@ -181,7 +181,7 @@ public:
     /// exterior faces gain the cap. A plane met before, or a zero normal or reference, changes nothing. 1; 0 without a
     /// model.
     virtual std::int32_t addCut(const Xyz& point, const Xyz& normal, const Xyz& reference) = 0;
-    /// Selects the cuts and takes the newest away. 1 done; 0 without a cut or a model.
+    /// Selects the cuts and takes the newest away. 1 done; 0 without a cut, coordinates or a model.
     virtual std::int32_t removeLastCut() = 0;
     /// Selects the probe line and lays it through the mesh. 1; 0 without a model.
     virtual std::int32_t setProbeLine(const Xyz& point, const Xyz& direction) = 0;

@@ -64,6 +64,7 @@ void CutDisplay::addOutlines(const CutPiece& cut) {
     const auto outline = [&](const PostPolygon& polygon) {
         const int n = polygon.cornerCount();
         std::vector<Vertex> corners;
+        corners.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
             corners.push_back(polygon.corner(model_, i));
         if (std::ranges::none_of(corners, onPlane))

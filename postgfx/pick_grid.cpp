@@ -65,8 +65,6 @@ void PickGrid::prepare(std::int32_t displayCode, PostRenderer* renderer, std::in
     PostDisplay* display = displayCode >= 1 && displayCode <= 6 ? model_.display(kKindOfCode[displayCode]) : nullptr;
     if (cellCount < 1 || cellCount > kMaxCells || !display || !model_.coordinates() || !renderer)
         return;
-    renderer_ = renderer;
-    display_ = display;
     Xyz eye{};
     Xyz target{};
     renderer->getEyePoint(eye);
@@ -127,6 +125,11 @@ int PickGrid::row(double y) const {
     return cellAlong(y, yMin_, yMax_, cellHeight_, rows_);
 }
 
+PickGrid::EntryList& PickGrid::cell(int row, int column) {
+    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                  static_cast<std::size_t>(column)];
+}
+
 std::vector<Xyz> PickGrid::projected(const PostPolygon& polygon) const {
     return polygon.positions(model_, projected_.data());
 }
@@ -147,9 +150,9 @@ void PickGrid::addPolygon(PostPolygon& polygon) {
     CellRange range{column(x0), column(x1), row(y0), row(y1)};
     for (int r = range.row0; r <= range.row1; ++r)
         for (int c = range.column0; c <= range.column1; ++c) {
-            EntryList& cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
-            if (cell.empty() || cell.front().polygon != &polygon)
-                cell.push_front(Entry{&polygon, std::nullopt});
+            EntryList& entries = cell(r, c);
+            if (entries.empty() || entries.front().polygon != &polygon)
+                entries.push_front(Entry{&polygon, std::nullopt});
         }
     auto& known = gridded_[&polygon];
     if (known)
@@ -193,7 +196,7 @@ std::int32_t PickGrid::pick(double x, double y, double width, double height) {
     std::deque<Hit> hits;
     for (int r = row(bottom); r <= row(top); ++r)
         for (int c = column(left); c <= column(right); ++c)
-            for (const Entry& entry : cells_[static_cast<std::size_t>(r * columns_ + c)]) {
+            for (const Entry& entry : cell(r, c)) {
                 const std::optional<double> depth = depthAt(*entry.polygon, x, y);
                 if (depth && (hits.empty() || !hits.front().entry.sameTarget(entry)))
                     hits.push_front(Hit{entry, *depth});
@@ -308,8 +311,7 @@ void PickGrid::forget(PostPolygon* polygon) {
     if (const auto& range = known->second; range && !cells_.empty())
         for (int r = range->row0; r <= range->row1; ++r)
             for (int c = range->column0; c <= range->column1; ++c)
-                std::erase_if(cells_[static_cast<std::size_t>(r * columns_ + c)],
-                              [polygon](const Entry& entry) { return entry.polygon == polygon; });
+                std::erase_if(cell(r, c), [polygon](const Entry& entry) { return entry.polygon == polygon; });
     gridded_.erase(known);
     const auto drop = [polygon](EntryList& list) {
         std::erase_if(list, [polygon](const Entry& entry) { return entry.polygon == polygon; });

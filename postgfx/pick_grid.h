@@ -16,7 +16,6 @@
 namespace tessara::postgfx {
 
 class PostModel;
-class PostDisplay;
 
 class PickGrid {
 public:
@@ -66,6 +65,7 @@ private:
         double y;
     };
 
+    EntryList& cell(int row, int column);
     int column(double x) const;
     int row(double y) const;
     std::vector<Xyz> projected(const PostPolygon& polygon) const;
@@ -78,8 +78,6 @@ private:
     PostModel& model_;
     bool prepared_ = false;
     bool hasEntries_ = false;
-    PostRenderer* renderer_ = nullptr;
-    PostDisplay* display_ = nullptr;
     /// Screen x, screen y and depth of every node.
     std::vector<double> projected_;
     double xMin_ = 1e50;

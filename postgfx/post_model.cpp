@@ -122,18 +122,26 @@ int PostModel::rescale() {
     return 1;
 }
 
+namespace {
+
+std::size_t subTriangleSlot(int face, int subTriangle) {
+    return static_cast<std::size_t>(face) * kFaceSubTriangleCount + static_cast<std::size_t>(subTriangle);
+}
+
+} // namespace
+
 Xyz PostModel::subTriangleNormal(std::int32_t element, int face, int subTriangle) const {
     const auto& normals = subTriangleNormals_[static_cast<std::size_t>(element)];
     if (normals.empty())
         return {};
-    return normals[static_cast<std::size_t>(face * kFaceSubTriangleCount + subTriangle)];
+    return normals[subTriangleSlot(face, subTriangle)];
 }
 
 void PostModel::storeSubTriangleNormal(std::int32_t element, int face, int subTriangle, const Xyz& normal) {
     auto& normals = subTriangleNormals_[static_cast<std::size_t>(element)];
     if (normals.empty())
-        normals.assign(static_cast<std::size_t>(kTetFaceCount * kFaceSubTriangleCount), Xyz{});
-    normals[static_cast<std::size_t>(face * kFaceSubTriangleCount + subTriangle)] = normal;
+        normals.assign(std::size_t{kTetFaceCount} * kFaceSubTriangleCount, Xyz{});
+    normals[subTriangleSlot(face, subTriangle)] = normal;
 }
 
 void PostModel::makeDisplay(std::int32_t kind) {

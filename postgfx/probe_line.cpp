@@ -78,12 +78,13 @@ Xyz ProbeLineDisplay::referenceFor(const Xyz& d) {
         r = {1, 0, 1};
     if (d[2] != 0)
         r = {1, 1, 0};
-    if (d[0] == 0 && d[1] != 0 && d[2] == d[1])
+    const bool diagonalOfYZ = d[0] == 0 && d[1] != 0 && d[2] == d[1];
+    const bool diagonalOfXY = d[0] != 0 && d[1] == d[0] && d[2] == 0;
+    const bool diagonalOfXZ = d[0] != 0 && d[1] == 0 && d[2] == d[0];
+    if (diagonalOfYZ || diagonalOfXZ)
         r = {0, 0, 1};
-    else if (d[0] != 0 && d[1] == d[0] && d[2] == 0)
+    else if (diagonalOfXY)
         r = {0, 1, 0};
-    else if (d[0] != 0 && d[1] == 0 && d[2] == d[0])
-        r = {0, 0, 1};
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "postgfx/exterior_faces.h"
 #include "postgfx/feature_edges.h"
 #include "postgfx/probe_line.h"
+#include "postgfx/section_display.h"
 #include "postgfx/value_band.h"
 
 #include <algorithm>
@@ -130,6 +131,18 @@ TEST(Cuts, ACapTakenByAnOlderCutStillCutsTheOtherDisplays) {
     EXPECT_EQ(surfaceArea(box.model), 0.0);
     EXPECT_EQ(edgeLength(box.model), 0.0);
     EXPECT_EQ(listArea(box.model, box.model.valueBand()->polygons()), 0.0);
+}
+
+TEST(Cuts, ASectionCutAwayComesBackWithTheRebuild) {
+    BoxModel box(kBox, kCells, linearInX);
+    box.model.selectDisplay(post_display::kSection);
+    box.model.section()->setSectionPlane({1.5, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    box.model.section()->setSectionOffset(0.0);
+    box.model.selectDisplay(post_display::kCuts);
+    box.model.cuts()->addCut({0.77, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    EXPECT_TRUE(box.model.section()->polygons().empty());
+    ASSERT_EQ(box.model.cuts()->removeLastCut(), 1);
+    EXPECT_NEAR(listArea(box.model, box.model.section()->polygons()), 1.5, kTight);
 }
 
 /// Where a line through the box enters and leaves it, by its slabs.
