@@ -12,7 +12,7 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 
     friend Rgb operator*(float f, const Rgb& c) { return {f * c.r, f * c.g, f * c.b}; }
-    friend Rgb operator+(const Rgb& a, const Rgb& b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+    friend Rgb operator+(const Rgb& x, const Rgb& y) { return {x.r + y.r, x.g + y.g, x.b + y.b}; }
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 

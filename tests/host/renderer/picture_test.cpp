@@ -42,7 +42,7 @@ protected:
     }
 
     DecodedPng draw(const PictureView& view, bool lowIsCritical = false) const {
-        const DecodedPng png = testing::decodePng(drawPicture(*mesh_, result(lowIsCritical), view));
+        DecodedPng png = testing::decodePng(drawPicture(*mesh_, result(lowIsCritical), view));
         EXPECT_EQ(png.width, kPartFrameWidth + kLegendWidth);
         EXPECT_EQ(png.height, kPartFrameHeight);
         return png;
