@@ -44,7 +44,8 @@ ColourScale::ColourScale(int bandCount, double span, bool isReversed)
 int ColourScale::bandOf(double scaledValue) const {
     if (!(span_ > 0.0) || !(scaledValue > 0.0)) // NaN falls in the lowest band too
         return 0;
-    const double band = std::floor(scaledValue / span_ * bandCount_);
+    // A value on the border of two bands, to rounding, belongs to the upper one, as the legend's marks say.
+    const double band = std::floor(scaledValue / span_ * bandCount_ + 1e-9);
     return static_cast<int>(std::min(band, static_cast<double>(bandCount_ - 1)));
 }
 
