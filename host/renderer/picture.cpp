@@ -104,6 +104,34 @@ Rgb bandColourOf(const ColourScale& scale, const PicturedResult& result, const P
     return scale.colourOf(middle * scale.span());
 }
 
+/// The points the view is fitted to: the whole part, or what a cut leaves of it, with the points where the plane
+/// crosses the elements' edges, which bound the cap. A cut that leaves nothing frames the whole part.
+std::vector<Xyz> framedPoints(const ITSMesh& mesh, const std::vector<Xyz>& nodes, const PictureView& view) {
+    if (view.display != PictureDisplay::Cut)
+        return nodes;
+    const auto height = [&](const Xyz& p) { return dot(p - view.point, view.normal); };
+    std::vector<Xyz> kept;
+    for (const Xyz& p : nodes)
+        if (height(p) <= 0)
+            kept.push_back(p);
+    for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
+        const auto indices = mesh.getElementNodes(element);
+        if (indices.size() < static_cast<std::size_t>(kTet10NodeCount))
+            continue;
+        for (int edge = 0; edge < 6; ++edge) {
+            const std::int32_t middle = indices[kTetCornerCount + edge];
+            for (const int corner : kTet10EdgeCorners[edge]) { // each half of the edge, through its middle node
+                const Xyz& a = nodes[indices[corner]];
+                const Xyz& b = nodes[middle];
+                const double ha = height(a), hb = height(b);
+                if ((ha < 0) != (hb < 0) && ha != hb)
+                    kept.push_back(a + (ha / (ha - hb)) * (b - a));
+            }
+        }
+    }
+    return kept.empty() ? nodes : kept;
+}
+
 void checkRequest(const ITSMesh& mesh, const PicturedResult& result, const PictureView& view) {
     if (mesh.getNodeCount() < 1 || mesh.getElementCount() < 1)
         throw std::runtime_error("cannot draw " + result.name + ": the mesh is empty");
@@ -137,7 +165,7 @@ std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const
     if (!model->createModel(kPostElementTet10, const_cast<ITSMesh*>(&mesh)))
         throw std::runtime_error("cannot draw " + result.name + ": the display model would not take the mesh");
 
-    SoftwareRenderer renderer(View::threeQuarter(points, kPartFrameWidth, kPartFrameHeight));
+    SoftwareRenderer renderer(View::threeQuarter(framedPoints(mesh, points, view), kPartFrameWidth, kPartFrameHeight));
     Legend legend{result.name, result.unit, result.note, result.minimum, result.maximum, {}, {}, {}};
     {
         const ModelLoan loan(*model, coordinates, result.values);

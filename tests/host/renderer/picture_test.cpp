@@ -59,6 +59,15 @@ protected:
         return hits == 0 ? std::optional(false) : hits == 5 ? std::optional(true) : std::nullopt;
     }
 
+    /// Frames the view as a picture of only that block would be framed.
+    void frameOn(const Block& block) {
+        std::vector<Xyz> corners;
+        for (int k = 0; k < 8; ++k)
+            corners.push_back({(k & 1 ? block.high : block.low)[0], (k & 2 ? block.high : block.low)[1],
+                               (k & 4 ? block.high : block.low)[2]});
+        view_ = View::threeQuarter(corners, kPartFrameWidth, kPartFrameHeight);
+    }
+
     /// The screen point of a point of the part.
     std::pair<int, int> pixelOf(const Xyz& point) const {
         const Xyz s = view_.toScreen(point);
@@ -168,7 +177,9 @@ int nearestBand(std::uint32_t pixel, const ColourScale& scale) {
 
 TEST_F(Picture, CutsAwayTheNormalsSideAndColoursTheCap) {
     const DecodedPng png = draw({PictureDisplay::Cut, {13.5, 0, 0}, {1, 0, 0}});
-    expectColourOnlyOn(png, {{0, 0, 0}, {13.5, kBoxSize[1], kBoxSize[2]}});
+    const Block left{{0, 0, 0}, {13.5, kBoxSize[1], kBoxSize[2]}};
+    frameOn(left); // what is left fills the frame
+    expectColourOnlyOn(png, left);
     // The cap lies at 45 MPa; the front face beside it runs from 0 to 45.
     const ColourScale scale(10, 9.0, false);
     for (const auto& [point, band] :
