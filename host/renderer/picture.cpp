@@ -104,6 +104,28 @@ Rgb bandColourOf(const ColourScale& scale, const PicturedResult& result, const P
     return scale.colourOf(middle * scale.span());
 }
 
+/// Of the three-quarter views from the front or the back, the right or the left, above or below, the one that sees
+/// the plane best: a cut's cap faces the viewer, and a section is seen as nearly face-on as these views allow. The
+/// usual view wins a tie, and serves the other displays.
+Xyz viewDirection(const PictureView& view) {
+    if (view.display != PictureDisplay::Cut && view.display != PictureDisplay::Section)
+        return kThreeQuarterView;
+    const Xyz normal = normalised(view.normal);
+    Xyz best = kThreeQuarterView;
+    double bestScore = -2.0;
+    for (int flips = 0; flips < 8; ++flips) { // the views from above first
+        Xyz direction = kThreeQuarterView;
+        for (int axis = 0; axis < 3; ++axis)
+            if (flips & (1 << axis))
+                direction[axis] = -direction[axis];
+        const double along = dot(normalised(direction), normal);
+        const double score = view.display == PictureDisplay::Cut ? along : std::abs(along);
+        if (score > bestScore + 1e-9)
+            best = direction, bestScore = score;
+    }
+    return best;
+}
+
 /// The points the view is fitted to: the whole part, or what a cut leaves of it, with the points where the plane
 /// crosses the elements' edges, which bound the cap. A cut that leaves nothing frames the whole part.
 std::vector<Xyz> framedPoints(const ITSMesh& mesh, const std::vector<Xyz>& nodes, const PictureView& view) {
@@ -165,7 +187,8 @@ std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const
     if (!model->createModel(kPostElementTet10, const_cast<ITSMesh*>(&mesh)))
         throw std::runtime_error("cannot draw " + result.name + ": the display model would not take the mesh");
 
-    SoftwareRenderer renderer(View::threeQuarter(framedPoints(mesh, points, view), kPartFrameWidth, kPartFrameHeight));
+    SoftwareRenderer renderer(View::threeQuarter(framedPoints(mesh, points, view), kPartFrameWidth, kPartFrameHeight,
+                                                 kFrameMargin, viewDirection(view)));
     Legend legend{result.name, result.unit, result.note, result.minimum, result.maximum, {}, {}, {}};
     {
         const ModelLoan loan(*model, coordinates, result.values);

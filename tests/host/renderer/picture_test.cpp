@@ -60,12 +60,12 @@ protected:
     }
 
     /// Frames the view as a picture of only that block would be framed.
-    void frameOn(const Block& block) {
+    void frameOn(const Block& block, const Xyz& towardViewer = kThreeQuarterView) {
         std::vector<Xyz> corners;
         for (int k = 0; k < 8; ++k)
             corners.push_back({(k & 1 ? block.high : block.low)[0], (k & 2 ? block.high : block.low)[1],
                                (k & 4 ? block.high : block.low)[2]});
-        view_ = View::threeQuarter(corners, kPartFrameWidth, kPartFrameHeight);
+        view_ = View::threeQuarter(corners, kPartFrameWidth, kPartFrameHeight, kFrameMargin, towardViewer);
     }
 
     /// The screen point of a point of the part.
@@ -184,6 +184,18 @@ TEST_F(Picture, CutsAwayTheNormalsSideAndColoursTheCap) {
     const ColourScale scale(10, 9.0, false);
     for (const auto& [point, band] :
          {std::pair{Xyz{13.5, 10, 5}, 4}, {Xyz{13.5, 3, 8}, 4}, {Xyz{4.5, 0, 5}, 1}, {Xyz{10.5, 0, 5}, 3}}) {
+        const auto [x, y] = pixelOf(point);
+        EXPECT_EQ(nearestBand(png.at(x, y), scale), band) << point[0] << ", " << point[1] << ", " << point[2];
+    }
+}
+
+TEST_F(Picture, TurnsToSeeTheCapOfACutThatFacesAway) {
+    const DecodedPng png = draw({PictureDisplay::Cut, {13.5, 0, 0}, {-1, 0, 0}});
+    const Block right{{13.5, 0, 0}, kBoxSize};
+    frameOn(right, {-1.0, -1.4, 1.1}); // from the left
+    expectColourOnlyOn(png, right);
+    const ColourScale scale(10, 9.0, false);
+    for (const auto& [point, band] : {std::pair{Xyz{13.5, 10, 5}, 4}, {Xyz{13.5, 3, 8}, 4}, {Xyz{25.5, 0, 5}, 8}}) {
         const auto [x, y] = pixelOf(point);
         EXPECT_EQ(nearestBand(png.at(x, y), scale), band) << point[0] << ", " << point[1] << ", " << point[2];
     }
