@@ -61,39 +61,36 @@ struct Scene {
 
     /// What the picture says besides the legend.
     std::string draw() const {
+        std::string remark;
         switch (view.display) {
         case PictureDisplay::Faces:
             model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kColoured, nullptr);
             break;
         case PictureDisplay::Cut:
             // The cut's cap is not coloured by the faces: the section in the same plane, drawn first, colours it.
-            if (!drawSection()) {
-                drawEdges();
-                return "The plane misses the part.";
+            if (drawSection()) {
+                model.addCut(view.point, view.normal, referenceAcross(view.normal));
+                model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kColoured, nullptr);
+            } else {
+                remark = "The plane misses the part.";
             }
-            model.addCut(view.point, view.normal, referenceAcross(view.normal));
-            model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kColoured, nullptr);
             break;
         case PictureDisplay::Section:
-            if (!drawSection()) {
-                drawEdges();
-                return "The plane misses the part.";
-            }
+            if (!drawSection())
+                remark = "The plane misses the part.";
             break;
         case PictureDisplay::Band: {
             renderer.setSurfaceColour(bandColour);
             model.setValueBand(view.low, view.high);
             const std::size_t before = renderer.triangleCount();
             model.draw(&renderer, post_display::kValueBand, post_draw_mode::kTriangles, nullptr);
-            if (renderer.triangleCount() == before) {
-                drawEdges();
-                return "Nothing of the part lies in the band.";
-            }
+            if (renderer.triangleCount() == before)
+                remark = "Nothing of the part lies in the band.";
             break;
         }
         }
         drawEdges();
-        return {};
+        return remark;
     }
 };
 
