@@ -70,7 +70,7 @@ int digitsFor(const Legend& legend) {
     const double size = std::max(std::abs(legend.minimum), std::abs(legend.maximum));
     if (!(step > 0) || !(size > 0))
         return 4;
-    return std::clamp(static_cast<int>(std::ceil(std::log10(size / step))) + 3, 3, 8);
+    return std::clamp(static_cast<int>(std::floor(std::log10(size / step))) + 3, 3, 8);
 }
 
 std::string withUnit(const std::string& value, const std::string& unit) {

@@ -47,7 +47,8 @@ struct PictureView {
     double high = 0;
 };
 
-/// The part is seen from the front, the right and above, and fills a frame of this size beside the legend.
+/// The part is seen from the front, the right and above, and fills a frame of this size beside the legend. A cut is
+/// seen from the side its cap faces, and a section from the side that sees it best; what a cut leaves fills the frame.
 inline constexpr int kPartFrameWidth = 960;
 inline constexpr int kPartFrameHeight = 720;
 

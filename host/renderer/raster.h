@@ -59,6 +59,11 @@ public:
     Image resolve() const;
 
 private:
+    /// A sample position as a whole number from -1 to `count`, whatever the coordinate (however far off the frame,
+    /// or not a number).
+    static int sampleAt(double at, int count) {
+        return at > -1.0 ? static_cast<int>(std::min(at, static_cast<double>(count))) : -1;
+    }
     std::size_t index(int sx, int sy) const { return static_cast<std::size_t>(sy) * sampleWidth_ + sx; }
 
     int width_;
@@ -107,10 +112,10 @@ void Raster::fillTriangle(const std::array<Xyz, 3>& corners, const DepthOffset& 
                                   std::abs(((x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0])) / area));
     const double pushBack = std::min(offset.pixels * slope * samples_, offset.limit);
 
-    const int left = std::max(0, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}) - 0.5)));
-    const int right = std::min(sampleWidth_ - 1, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}))));
-    const int top = std::max(0, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}) - 0.5)));
-    const int bottom = std::min(sampleHeight_ - 1, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}))));
+    const int left = std::max(0, sampleAt(std::floor(std::min({x[0], x[1], x[2]}) - 0.5), sampleWidth_));
+    const int right = std::min(sampleWidth_ - 1, sampleAt(std::ceil(std::max({x[0], x[1], x[2]})), sampleWidth_));
+    const int top = std::max(0, sampleAt(std::floor(std::min({y[0], y[1], y[2]}) - 0.5), sampleHeight_));
+    const int bottom = std::min(sampleHeight_ - 1, sampleAt(std::ceil(std::max({y[0], y[1], y[2]})), sampleHeight_));
     for (int sy = top; sy <= bottom; ++sy)
         for (int sx = left; sx <= right; ++sx) {
             const double px = sx + 0.5, py = sy + 0.5;

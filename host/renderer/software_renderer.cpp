@@ -131,8 +131,10 @@ Image SoftwareRenderer::render() const {
         raster.fillTriangle(screens[t], offset, [&](const Weights& w) {
             const Xyz normal = normalised(w[0] * n[0] + w[1] * n[1] + w[2] * n[2]);
             const auto& v = triangle.scaledValues;
-            const Rgb base =
-                triangle.isColoured ? scale_.colourOf(w[0] * v[0] + w[1] * v[1] + w[2] * v[2]) : triangle.colour;
+            // Measured from the first corner, so that a face of one value keeps that very value everywhere and
+            // does not speckle when the value lies on the border of two bands.
+            const Rgb base = triangle.isColoured ? scale_.colourOf(v[0] + w[1] * (v[1] - v[0]) + w[2] * (v[2] - v[0]))
+                                                 : triangle.colour;
             return lighting.lit(base, normal);
         });
     }

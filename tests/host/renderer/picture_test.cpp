@@ -42,7 +42,7 @@ protected:
     }
 
     DecodedPng draw(const PictureView& view, bool lowIsCritical = false) const {
-        const DecodedPng png = testing::decodePng(drawPicture(*mesh_, result(lowIsCritical), view));
+        DecodedPng png = testing::decodePng(drawPicture(*mesh_, result(lowIsCritical), view));
         EXPECT_EQ(png.width, kPartFrameWidth + kLegendWidth);
         EXPECT_EQ(png.height, kPartFrameHeight);
         return png;
@@ -57,6 +57,15 @@ protected:
         for (const auto& [dx, dy] : kAround)
             hits += meetsBlock(x + dx + 0.5, y + dy + 0.5, block) ? 1 : 0;
         return hits == 0 ? std::optional(false) : hits == 5 ? std::optional(true) : std::nullopt;
+    }
+
+    /// Frames the view as a picture of only that block would be framed.
+    void frameOn(const Block& block, const Xyz& towardViewer = kThreeQuarterView) {
+        std::vector<Xyz> corners;
+        for (int k = 0; k < 8; ++k)
+            corners.push_back({(k & 1 ? block.high : block.low)[0], (k & 2 ? block.high : block.low)[1],
+                               (k & 4 ? block.high : block.low)[2]});
+        view_ = View::threeQuarter(corners, kPartFrameWidth, kPartFrameHeight, kFrameMargin, towardViewer);
     }
 
     /// The screen point of a point of the part.
@@ -168,11 +177,25 @@ int nearestBand(std::uint32_t pixel, const ColourScale& scale) {
 
 TEST_F(Picture, CutsAwayTheNormalsSideAndColoursTheCap) {
     const DecodedPng png = draw({PictureDisplay::Cut, {13.5, 0, 0}, {1, 0, 0}});
-    expectColourOnlyOn(png, {{0, 0, 0}, {13.5, kBoxSize[1], kBoxSize[2]}});
+    const Block left{{0, 0, 0}, {13.5, kBoxSize[1], kBoxSize[2]}};
+    frameOn(left); // what is left fills the frame
+    expectColourOnlyOn(png, left);
     // The cap lies at 45 MPa; the front face beside it runs from 0 to 45.
     const ColourScale scale(10, 9.0, false);
     for (const auto& [point, band] :
          {std::pair{Xyz{13.5, 10, 5}, 4}, {Xyz{13.5, 3, 8}, 4}, {Xyz{4.5, 0, 5}, 1}, {Xyz{10.5, 0, 5}, 3}}) {
+        const auto [x, y] = pixelOf(point);
+        EXPECT_EQ(nearestBand(png.at(x, y), scale), band) << point[0] << ", " << point[1] << ", " << point[2];
+    }
+}
+
+TEST_F(Picture, TurnsToSeeTheCapOfACutThatFacesAway) {
+    const DecodedPng png = draw({PictureDisplay::Cut, {13.5, 0, 0}, {-1, 0, 0}});
+    const Block right{{13.5, 0, 0}, kBoxSize};
+    frameOn(right, {-1.0, -1.4, 1.1}); // from the left
+    expectColourOnlyOn(png, right);
+    const ColourScale scale(10, 9.0, false);
+    for (const auto& [point, band] : {std::pair{Xyz{13.5, 10, 5}, 4}, {Xyz{13.5, 3, 8}, 4}, {Xyz{25.5, 0, 5}, 8}}) {
         const auto [x, y] = pixelOf(point);
         EXPECT_EQ(nearestBand(png.at(x, y), scale), band) << point[0] << ", " << point[1] << ", " << point[2];
     }

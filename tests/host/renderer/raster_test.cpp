@@ -84,6 +84,20 @@ TEST(Raster, PartlyCoveredPixelsBlendAndWeightsFollowTheCorners) {
     }
 }
 
+TEST(Raster, ClipsWhatReachesFarOffTheFrameAndSkipsWhatIsNotANumber) {
+    Raster raster(6, 4, 2, kWhite);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    raster.fillTriangle({{{0, 0, nan}, {6, 0, 0}, {0, nan, 0}}}, {}, paint(kBlue));
+    raster.drawLine({0, 0, 0}, {nan, 3, 0}, 2, kBlue, 0);
+    EXPECT_EQ(raster.resolve().pixels, Raster(6, 4, 2, kWhite).resolve().pixels);
+    raster.fillTriangle({{{-1e12, -1e12, 1}, {1e12, -1e12, 1}, {0, 1e12, 1}}}, {}, paint(kRed));
+    raster.drawLine({-1e15, 2, 0}, {1e15, 2, 0}, 2, kBlue, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(raster.coverage(x, y), 1.0) << x << ", " << y;
+    EXPECT_EQ(raster.resolve().at(3, 1).b, 255);
+}
+
 TEST(Raster, LinesShowOnTheirFacesButNotThroughThem) {
     // A face seen almost edge-on, its depth growing by 2 a pixel to the right, and a line down it across the slope:
     // half its width lies behind the face unless the face is pushed back.
