@@ -6,6 +6,9 @@
 // The scale acts about the origin first, then the turn about the axis through the origin, then the move.
 #include <BRepBuilderAPI_Transform.hxx>
 #include <IFSelect_ReturnStatus.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <gp_Ax1.hxx>
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: transform_step IN.step OUT.step [--scale S] [--turn DEGREES AX AY AZ] [--move DX DY DZ]\n";
         return 2;
     }
+    // The kernel reports every transfer on the standard output; only failures are worth showing.
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     try {
         const Change change = parseChange(args.subspan(3));
         STEPControl_Reader reader;
