@@ -478,6 +478,7 @@ Study readRoot(TableReader root, const fs::path& file) {
     study.file = file;
     const std::string part = root.requiredText("part", "the STEP file of the part, relative to the study");
     study.part = file.parent_path() / part;
+    study.partPlace = root.place("part");
     if (const toml::node* solid = root.node("solid")) {
         const std::optional<std::int64_t> number = solid->value_exact<std::int64_t>();
         if (!number || *number < 1 || *number > std::numeric_limits<int>::max())

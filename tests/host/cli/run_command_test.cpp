@@ -175,6 +175,14 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
     EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb; starting afresh"));
     EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+
+    // A result no longer asked for takes its picture along.
+    std::string fewer = study.text();
+    fewer.erase(fewer.find("\n[[result]]\ntype = \"mode\""));
+    ASSERT_EQ(run(fewer), 0) << streams.read("err");
+    EXPECT_THAT(files(),
+                ElementsAre("deformation_z.png", "results.vtu", "stress_xx.png", "study.tsdb", "summary.json"));
+    EXPECT_EQ(summary()["mesh"]["nodes"], summary("fresh")["mesh"]["nodes"]);
 }
 
 TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
