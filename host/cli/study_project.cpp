@@ -44,13 +44,18 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
 }
 
 void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, const SolidModel& model) {
-    if (condition.shape == FaceShape::Any || model.describe(entity).kind == "cylinder")
+    const bool isCylinder = model.describe(entity).kind == "cylinder";
+    // A bearing load spreads over the whole round of the hole.
+    const bool isRoundHole = isCylinder && model.getEntity(entity)->closure() == Closure::FullCylinder;
+    if (condition.shape == FaceShape::Any || (condition.shape == FaceShape::Cylinder && isCylinder) ||
+        (condition.shape == FaceShape::RoundHole && isRoundHole))
         return;
     const std::string what =
-        condition.shape == FaceShape::RoundHole ? "the face of a round hole" : "a cylindrical face";
-    throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is a " +
-                                        std::string(model.describe(entity).kind) + "; a " + condition.type + " " +
-                                        (condition.isSupport ? "support" : "load") + " needs " + what));
+        condition.shape == FaceShape::RoundHole ? "the face of a full round hole" : "a cylindrical face";
+    const std::string kind = isCylinder ? "part of a cylinder" : "a " + std::string(model.describe(entity).kind);
+    throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is " + kind + "; a " +
+                                        condition.type + " " + (condition.isSupport ? "support" : "load") + " needs " +
+                                        what));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -252,6 +252,13 @@ TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
                 HasSubstr("support[1].vertices: no vertex 40"));
     EXPECT_THAT(problemOnPart("[[support]]\ntype = \"radial\"\nfaces = [" + std::to_string(topoidNumber(top)) + "]\n"),
                 HasSubstr("is a plane; a radial support needs a cylindrical face"));
+    // Half a hole takes no bearing load.
+    const auto half = holedBlock(10, 8, 4, 2).cut(box(10, 4, 4)).model();
+    const std::string bearing =
+        "[[support]]\ntype = \"fixed\"\nfaces = [1]\n[[load]]\ntype = \"bearing\"\nfaces = [[5, 6, 2]]\n"
+        "value = [1, 0, 0]\n";
+    EXPECT_NO_THROW(host::placeConditions(read(std::string(kHeader) + bearing + kResult), *model));
+    EXPECT_THROW(host::placeConditions(read(std::string(kHeader) + bearing + kResult), *half), BadInput);
 }
 
 TEST(StudyUnits, ConvertsThroughTheEnginesTable) {
