@@ -88,5 +88,5 @@ function(tessara_tests name)
         add_dependencies(${name}_tests ${arg_LOADS})
     endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         NO_PRETTY_VALUES PROPERTIES TIMEOUT 600)
+                         NO_PRETTY_VALUES PROPERTIES TIMEOUT 600 ENVIRONMENT "${TESSARA_TEST_ENVIRONMENT}")
 endfunction()
