@@ -31,8 +31,125 @@ StepResult meshOnLadder(const BranchObjects& branch, double first) {
     return result;
 }
 
-class LinearStaticDriver final : public TSAnalysisDriver {
+/// How one kind of analysis solves and posts: for each step, the branch's tests, the operation and the mark.
+struct KindSteps {
+    bool (AnalysisBranch::*solverNeedsRun)() const;
+    bool (AnalysisBranch::*canRunSolver)() const;
+    void (AnalysisBranch::*updateRequestCount)();
+    StepResult (*solve)(const BranchObjects&);
+    void (BranchList::*markSolverDone)(ObjectId);
+    /// Whether a solve brought up to date the branches of the validation only, not all those of the environment.
+    bool solvesForValidation;
+    bool (AnalysisBranch::*postNeedsRun)() const;
+    bool (AnalysisBranch::*canRunPost)() const;
+    StepResult (*post)(BranchList&, AnalysisBranch&);
+    void (BranchList::*markPostDone)(ObjectId);
+};
+
+/// Each static solve makes a new estimate, so that each refinement follows the latest solution.
+StepResult solveLinearStaticAfresh(const BranchObjects& branch) {
+    ErrorEstimate& estimate = errorEstimate();
+    estimate.elementErrors.reset();
+    estimate.percent = 0.0;
+    return solveLinearStatic(branch);
+}
+
+constexpr KindSteps kLinearStaticSteps{
+    &AnalysisBranch::linearStaticSolverNeedsRun,
+    &AnalysisBranch::canRunLinearStaticSolver,
+    &AnalysisBranch::updateLinearStaticRequestCount,
+    solveLinearStaticAfresh,
+    &BranchList::markLinearStaticSolverDoneForEnvironment,
+    false,
+    &AnalysisBranch::linearStaticPostNeedsRun,
+    &AnalysisBranch::canRunLinearStaticPost,
+    [](BranchList& branches, AnalysisBranch& branch) { return branches.runBranchStrainStressPost(branch); },
+    &BranchList::markLinearStaticPostDoneForValidation,
+};
+
+constexpr KindSteps kModalSteps{
+    &AnalysisBranch::modalSolverNeedsRun,
+    &AnalysisBranch::canRunModalSolver,
+    &AnalysisBranch::updateModalRequestCount,
+    solveModal,
+    &BranchList::markModalSolverDoneForEnvironment,
+    false,
+    &AnalysisBranch::modalPostNeedsRun,
+    &AnalysisBranch::canRunModalPost,
+    [](BranchList&, AnalysisBranch& branch) { return modalPost(objectsOf(branch)); },
+    &BranchList::markModalPostDoneForValidation,
+};
+
+constexpr KindSteps kThermalSteps{
+    &AnalysisBranch::thermalNeedsRun,
+    &AnalysisBranch::canRunThermalSolver,
+    &AnalysisBranch::updateThermalRequestCount,
+    solveThermal,
+    &BranchList::markThermalSolverDoneForEnvironment,
+    false,
+    &AnalysisBranch::thermalNeedsRun,
+    &AnalysisBranch::canRunThermalPost,
+    [](BranchList&, AnalysisBranch&) { return thermalPost(); },
+    &BranchList::markThermalPostDoneForValidation,
+};
+
+/// The optimisation fills the results of its own validation, and makes them while it solves.
+constexpr KindSteps kTopologySteps{
+    &AnalysisBranch::topologySolverNeedsRun,
+    &AnalysisBranch::canRunTopologySolver,
+    &AnalysisBranch::updateTopologyRequestCount,
+    solveTopology,
+    &BranchList::markTopologySolverDoneForValidation,
+    true,
+    &AnalysisBranch::topologyPostNeedsRun,
+    &AnalysisBranch::canRunTopologyPost,
+    [](BranchList&, AnalysisBranch&) { return StepResult::Done; },
+    &BranchList::markTopologyPostDoneForValidation,
+};
+
+/// The solve and the post of a kind, as its steps say.
+class KindDriver : public TSAnalysisDriver {
 public:
+    explicit KindDriver(const KindSteps& steps) : steps_(steps) {}
+
+    StepResult solve() override {
+        if (!((*branch_.*steps_.solverNeedsRun)() && (*branch_.*steps_.canRunSolver)())) {
+            (*branch_.*steps_.updateRequestCount)();
+            return StepResult::Done;
+        }
+        if (inputsOutOfDate())
+            return StepResult::Failed;
+        const StepResult result = steps_.solve(objects());
+        if (result == StepResult::Done) {
+            const ObjectId environment = branch_->environment();
+            branches_->recheck(environment, ClassId::Environment);
+            (*branches_.*steps_.markSolverDone)(steps_.solvesForValidation ? branch_->validation() : environment);
+        }
+        return result;
+    }
+
+    StepResult post() override {
+        if (!((*branch_.*steps_.postNeedsRun)() && (*branch_.*steps_.canRunPost)()))
+            return StepResult::Done;
+        if (inputsOutOfDate())
+            return StepResult::Failed;
+        const StepResult result = steps_.post(*branches_, *branch_);
+        if (result == StepResult::Done)
+            (*branches_.*steps_.markPostDone)(branch_->validation());
+        return result;
+    }
+
+protected:
+    bool solverNeedsRun() const override { return (*branch_.*steps_.solverNeedsRun)(); }
+
+private:
+    const KindSteps& steps_;
+};
+
+class LinearStaticDriver final : public KindDriver {
+public:
+    LinearStaticDriver() : KindDriver(kLinearStaticSteps) {}
+
     bool init(AnalysisBranch* branch, BranchList* branches, ProgressCallback progress) override {
         if (branch) {
             adaptive_ = isAdaptiveModel(branch->model());
@@ -63,38 +180,8 @@ public:
         return result;
     }
 
-    StepResult solve() override {
-        if (!(branch_->linearStaticSolverNeedsRun() && branch_->canRunLinearStaticSolver())) {
-            branch_->updateLinearStaticRequestCount();
-            return StepResult::Done;
-        }
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        ErrorEstimate& estimate = errorEstimate();
-        estimate.elementErrors.reset();
-        estimate.percent = 0.0;
-        const StepResult result = solveLinearStatic(objects());
-        if (result == StepResult::Done) {
-            branches_->recheck(branch_->environment(), ClassId::Environment);
-            branches_->markLinearStaticSolverDoneForEnvironment(branch_->environment());
-        }
-        return result;
-    }
-
-    StepResult post() override {
-        if (!(branch_->linearStaticPostNeedsRun() && branch_->canRunLinearStaticPost()))
-            return StepResult::Done;
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        const StepResult result = branches_->runBranchStrainStressPost(*branch_);
-        if (result == StepResult::Done)
-            branches_->markLinearStaticPostDoneForValidation(branch_->validation());
-        return result;
-    }
-
 protected:
     bool meshesAdaptively() const override { return adaptive_; }
-    bool solverNeedsRun() const override { return branch_->linearStaticSolverNeedsRun(); }
     bool preparesRefinement() const override { return adaptive_; }
 
 private:
@@ -103,100 +190,23 @@ private:
     bool adaptive_ = false;
 };
 
-class ModalDriver final : public TSAnalysisDriver {
+class ModalDriver final : public KindDriver {
 public:
-    StepResult solve() override {
-        if (!(branch_->modalSolverNeedsRun() && branch_->canRunModalSolver())) {
-            branch_->updateModalRequestCount();
-            return StepResult::Done;
-        }
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        const StepResult result = solveModal(objects());
-        if (result == StepResult::Done) {
-            branches_->recheck(branch_->environment(), ClassId::Environment);
-            branches_->markModalSolverDoneForEnvironment(branch_->environment());
-        }
-        return result;
-    }
-
-    StepResult post() override {
-        if (!(branch_->modalPostNeedsRun() && branch_->canRunModalPost()))
-            return StepResult::Done;
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        const StepResult result = modalPost(objects());
-        if (result == StepResult::Done)
-            branches_->markModalPostDoneForValidation(branch_->validation());
-        return result;
-    }
-
-protected:
-    bool solverNeedsRun() const override { return branch_->modalSolverNeedsRun(); }
+    ModalDriver() : KindDriver(kModalSteps) {}
 };
 
 /// No result type asks for a thermal analysis, so no branch makes this driver; it is kept complete all the same.
-class ThermalDriver final : public TSAnalysisDriver {
+class ThermalDriver final : public KindDriver {
 public:
-    StepResult solve() override {
-        if (!(branch_->thermalNeedsRun() && branch_->canRunThermalSolver())) {
-            branch_->updateThermalRequestCount();
-            return StepResult::Done;
-        }
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        const StepResult result = solveThermal(objects());
-        if (result == StepResult::Done) {
-            branches_->recheck(branch_->environment(), ClassId::Environment);
-            branches_->markThermalSolverDoneForEnvironment(branch_->environment());
-        }
-        return result;
-    }
-
-    StepResult post() override {
-        if (!(branch_->thermalNeedsRun() && branch_->canRunThermalPost()))
-            return StepResult::Done;
-        const StepResult result = thermalPost();
-        if (result == StepResult::Done)
-            branches_->markThermalPostDoneForValidation(branch_->validation());
-        return result;
-    }
+    ThermalDriver() : KindDriver(kThermalSteps) {}
 
 protected:
     bool retriesMeshing() const override { return false; }
-    bool solverNeedsRun() const override { return branch_->thermalNeedsRun(); }
 };
 
-class TopologyDriver final : public TSAnalysisDriver {
+class TopologyDriver final : public KindDriver {
 public:
-    StepResult solve() override {
-        if (!(branch_->topologySolverNeedsRun() && branch_->canRunTopologySolver())) {
-            branch_->updateTopologyRequestCount();
-            return StepResult::Done;
-        }
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        const StepResult result = solveTopology(objects());
-        if (result == StepResult::Done) {
-            branches_->recheck(branch_->environment(), ClassId::Environment);
-            // The optimisation filled the results of this validation only.
-            branches_->markTopologySolverDoneForValidation(branch_->validation());
-        }
-        return result;
-    }
-
-    /// The results were made while solving.
-    StepResult post() override {
-        if (!(branch_->topologyPostNeedsRun() && branch_->canRunTopologyPost()))
-            return StepResult::Done;
-        if (inputsOutOfDate())
-            return StepResult::Failed;
-        branches_->markTopologyPostDoneForValidation(branch_->validation());
-        return StepResult::Done;
-    }
-
-protected:
-    bool solverNeedsRun() const override { return branch_->topologySolverNeedsRun(); }
+    TopologyDriver() : KindDriver(kTopologySteps) {}
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "interfaces/hierarchy.h"
 #include "interfaces/result.h"
 #include "services/validation/analysis_drivers.h"
+#include "services/validation/entry_guard.h"
 #include "services/validation/result_posts.h"
 #include "services/validation/view_base_table.h"
 
@@ -17,9 +18,7 @@ ObjectId ownerOfAnswer(ObjectId answer) {
     return read ? read->getOwner() : 0;
 }
 
-} // namespace
-
-ObjectId TSAnswersLookup::findResult(ObjectId answer, ResultType type) {
+ObjectId lastResultsObject(ObjectId answer, ResultType type) {
     TSIdList children;
     if (const auto validation = lookupForRead<TSValidationItem>(ownerOfAnswer(answer)))
         children = validation->getChildren();
@@ -30,7 +29,7 @@ ObjectId TSAnswersLookup::findResult(ObjectId answer, ResultType type) {
     return found;
 }
 
-ObjectId TSAnswersLookup::computeResult(ObjectId answer, ResultType type) {
+ObjectId computeTransientSet(ObjectId answer, ResultType type) {
     const ObjectId validation = ownerOfAnswer(answer);
     BranchList* list = currentBranchList();
     AnalysisBranch* branch = validation != 0 && list ? list->findBranchByValidation(validation) : nullptr;
@@ -39,8 +38,18 @@ ObjectId TSAnswersLookup::computeResult(ObjectId answer, ResultType type) {
     return addObject(runSingleTypePost(objectsOf(*branch), type), Lifetime::Transient);
 }
 
+} // namespace
+
+ObjectId TSAnswersLookup::findResult(ObjectId answer, ResultType type) {
+    return answerOrFail(ObjectId{0}, [&] { return lastResultsObject(answer, type); });
+}
+
+ObjectId TSAnswersLookup::computeResult(ObjectId answer, ResultType type) {
+    return answerOrFail(ObjectId{0}, [&] { return computeTransientSet(answer, type); });
+}
+
 std::unique_ptr<ResultSet> TSAnswersLookup::wrapResultSet(const ITSResultSet& source, std::int32_t column) {
-    return validation::wrapResultSet(source, column);
+    return answerOrFail(std::unique_ptr<ResultSet>(), [&] { return validation::wrapResultSet(source, column); });
 }
 
 int TSAnswersLookup::dump(PrintFunction print) const {

@@ -7,17 +7,22 @@
 #include "services/validation/step_access.h"
 
 #include <array>
+#include <optional>
 
 namespace tessara::validation {
 namespace {
 
 /// The steps that the objects of a level and all below it feed.
-constexpr std::array kValidationSteps{StepType::TopologySolver, StepType::LinearStaticPost, StepType::ModalPost,
-                                      StepType::ThermalPost, StepType::TopologyPost};
-constexpr std::array kEnvironmentSteps{
-    StepType::MeshRefiner,   StepType::LoadTransfer,   StepType::LinearStaticSolver, StepType::ModalSolver,
-    StepType::ThermalSolver, StepType::TopologySolver, StepType::LinearStaticPost,   StepType::ModalPost,
-    StepType::ThermalPost,   StepType::TopologyPost};
+const StepSet kValidationSteps{StepType::TopologySolver, StepType::LinearStaticPost, StepType::ModalPost,
+                               StepType::ThermalPost, StepType::TopologyPost};
+const StepSet kEnvironmentSteps{StepType::MeshRefiner,      StepType::LoadTransfer,  StepType::LinearStaticSolver,
+                                StepType::ModalSolver,      StepType::ThermalSolver, StepType::TopologySolver,
+                                StepType::LinearStaticPost, StepType::ModalPost,     StepType::ThermalPost,
+                                StepType::TopologyPost};
+const StepSet kModelSteps{
+    StepType::Mesher,      StepType::MeshRefiner,   StepType::LoadTransfer,   StepType::LinearStaticSolver,
+    StepType::ModalSolver, StepType::ThermalSolver, StepType::TopologySolver, StepType::LinearStaticPost,
+    StepType::ModalPost,   StepType::ThermalPost,   StepType::TopologyPost};
 
 bool isRequestClass(ClassId classId) {
     return classId == ClassId::Result || isSubAnswerClass(classId);
@@ -37,23 +42,31 @@ bool belowModel(ClassId classId) {
 
 /// Removes every member that one of the classes holds, and marks the steps that they fed. The objects themselves may
 /// be gone already, so nothing is read of them.
-template <class Below, std::size_t N>
-void dropLevel(const AnalysisBranch& branch, Below below, const std::array<StepType, N>& steps) {
+template <class Below>
+void dropLevel(const AnalysisBranch& branch, Below below, StepSet steps) {
     changeState(branch, [&](FABranchState& state) {
         state.removeMembersOfClass(below);
-        for (const StepType type : steps)
-            state.markToRun(type);
+        steps.markIn(state);
     });
 }
 
-void addRequest(const AnalysisBranch& branch, ObjectId id, ClassId memberClass, StepType solver, bool solverAlways,
-                std::optional<StepType> post) {
+/// When a new request makes the solver of its kind run.
+enum class SolverRun { ForTheFirstRequest, ForEveryRequest };
+
+/// What a new request puts out of date.
+struct RequestSteps {
+    StepType solver;
+    SolverRun run;
+    std::optional<StepType> post;
+};
+
+void addRequest(const AnalysisBranch& branch, ObjectId id, ClassId memberClass, const RequestSteps& steps) {
     changeState(branch, [&](FABranchState& state) {
-        const auto* counted = dynamic_cast<const SolverStepState*>(state.step(solver));
-        if (solverAlways || (counted && counted->requestCount == 0))
-            state.markToRun(solver);
-        if (post)
-            state.markToRun(*post);
+        const auto* solver = dynamic_cast<const SolverStepState*>(state.step(steps.solver));
+        if (steps.run == SolverRun::ForEveryRequest || (solver && solver->requestCount == 0))
+            state.markToRun(steps.solver);
+        if (steps.post)
+            state.markToRun(*steps.post);
         state.addMember(id, memberClass);
     });
 }
@@ -118,20 +131,21 @@ void AnalysisBranch::addValidation(ObjectId validation) {
 }
 
 void AnalysisBranch::addLinearStaticRequest(ObjectId id, ClassId memberClass) {
-    addRequest(*this, id, memberClass, StepType::LinearStaticSolver, false, StepType::LinearStaticPost);
+    addRequest(*this, id, memberClass,
+               {StepType::LinearStaticSolver, SolverRun::ForTheFirstRequest, StepType::LinearStaticPost});
 }
 
 // A further request of its kind needs new results, which the modal post fills and the optimization makes.
 void AnalysisBranch::addModalRequest(ObjectId id, ClassId memberClass) {
-    addRequest(*this, id, memberClass, StepType::ModalSolver, false, StepType::ModalPost);
+    addRequest(*this, id, memberClass, {StepType::ModalSolver, SolverRun::ForTheFirstRequest, StepType::ModalPost});
 }
 
 void AnalysisBranch::addThermalRequest(ObjectId id, ClassId memberClass) {
-    addRequest(*this, id, memberClass, StepType::ThermalSolver, false, std::nullopt);
+    addRequest(*this, id, memberClass, {StepType::ThermalSolver, SolverRun::ForTheFirstRequest, std::nullopt});
 }
 
 void AnalysisBranch::addTopologyRequest(ObjectId id, ClassId memberClass) {
-    addRequest(*this, id, memberClass, StepType::TopologySolver, true, std::nullopt);
+    addRequest(*this, id, memberClass, {StepType::TopologySolver, SolverRun::ForEveryRequest, std::nullopt});
 }
 
 void AnalysisBranch::addLoad(ObjectId id, ClassId memberClass) {
@@ -150,11 +164,7 @@ void AnalysisBranch::removeObject(ObjectId id) {
 }
 
 void AnalysisBranch::removeModel(ObjectId /*model*/) {
-    constexpr std::array kAllSteps{
-        StepType::Mesher,      StepType::MeshRefiner,   StepType::LoadTransfer,   StepType::LinearStaticSolver,
-        StepType::ModalSolver, StepType::ThermalSolver, StepType::TopologySolver, StepType::LinearStaticPost,
-        StepType::ModalPost,   StepType::ThermalPost,   StepType::TopologyPost};
-    dropLevel(*this, belowModel, kAllSteps);
+    dropLevel(*this, belowModel, kModelSteps);
 }
 
 void AnalysisBranch::removeEnvironment(ObjectId /*environment*/) {

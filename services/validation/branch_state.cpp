@@ -1,13 +1,17 @@
 #include "services/validation/branch_state.h"
 
 #include "interfaces/archive_fields.h"
+#include "platform/task_memory.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 
 namespace tessara::validation {
 namespace {
+
+constexpr std::size_t kInitialMemberRoom = 5;
 
 /// What the first class version stored: one character for each of these steps, 0 for up to date.
 constexpr std::array kFirstVersionSteps{StepType::Mesher, StepType::LoadTransfer, StepType::LinearStaticSolver,
@@ -40,7 +44,18 @@ int printLine(const char* text) {
 } // namespace
 
 FABranchState::FABranchState() : TSPersistentObject(ClassId::BranchState) {
-    members_.reserve(LoadTransferStepState::kInitialRoom);
+    members_.reserve(kInitialMemberRoom);
+}
+
+void* FABranchState::operator new(std::size_t size) {
+    void* block = taskAlloc(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void FABranchState::operator delete(void* block) noexcept {
+    taskFree(block);
 }
 
 TSStepState* FABranchState::step(StepType type) {
@@ -193,7 +208,7 @@ bool FABranchState::load(TSArchive& archive, std::int32_t version) {
     // A member takes two words.
     const std::size_t count = read.count(2 * sizeof(std::uint32_t));
     TaskVector<BranchMember> stored;
-    stored.reserve(std::max<std::size_t>(count, LoadTransferStepState::kInitialRoom));
+    stored.reserve(std::max<std::size_t>(count, kInitialMemberRoom));
     for (std::size_t index = 0; index < count; ++index) {
         std::uint32_t id = 0;
         std::uint32_t classId = 0;

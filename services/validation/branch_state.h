@@ -3,6 +3,7 @@
 #include "interfaces/persistent_object.h"
 #include "services/validation/step_states.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     static constexpr std::int32_t kVersion = 6;
 
     FABranchState();
+
+    /// In task memory, like everything that one library makes and another frees.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     bool save(TSArchive& archive) const override;
     /// Reads the layout of the stored class version; another version reads nothing and still succeeds.

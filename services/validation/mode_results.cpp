@@ -204,6 +204,7 @@ void refreshBranchResults(BranchList& branches) {
     const Transaction transaction;
     // The branches made here for copied environments already hold mode results, not answers.
     std::vector<ObjectId> states;
+    states.reserve(static_cast<std::size_t>(branches.count()));
     for (int i = 0; i < branches.count(); ++i)
         states.push_back(branches.at(i).stateId());
     for (const ObjectId state : states) {

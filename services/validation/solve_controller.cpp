@@ -2,6 +2,7 @@
 
 #include "interfaces/database_access.h"
 #include "interfaces/event_dispatcher.h"
+#include "services/validation/entry_guard.h"
 #include "services/validation/step_progress.h"
 #include "services/validation/view_base_table.h"
 
@@ -33,7 +34,7 @@ std::optional<BranchStatus> branchStatusOf(ObjectId validation) {
 /// step lets through on purpose.
 class RunScope {
 public:
-    RunScope() : transaction_(), dispatcher_(*theQel()->getEventDispatcher()) { dispatcher_.suspend(); }
+    RunScope() : dispatcher_(*theQel()->getEventDispatcher()) { dispatcher_.suspend(); }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
     ~RunScope() { dispatcher_.resume(); }
@@ -154,6 +155,10 @@ int TSDefaultFAController::dump(PrintFunction print) const {
 }
 
 StepResult TSHierarchyUpdate::update(ObjectId validation, HostProgressCallback progress) {
+    return answerOrFail(StepResult::Failed, [&] { return updateBranch(validation, progress); });
+}
+
+StepResult TSHierarchyUpdate::updateBranch(ObjectId validation, HostProgressCallback progress) {
     // The first report already goes to this run's callback.
     setProgressCallback(progress);
     reportProgress(0, stage::kStartMeshing);
@@ -188,12 +193,14 @@ StepResult TSHierarchyUpdate::update(ObjectId validation, HostProgressCallback p
 }
 
 StepResult TSHierarchyUpdate::updateIfPostPending(ObjectId validation, HostProgressCallback progress) {
-    const std::optional<BranchStatus> status = branchStatusOf(validation);
-    if (!status)
-        return StepResult::Failed;
-    if (*status == BranchStatus::PostDue)
-        return update(validation, progress);
-    return *status == BranchStatus::UpToDate ? StepResult::Done : StepResult::Failed;
+    return answerOrFail(StepResult::Failed, [&] {
+        const std::optional<BranchStatus> status = branchStatusOf(validation);
+        if (!status)
+            return StepResult::Failed;
+        if (*status == BranchStatus::PostDue)
+            return updateBranch(validation, progress);
+        return *status == BranchStatus::UpToDate ? StepResult::Done : StepResult::Failed;
+    });
 }
 
 int TSHierarchyUpdate::dump(PrintFunction print) const {

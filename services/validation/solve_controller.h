@@ -58,6 +58,9 @@ public:
     StepResult update(ObjectId validation, HostProgressCallback progress) override;
     StepResult updateIfPostPending(ObjectId validation, HostProgressCallback progress) override;
     int dump(PrintFunction print) const override;
+
+private:
+    StepResult updateBranch(ObjectId validation, HostProgressCallback progress);
 };
 
 } // namespace tessara::validation

@@ -1,5 +1,6 @@
 #include "services/validation/solver_calls.h"
 
+#include "interfaces/answers.h"
 #include "interfaces/database_access.h"
 #include "interfaces/event_dispatcher.h"
 #include "interfaces/hierarchy.h"
@@ -47,6 +48,21 @@ ValidationState& state() {
 void setValidationParameters(ObjectId validation, const ValidationParameters& parameters) {
     if (const auto write = lookupForWrite<TSValidationItem>(validation))
         write->setParameters(parameters);
+}
+
+/// The estimate belongs to the static solution; a solve of another kind on the same validation leaves it alone.
+void resetValidationParameters(ObjectId validation) {
+    TSIdList children;
+    if (const auto read = lookupForRead<TSValidationItem>(validation))
+        children = read->getChildren();
+    for (const ObjectId child : children) {
+        if (const auto result = lookupForRead<TSResult>(child); result && isLinearStaticResult(result->getResultType()))
+            return;
+        if (const auto answer = lookupForRead<TSAnswer>(child);
+            answer && answer->getCode() >= AnswerCode::Stress1 && answer->getCode() <= AnswerCode::Stress4)
+            return;
+    }
+    setValidationParameters(validation, {});
 }
 
 void removeObject(ObjectId id) {
@@ -274,20 +290,20 @@ StepResult solveModal(const BranchObjects& branch) {
             write->setSolutionUnitSystem(unitSystem);
         }
     }
-    setValidationParameters(branch.validation, {});
+    resetValidationParameters(branch.validation);
     return result;
 }
 
 StepResult solveThermal(const BranchObjects& branch) {
     const StepResult result = solveForSet<ITSThermalSolver>(branch, kNoModalSolver, modelUnitSystem(branch.model));
-    setValidationParameters(branch.validation, {});
+    resetValidationParameters(branch.validation);
     return result;
 }
 
 StepResult solveTopology(const BranchObjects& branch) {
     const TSIdList results = topologyResults(branch.validation);
     const StepResult result = results.empty() ? StepResult::Done : optimiseEach(branch, results);
-    setValidationParameters(branch.validation, {});
+    resetValidationParameters(branch.validation);
     return result;
 }
 

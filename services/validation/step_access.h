@@ -48,7 +48,7 @@ void markStepDone(const AnalysisBranch& branch, StepType type, Fill fill) {
     });
 }
 
-/// Steps that a check has found out of date.
+/// Steps that a check has found out of date, or that an edit puts out of date.
 class StepSet {
 public:
     StepSet() = default;
@@ -61,19 +61,20 @@ public:
     bool contains(StepType type) const { return (bits_ >> static_cast<int>(type) & 1u) != 0; }
     bool empty() const { return bits_ == 0; }
 
+    void markIn(FABranchState& state) const {
+        for (int type = 0; type < kStepTypeCount; ++type)
+            if (contains(static_cast<StepType>(type)))
+                state.markToRun(static_cast<StepType>(type));
+    }
+
 private:
     std::uint32_t bits_ = 0;
 };
 
 /// Marks the steps that must run again, if any.
 inline void markToRun(const AnalysisBranch& branch, StepSet steps) {
-    if (steps.empty())
-        return;
-    changeState(branch, [&](FABranchState& state) {
-        for (int type = 0; type < kStepTypeCount; ++type)
-            if (steps.contains(static_cast<StepType>(type)))
-                state.markToRun(static_cast<StepType>(type));
-    });
+    if (!steps.empty())
+        changeState(branch, [steps](FABranchState& state) { steps.markIn(state); });
 }
 
 } // namespace tessara::validation

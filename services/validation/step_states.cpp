@@ -3,6 +3,7 @@
 #include "interfaces/archive_fields.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tessara::validation {
 namespace {
@@ -21,15 +22,25 @@ constexpr std::int32_t kSolverRecord = 6;
 /// The record version of the older layouts of load transfer, solvers and posts.
 constexpr std::int32_t kOldRecord = 5;
 
-const char* statusLine(bool mustRun, const char* mustRunLine, const char* upToDateLine) {
-    return mustRun ? mustRunLine : upToDateLine;
-}
+struct StatusLines {
+    const char* mustRun;
+    const char* upToDate;
+};
 
-template <class State>
-void copyIfSameKind(State& target, const TSStepState& other) {
-    if (const auto* source = dynamic_cast<const State*>(&other))
-        target = *source;
-}
+/// By StepType.
+constexpr std::array<StatusLines, kStepTypeCount> kStatusLines{{
+    {"The mesher needs to be run\n", "The mesher is up-to-date\n"},
+    {"Load transfer needs to be run\n", "Load transfer is up-to-date\n"},
+    {"Linear-static solver needs to be run\n", "Linear-static solver is up-to-date\n"},
+    {"Modal solver needs to be run\n", "Modal solver is up-to-date\n"},
+    {"Thermal solver needs to be run\n", "Thermal solver is up-to-date\n"},
+    {"Topological optimization solver needs to be run\n", "Topological optimization solver is up-to-date\n"},
+    {"Linear-static post needs to be run\n", "Linear-static post is up-to-date\n"},
+    {"Modal post needs to be run\n", "Modal post is up-to-date\n"},
+    {"Thermal post needs to be run\n", "Thermal post is up-to-date\n"},
+    {"Topological Optimization post needs to be run\n", "Topological Optimization post is up-to-date\n"},
+    {"Mesh refiner needs to be run\n", "Mesh refiner is up-to-date\n"},
+}};
 
 /// The record version under class versions that write one, else the layout of the class version itself. An unknown
 /// record version ends the load: nothing after it can be found, since records carry no length.
@@ -77,6 +88,11 @@ void readOldSolverHead(FieldReader& read, SolverStepState& state) {
 
 } // namespace
 
+const char* statusLineOf(StepType type, bool mustRun) {
+    const StatusLines& lines = kStatusLines.at(static_cast<std::size_t>(type));
+    return mustRun ? lines.mustRun : lines.upToDate;
+}
+
 bool MesherStepState::save(TSArchive& archive) const {
     FieldWriter write(archive);
     return write(kMesherRecord, needsRun, partKey, accuracy, defeatureSize, static_cast<char>(defeatureType), meshFlag);
@@ -107,14 +123,6 @@ bool MesherStepState::load(TSArchive& archive, std::int32_t classVersion) {
     return !archive.failed();
 }
 
-int MesherStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "The mesher needs to be run\n", "The mesher is up-to-date\n"));
-}
-
-void MesherStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
-}
-
 bool MeshRefinerStepState::save(TSArchive& archive) const {
     return FieldWriter(archive)(kRefinerRecord, needsRun, meshId, solutionStamp, watchSolution);
 }
@@ -131,14 +139,6 @@ bool MeshRefinerStepState::load(TSArchive& archive, std::int32_t /*classVersion*
     if (recordVersion == kRefinerRecord)
         read(watchSolution);
     return !archive.failed();
-}
-
-int MeshRefinerStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Mesh refiner needs to be run\n", "Mesh refiner is up-to-date\n"));
-}
-
-void MeshRefinerStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
 }
 
 const LoadRecord* LoadTransferStepState::findRecord(std::uint32_t loadId) const {
@@ -186,14 +186,6 @@ bool LoadTransferStepState::load(TSArchive& archive, std::int32_t classVersion) 
     return true;
 }
 
-int LoadTransferStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Load transfer needs to be run\n", "Load transfer is up-to-date\n"));
-}
-
-void LoadTransferStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
-}
-
 bool LinearStaticSolverStepState::save(TSArchive& archive) const {
     FieldWriter write(archive);
     write(kSolverRecord, needsRun, loadTableId);
@@ -219,15 +211,6 @@ bool LinearStaticSolverStepState::load(TSArchive& archive, std::int32_t classVer
     read(firstTemperature, secondTemperature, requestCount, temperatureSwitch);
     readInterleaved(read, vectors);
     return !archive.failed();
-}
-
-int LinearStaticSolverStepState::describe(StatusPrint print) const {
-    return print(
-        statusLine(mustRun(), "Linear-static solver needs to be run\n", "Linear-static solver is up-to-date\n"));
-}
-
-void LinearStaticSolverStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
 }
 
 namespace {
@@ -266,28 +249,12 @@ bool ModalSolverStepState::load(TSArchive& archive, std::int32_t classVersion) {
     return loadSimpleSolver(archive, classVersion, *this);
 }
 
-int ModalSolverStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Modal solver needs to be run\n", "Modal solver is up-to-date\n"));
-}
-
-void ModalSolverStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
-}
-
 bool ThermalSolverStepState::save(TSArchive& archive) const {
     return saveSimpleSolver(archive, *this);
 }
 
 bool ThermalSolverStepState::load(TSArchive& archive, std::int32_t classVersion) {
     return loadSimpleSolver(archive, classVersion, *this);
-}
-
-int ThermalSolverStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Thermal solver needs to be run\n", "Thermal solver is up-to-date\n"));
-}
-
-void ThermalSolverStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
 }
 
 bool TopologySolverStepState::save(TSArchive& archive) const {
@@ -322,15 +289,6 @@ bool TopologySolverStepState::load(TSArchive& archive, std::int32_t classVersion
     return !archive.failed();
 }
 
-int TopologySolverStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Topological optimization solver needs to be run\n",
-                            "Topological optimization solver is up-to-date\n"));
-}
-
-void TopologySolverStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
-}
-
 namespace {
 
 bool savePost(TSArchive& archive, std::int32_t needsRun, std::uint32_t stamp) {
@@ -357,14 +315,6 @@ bool LinearStaticPostStepState::load(TSArchive& archive, std::int32_t classVersi
     return loadPost(archive, classVersion, needsRun, solutionStamp);
 }
 
-int LinearStaticPostStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Linear-static post needs to be run\n", "Linear-static post is up-to-date\n"));
-}
-
-void LinearStaticPostStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
-}
-
 bool ModalPostStepState::save(TSArchive& archive) const {
     return savePost(archive, needsRun, modeStamp);
 }
@@ -373,28 +323,12 @@ bool ModalPostStepState::load(TSArchive& archive, std::int32_t classVersion) {
     return loadPost(archive, classVersion, needsRun, modeStamp);
 }
 
-int ModalPostStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Modal post needs to be run\n", "Modal post is up-to-date\n"));
-}
-
-void ModalPostStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
-}
-
 bool ThermalPostStepState::save(TSArchive& archive) const {
     return savePost(archive, needsRun, solutionStamp);
 }
 
 bool ThermalPostStepState::load(TSArchive& archive, std::int32_t classVersion) {
     return loadPost(archive, classVersion, needsRun, solutionStamp);
-}
-
-int ThermalPostStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Thermal post needs to be run\n", "Thermal post is up-to-date\n"));
-}
-
-void ThermalPostStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
 }
 
 bool TopologyPostStepState::save(TSArchive& archive) const {
@@ -409,15 +343,6 @@ bool TopologyPostStepState::load(TSArchive& archive, std::int32_t classVersion) 
     if (layout != 0 && layout != kOldRecord)
         return refuseRecord(archive);
     return read(needsRun);
-}
-
-int TopologyPostStepState::describe(StatusPrint print) const {
-    return print(statusLine(mustRun(), "Topological Optimization post needs to be run\n",
-                            "Topological Optimization post is up-to-date\n"));
-}
-
-void TopologyPostStepState::copyFrom(const TSStepState& other) {
-    copyIfSameKind(*this, other);
 }
 
 } // namespace tessara::validation

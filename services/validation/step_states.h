@@ -63,6 +63,22 @@ public:
     std::int32_t needsRun = kMustRun;
 };
 
+/// The status line of a step: the first while it must run, the second once it is up to date.
+const char* statusLineOf(StepType type, bool mustRun);
+
+/// What every kind of step state shares: its status line, and a copy that takes only a state of its own kind.
+template <class Derived, StepType Type, class Base = TSStepState>
+class StepStateOf : public Base {
+public:
+    static constexpr StepType kType = Type;
+
+    int describe(StatusPrint print) const final { return print(statusLineOf(Type, this->mustRun())); }
+    void copyFrom(const TSStepState& other) final {
+        if (const auto* source = dynamic_cast<const Derived*>(&other))
+            static_cast<Derived&>(*this) = *source;
+    }
+};
+
 /// The environment's rotation and acceleration as a solver state records them.
 struct VectorSettings {
     Xyz vectorA{};
@@ -70,12 +86,10 @@ struct VectorSettings {
     Xyz vectorC{};
 };
 
-class MesherStepState final : public TSStepState {
+class MesherStepState final : public StepStateOf<MesherStepState, StepType::Mesher> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     /// The prototype's part when the mesh was made.
     ValueKey partKey{};
@@ -87,12 +101,10 @@ public:
     std::int32_t meshFlag = 0;
 };
 
-class MeshRefinerStepState final : public TSStepState {
+class MeshRefinerStepState final : public StepStateOf<MeshRefinerStepState, StepType::MeshRefiner> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     /// The prototype's mesh that was refined.
     std::uint32_t meshId = 0;
@@ -113,7 +125,7 @@ struct LoadRecord {
     std::uint8_t hasValue3 = 0;
 };
 
-class LoadTransferStepState final : public TSStepState {
+class LoadTransferStepState final : public StepStateOf<LoadTransferStepState, StepType::LoadTransfer> {
 public:
     static constexpr int kInitialRoom = 5;
 
@@ -121,8 +133,6 @@ public:
 
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     /// The room stays.
     void clearRecords() { records_.clear(); }
@@ -162,79 +172,66 @@ public:
     std::uint16_t temperatureSwitch = 0;
 };
 
-class LinearStaticSolverStepState final : public BodyLoadSolverStepState {
+class LinearStaticSolverStepState final
+    : public StepStateOf<LinearStaticSolverStepState, StepType::LinearStaticSolver, BodyLoadSolverStepState> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 };
 
-class ModalSolverStepState final : public SolverStepState {
+class ModalSolverStepState final : public StepStateOf<ModalSolverStepState, StepType::ModalSolver, SolverStepState> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 };
 
-class ThermalSolverStepState final : public SolverStepState {
+class ThermalSolverStepState final
+    : public StepStateOf<ThermalSolverStepState, StepType::ThermalSolver, SolverStepState> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 };
 
-class TopologySolverStepState final : public BodyLoadSolverStepState {
+class TopologySolverStepState final
+    : public StepStateOf<TopologySolverStepState, StepType::TopologySolver, BodyLoadSolverStepState> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     /// The scalar control value of the branch's last topology result.
     double controlValue = 0.0;
 };
 
-class LinearStaticPostStepState final : public TSStepState {
+class LinearStaticPostStepState final : public StepStateOf<LinearStaticPostStepState, StepType::LinearStaticPost> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     /// The environment's solution that was posted.
     std::uint32_t solutionStamp = 0;
 };
 
-class ModalPostStepState final : public TSStepState {
+class ModalPostStepState final : public StepStateOf<ModalPostStepState, StepType::ModalPost> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     /// The modal solution that was posted.
     std::uint32_t modeStamp = 0;
 };
 
-class ThermalPostStepState final : public TSStepState {
+class ThermalPostStepState final : public StepStateOf<ThermalPostStepState, StepType::ThermalPost> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 
     std::uint32_t solutionStamp = 0;
 };
 
-class TopologyPostStepState final : public TSStepState {
+class TopologyPostStepState final : public StepStateOf<TopologyPostStepState, StepType::TopologyPost> {
 public:
     bool save(TSArchive& archive) const override;
     bool load(TSArchive& archive, std::int32_t classVersion) override;
-    int describe(StatusPrint print) const override;
-    void copyFrom(const TSStepState& other) override;
 };
 
 } // namespace tessara::validation

@@ -6,8 +6,10 @@
 #include "interfaces/object_links.h"
 #include "interfaces/result.h"
 #include "interfaces/structure.h"
+#include "services/validation/branch_list.h"
 #include "services/validation/mesh_links.h"
 #include "services/validation/object_interface.h"
+#include "services/validation/view_base_table.h"
 
 #include <algorithm>
 #include <array>
@@ -68,21 +70,18 @@ void removeAll(const TSIdList& ids) {
             currentDatabase()->remove(id);
 }
 
-TSIdList allEnvironments() {
-    const StructureLock structure(Access::Read);
-    return structure ? structure->relativesOfClass(kStructureRoot, ClassId::Environment) : TSIdList();
-}
-
-bool containsLoad(ObjectId environmentId, ObjectId load) {
-    const auto environment = lookupForRead<TSEnvironment>(environmentId);
-    return environment && environment->getContainedObjects().contains(load);
-}
-
+/// Every environment whose branch holds the load or support gives it up.
 void forgetLoad(ObjectId load) {
-    for (const ObjectId environment : allEnvironments())
-        if (containsLoad(environment, load))
-            if (const auto owned = queryObjectInterface<ITSOwnedObjects>(environment, Access::Write))
-                owned->giveUpObject(load);
+    BranchList* branches = currentBranchList();
+    if (!branches)
+        return;
+    TSIdList environments;
+    for (int i = 0; i < branches->count(); ++i)
+        if (const AnalysisBranch& branch = branches->at(i); branch.holdsLoad(load) || branch.holdsSupport(load))
+            environments.addUnique(branch.environment());
+    for (const ObjectId environment : environments)
+        if (const auto owned = queryObjectInterface<ITSOwnedObjects>(environment, Access::Write))
+            owned->giveUpObject(load);
 }
 
 void objectAdded(ObjectId id, ClassId classId) {

@@ -51,18 +51,21 @@ FABranchState filledState() {
 
 TEST(FABranchState, SavesLoadsAndSavesTheSameBytes) {
     const FABranchState original = filledState();
-    const std::string record = recordOf(original);
-    FABranchState loaded;
-    {
-        const ScratchFolder folder;
-        TSFileArchive archive(folder.write("record", record), ArchiveMode::Binary);
-        ASSERT_TRUE(loaded.load(archive, FABranchState::kVersion));
+    for (const ArchiveMode mode : {ArchiveMode::Binary, ArchiveMode::Text}) {
+        const std::string record = recordOf(original, mode);
+        FABranchState loaded;
+        {
+            const ScratchFolder folder;
+            TSFileArchive archive(folder.write("record", record), mode);
+            ASSERT_TRUE(loaded.load(archive, FABranchState::kVersion));
+        }
+        EXPECT_EQ(recordOf(loaded, mode), record);
+        EXPECT_EQ(loaded.loadTransfer().records().size(), 7u);
+        EXPECT_EQ(loaded.memberCount(), 11);
+        EXPECT_EQ(loaded.mesher().defeatureType, -3);
+        EXPECT_EQ(loaded.topologySolver().vectors.vectorC, (Xyz{-1, -2, -3}));
+        EXPECT_EQ(dumpOf(loaded), dumpOf(original));
     }
-    EXPECT_EQ(recordOf(loaded), record);
-    EXPECT_EQ(loaded.loadTransfer().records().size(), 7u);
-    EXPECT_EQ(loaded.memberCount(), 11);
-    EXPECT_EQ(loaded.mesher().defeatureType, -3);
-    EXPECT_EQ(dumpOf(loaded), dumpOf(original));
 }
 
 TEST(FABranchState, ANewStateWritesElevenVersionedRecordsAndNoMembers) {
@@ -158,6 +161,19 @@ TEST(FABranchState, LoadsEveryStoredVersion) {
     EXPECT_EQ(second.modalSolver().requestCount, 2);
     EXPECT_EQ(second.modalPost().modeStamp, 22u);
     EXPECT_EQ(stepsToRun(second), (std::vector{TopologySolver, ThermalPost, TopologyPost, MeshRefiner}));
+
+    const FABranchState third = loadWritten(3, [&](FieldWriter& write) {
+        write(0, ValueKey{77, 9}, 0.5, 0.25, '\1'); // the part as a pair
+        write(0, 13u, 2);
+        oldSolver(write, 14);
+        oldSimpleSolver(write, 15);
+        oldSimpleSolver(write, 16);
+        write(1, 21u, 1, 22u, 1, 23u);
+        members(write);
+    });
+    EXPECT_EQ(third.mesher().partKey.companion, 9u);
+    EXPECT_EQ(stepsToRun(third),
+              (std::vector{TopologySolver, LinearStaticPost, ModalPost, ThermalPost, TopologyPost, MeshRefiner}));
 
     const FABranchState fourth = loadWritten(4, [&](FieldWriter& write) {
         write(0, ValueKey{77, 5}, 0.5, 0.25, '\1');

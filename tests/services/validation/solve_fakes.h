@@ -26,16 +26,20 @@ namespace tessara::testing {
 
 struct FakeScript {
     /// The calls in order, each with the word of its kind: "mesh", "adapt", "loads", "static", "modes", "optimize".
-    std::vector<std::string> calls;
-    /// The call of this number, counted from 1 over all kinds, fails.
-    int failingCall = 0;
+    std::vector<std::string> calls = {};
+    /// The calls of these numbers, counted from 1 over all kinds, fail.
+    std::vector<int> failingCalls = {};
+    /// Load transfer answers done without a table.
+    bool loadsWithoutTable = false;
+    /// The accuracies that the mesher was asked for.
+    std::vector<double> sliders = {};
     /// The percents kept that `optimize` was asked for.
-    std::vector<std::int32_t> optimizeTargets;
+    std::vector<std::int32_t> optimizeTargets = {};
 
     /// False when this call is the one to fail.
     bool note(const std::string& call) {
         calls.push_back(call);
-        return static_cast<int>(calls.size()) != failingCall;
+        return std::ranges::find(failingCalls, static_cast<int>(calls.size())) == failingCalls.end();
     }
     int count(const std::string& call) const { return static_cast<int>(std::ranges::count(calls, call)); }
 };
@@ -106,6 +110,7 @@ public:
     /// The accuracy decides the size and the number of the elements.
     HRESULT Mesh(double slider, TSmesh& mesh, ProgressCallback progress, std::int32_t& status) override {
         status = mesh_status::kFailed;
+        fakeScript.sliders.push_back(slider);
         if (!fakeScript.note("mesh") || progress(50, stage::kMeshFaces) == 0)
             return S_OK;
         fillLooseTets(mesh, 2 + static_cast<int>(std::lround((slider + 1.0) * 2.0)), 1.0 + slider);
@@ -155,20 +160,30 @@ public:
             return S_OK;
         }
         const auto mesh = queryInterface<ITSMesh>(read(environmentMesh(environment)).get());
-        if (!mesh)
+        if (!mesh || fakeScript.loadsWithoutTable) {
+            status = fakeScript.loadsWithoutTable ? mesh_status::kDone : status;
             return S_OK;
+        }
         Hash hash;
         hashMesh(hash, *mesh);
+        // The order in which the environment lists its loads does not matter.
+        std::vector<double> conditions;
         TSIdList links;
         for (const ObjectId id : read<TSEnvironment>(environment)->getContainedObjects()) {
-            hashCondition(hash, *read(id));
+            Hash condition;
+            hashCondition(condition, *read(id));
             theQel()->getModelLayer()->getLinkedIds(id, links);
             for (const ObjectId entity : links)
-                hash.add(entity);
+                condition.add(entity);
+            conditions.push_back(condition.value());
         }
+        std::ranges::sort(conditions);
+        Hash all;
+        for (const double condition : conditions)
+            all.add(condition);
         auto made = createObject<NodalLoadTable>(ClassId::NodalLoadTable);
         for (std::int32_t node = 0; node < mesh->getNodeCount(); ++node)
-            made->setForce(node, {hash.value(), static_cast<double>(node), 0.0});
+            made->setForce(node, {hash.value(), all.value(), static_cast<double>(node)});
         table = made.release();
         status = mesh_status::kDone;
         return S_OK;
@@ -177,6 +192,29 @@ public:
 private:
     ProgressCallback progress_ = nullptr;
 };
+
+/// Everything the real solver reads: mesh, load table, material and, but for modes, the environment's settings.
+inline Hash solverInputs(ObjectId environmentId, bool withSettings) {
+    Hash hash;
+    const auto environment = read<TSEnvironment>(environmentId);
+    if (const auto mesh = queryInterface<ITSMesh>(read(environmentMesh(environmentId)).get()))
+        hashMesh(hash, *mesh);
+    if (const auto table = lookupForRead<NodalLoadTable>(environment->getLoadTable()))
+        for (const NodalLoad& load : table->getNodalLoads())
+            hash.add(load.node).add(table->getForce(load.node).value_or(Xyz{}));
+    const auto model = read<TSModel>(environment->getModel());
+    const auto prototype = read<TSPrototype>(model->getPrototype());
+    if (const auto material = queryInterface<ITSMaterialValues>(read(prototype->getMaterial()).get()))
+        for (const auto property : {MaterialProperty::ElasticModulus, MaterialProperty::PoissonRatio,
+                                    MaterialProperty::Density, MaterialProperty::ThermalExpansion})
+            hash.add(material->getValue(property));
+    if (!withSettings)
+        return hash;
+    hash.add(environment->getVectorA()).add(environment->getVectorsBC().b).add(environment->getVectorsBC().c);
+    const TemperatureSettings settings = environment->getSettings();
+    hash.add(settings.temperatureSwitch).add(settings.firstTemperature).add(settings.secondTemperature);
+    return hash;
+}
 
 class FakeSolver final : public ServiceObject<ITSLinearStaticSolver, ITSModalSolver, ITSTopologySolver> {
 public:
@@ -197,7 +235,7 @@ public:
                        std::unique_ptr<ModeFrequencies>& frequencies) override {
         if (!proceed("modes"))
             return SolverStatus::NoSolution;
-        const double h = inputs().value();
+        const double h = inputs(false).value();
         modes.push_back(nodalSet(h));
         modes.push_back(nodalSet(2 * h));
         frequencies = createObject<ModeFrequencies>(ClassId::ModeFrequencies);
@@ -231,26 +269,7 @@ private:
         return fakeScript.note(call) && (!progress_ || progress_(50, stage::kSolve) != 0);
     }
 
-    /// Everything the real solver reads: mesh, load table, material and the environment's settings.
-    Hash inputs() const {
-        Hash hash;
-        const auto environment = read<TSEnvironment>(environment_);
-        if (const auto mesh = queryInterface<ITSMesh>(read(environmentMesh(environment_)).get()))
-            hashMesh(hash, *mesh);
-        if (const auto table = lookupForRead<NodalLoadTable>(environment->getLoadTable()))
-            for (const NodalLoad& load : table->getNodalLoads())
-                hash.add(load.node).add(table->getForce(load.node).value_or(Xyz{}));
-        const auto model = read<TSModel>(environment->getModel());
-        const auto prototype = read<TSPrototype>(model->getPrototype());
-        if (const auto material = queryInterface<ITSMaterialValues>(read(prototype->getMaterial()).get()))
-            for (const auto property : {MaterialProperty::ElasticModulus, MaterialProperty::PoissonRatio,
-                                        MaterialProperty::Density, MaterialProperty::ThermalExpansion})
-                hash.add(material->getValue(property));
-        hash.add(environment->getVectorA()).add(environment->getVectorsBC().b).add(environment->getVectorsBC().c);
-        const TemperatureSettings settings = environment->getSettings();
-        hash.add(settings.temperatureSwitch).add(settings.firstTemperature).add(settings.secondTemperature);
-        return hash;
-    }
+    Hash inputs(bool withSettings = true) const { return solverInputs(environment_, withSettings); }
 
     std::unique_ptr<ResultSet> nodalSet(double h) const {
         const auto mesh = queryInterface<ITSMesh>(read(environmentMesh(environment_)).get());

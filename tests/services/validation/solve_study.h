@@ -20,13 +20,16 @@ struct StudyInputs {
     std::vector<Xyz> forces{{0.0, 0.0, -10.0}};
     int supports = 1;
     std::vector<ResultType> results{ResultType::Deformation, ResultType::DeformationX, ResultType::EquivalentStress};
-    std::vector<int> modes;
-    std::vector<double> topologies;
+    std::vector<int> modes = {};
+    std::vector<double> topologies = {};
+    /// A second validation of the environment, with a static result and an optimisation.
+    bool secondValidation = false;
 };
 
 /// The live objects of one study.
 struct Study {
     ProjectPath path;
+    ObjectId secondValidation = 0;
     std::vector<ObjectId> forces;
     std::vector<ObjectId> supports;
 };
@@ -49,7 +52,7 @@ inline ObjectId addSupport(LiveProject& live, ObjectId environment) {
 
 inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
     const Transaction transaction;
-    Study study{addProjectPath(), {}, {}};
+    Study study{addProjectPath(), 0, {}, {}};
     edit<TSModel>(study.path.model, [&](TSModel& model) {
         model.setAccuracy(inputs.accuracy);
         model.setMeshFlag(inputs.adaptive);
@@ -67,6 +70,11 @@ inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
         addResult(study.path.validation, ResultType::FrequencyMode, mode);
     for (const double share : inputs.topologies)
         addResult(study.path.validation, ResultType::Topology, share);
+    if (inputs.secondValidation) {
+        study.secondValidation = addUnder(study.path.environment, ClassId::Validation);
+        addResult(study.secondValidation, ResultType::StressXX);
+        addResult(study.secondValidation, ResultType::Topology, 0.4);
+    }
     return study;
 }
 

@@ -1,3 +1,4 @@
+#include "interfaces/calculations.h"
 #include "interfaces/service.h"
 #include "interfaces/service_manager.h"
 #include "tests/services/validation/solve_study.h"
@@ -53,8 +54,246 @@ TEST_F(Solving, AStaticStudyRunsEachStepOnceAndThenNothing) {
     EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
 }
 
+int otherProgress(int, int, int percent, const char* stage) {
+    return hostProgress(0, 0, percent + 1000, stage);
+}
+
+TEST_F(Solving, EveryReportGoesToTheCallbackOfItsOwnRun) {
+    const Study study = buildStudy(live_, {});
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    reports.clear();
+    const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
+    EXPECT_EQ(updater->update(study.path.validation, otherProgress), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 1000", "190 1100"));
+}
+
+TEST_F(Solving, WithoutAControllerNothingIsTouched) {
+    const Study study = buildStudy(live_, {});
+    live_.registry().registerClass(
+        ClassId::SolveController, [] { return static_cast<TSObjectBase*>(nullptr); }, 1);
+    EXPECT_EQ(update(study.path.validation), StepResult::ServiceNotLoaded);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    expectNothingLeftOpen(study.path.validation);
+}
+
 TEST_F(Solving, AValidationWithoutABranchIsAFailure) {
     EXPECT_EQ(update(999), StepResult::Failed);
+}
+
+constexpr int kEditKinds = 8;
+
+/// One edit of the kinds that the branches watch, made both to the live study and to its inputs.
+void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study, StudyInputs& inputs) {
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const double value = static_cast<double>(pick(7)) - 3.0;
+    const ProjectPath& path = study.path;
+    switch (kind) {
+    case 0:
+        if (!study.forces.empty()) {
+            const std::size_t i = pick(study.forces.size());
+            inputs.forces[i][2] += value;
+            edit<TSForceLoad>(study.forces[i], [&](TSForceLoad& load) { load.setForce(inputs.forces[i]); });
+        }
+        return;
+    case 1:
+        inputs.forces.push_back({value, 1.0, 0.0});
+        study.forces.push_back(addForce(live, path.environment, inputs.forces.back()));
+        return;
+    case 2:
+        if (!study.forces.empty()) {
+            const std::size_t i = pick(study.forces.size());
+            currentDatabase()->remove(study.forces[i]);
+            study.forces.erase(study.forces.begin() + static_cast<std::ptrdiff_t>(i));
+            inputs.forces.erase(inputs.forces.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    case 3:
+        ++inputs.supports;
+        study.supports.push_back(addSupport(live, path.environment));
+        return;
+    case 4:
+        if (study.supports.size() > 1) {
+            --inputs.supports;
+            currentDatabase()->remove(study.supports.back());
+            study.supports.pop_back();
+        }
+        return;
+    case 5:
+        inputs.modulus += 1000.0 * value;
+        edit<MaterialObject>(path.material,
+                             [&](MaterialObject& m) { m.setValue(MaterialProperty::ElasticModulus, inputs.modulus); });
+        return;
+    case 6:
+        inputs.accuracy = value / 4.0;
+        edit<TSModel>(path.model, [&](TSModel& model) { model.setAccuracy(inputs.accuracy); });
+        return;
+    default:
+        inputs.gravity[1] += value;
+        edit<TSEnvironment>(path.environment, [&](TSEnvironment& e) { e.setVectorA(inputs.gravity); });
+        return;
+    }
+}
+
+TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
+    std::mt19937 random(20261228);
+    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true};
+    Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    for (int round = 0; round < 30; ++round) {
+        std::string edits = "round " + std::to_string(round) + ", edits";
+        for (int edit = 0; edit < 1 + round % 3; ++edit) {
+            const int kind = std::uniform_int_distribution(0, kEditKinds - 1)(random);
+            edits += " " + std::to_string(kind);
+            editOfKind(kind, live_, random, study, inputs);
+        }
+        fakeScript.calls.clear();
+        ASSERT_EQ(update(study.path.validation), StepResult::Done);
+        for (const std::string& call : fakeScript.calls)
+            edits += " " + call;
+        SCOPED_TRACE(edits);
+        ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+        const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
+        ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+
+        fakeScript.calls.clear();
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        EXPECT_THAT(fakeScript.calls, IsEmpty()) << "a second update runs nothing";
+    }
+    expectNothingLeftOpen(study.path.validation);
+}
+
+/// Stops the run at each of its reports in turn, and makes each call of the fakes fail in turn. Every stop leaves
+/// nothing open, and a later update gives what an undisturbed run gives.
+TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
+    const StudyInputs inputs{.modes = {1, 2}};
+    const Study clean = buildStudy(live_, inputs);
+    ASSERT_EQ(update(clean.path.validation), StepResult::Done);
+    const std::vector<ResultView> expected = resultsOf(clean.path.validation);
+    const int reportCount = static_cast<int>(reports.size());
+    const int callCount = static_cast<int>(fakeScript.calls.size());
+    ASSERT_THAT(fakeScript.calls, ElementsAre("mesh", "loads", "static", "modes"));
+
+    const auto disturbAndRepair = [&](const std::string& what) -> StepResult {
+        SCOPED_TRACE(what);
+        const Study study = buildStudy(live_, inputs);
+        const StepResult disturbed = update(study.path.validation);
+        EXPECT_NE(disturbed, StepResult::ServiceNotLoaded);
+        expectNothingLeftOpen(study.path.validation);
+        stopAtReport = 0;
+        fakeScript.failingCalls = {};
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_EQ(resultsOf(study.path.validation), expected);
+        return disturbed;
+    };
+    for (int report = 2; report <= reportCount; ++report) {
+        stopAtReport = report;
+        disturbAndRepair("stopped at report " + std::to_string(report));
+    }
+    for (int call = 1; call <= callCount; ++call) {
+        fakeScript.calls.clear();
+        fakeScript.failingCalls = {call};
+        EXPECT_EQ(disturbAndRepair("call " + std::to_string(call) + " fails"), StepResult::Failed);
+    }
+}
+
+/// An error estimate of a chosen size, in place of the strain/stress service's.
+class FixedErrorCalcs final : public ITSComponentCalcs {
+public:
+    static inline double percent = 0.0;
+
+    void setSolution(ObjectId) override {}
+    void setMesh(ObjectId mesh) override { mesh_ = mesh; }
+    void setMaterial(ObjectId) override {}
+    void setTemperatures(ObjectId) override {}
+    void setUnitSystem(std::int32_t) override {}
+    void requestStrains() override {}
+    void requestStresses() override {}
+    void requestErrorEstimate() override {}
+    void calculate() override {}
+    std::unique_ptr<ResultSet> getStrainResult() override { return nullptr; }
+    std::unique_ptr<ResultSet> getStressResult() override { return nullptr; }
+    ErrorEstimate getErrorResult() override {
+        const auto mesh = queryInterface<ITSMesh>(read(mesh_).get());
+        auto errors = createObject<ElementValueSet>(ClassId::ElementValueSet);
+        errors->setSize(mesh->getElementCount(), 1);
+        for (std::int32_t element = 0; element < mesh->getElementCount(); ++element) {
+            const double error = element % 3;
+            errors->setRow(element, {&error, 1});
+        }
+        return {std::move(errors), percent};
+    }
+
+private:
+    ObjectId mesh_ = 0;
+};
+
+class AdaptiveSolving : public Solving {
+protected:
+    AdaptiveSolving() {
+        // Kept loaded, so that its classes are not registered again over the fake.
+        live_.qel().getServiceManager()->load(CLSID_TSStrainStressService);
+        live_.registry().registerClass(ClassId::ComponentStrainStressCalcs, creatorOf<FixedErrorCalcs>, 1);
+    }
+    ~AdaptiveSolving() override { live_.qel().getServiceManager()->unload(CLSID_TSStrainStressService); }
+
+    static std::int32_t elementsOf(ObjectId mesh) {
+        return queryInterface<ITSMesh>(read(mesh).get())->getElementCount();
+    }
+    static std::int32_t nodesOf(ObjectId mesh) { return queryInterface<ITSMesh>(read(mesh).get())->getNodeCount(); }
+
+    const StudyInputs inputs_{.adaptive = true, .results = {ResultType::Deformation}, .modes = {1}};
+};
+
+TEST_F(AdaptiveSolving, ALargeErrorRefinesAsOftenAsAllowedAndEverythingEndsOnTheFinalMesh) {
+    live_.set("ADAPTIVE_LOOPS", "3");
+    FixedErrorCalcs::percent = 5.0;
+    const Study study = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_EQ(fakeScript.count("adapt"), 3);
+    EXPECT_EQ(fakeScript.count("static"), 4);
+    EXPECT_EQ(fakeScript.count("modes"), 4) << "the modes follow the refined mesh";
+
+    const auto environment = read<TSEnvironment>(study.path.environment);
+    const ObjectId mesh = environmentMesh(study.path.environment);
+    EXPECT_EQ(elementsOf(mesh), elementsOf(read<TSPrototype>(study.path.prototype)->getMesh()) + 3);
+    EXPECT_EQ(static_cast<std::int32_t>(read<NodalLoadTable>(environment->getLoadTable())->getNodalLoads().size()),
+              nodesOf(mesh));
+    EXPECT_EQ(queryInterface<ITSResultSet>(read(environment->getSolution()).get())->getRowCount(), nodesOf(mesh));
+    for (const ObjectId mode : environment->getSolutionEntry().modes)
+        EXPECT_EQ(queryInterface<ITSResultSet>(read(mode).get())->getRowCount(), nodesOf(mesh));
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result.rows, nodesOf(mesh));
+    EXPECT_EQ(read<TSValidationItem>(study.path.validation)->getParameters(), (ValidationParameters{5.0, true}));
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+}
+
+TEST_F(AdaptiveSolving, AnErrorAtTheThresholdOrAFailedRefinementEndsTheLoop) {
+    live_.set("ADAPTIVE_LOOPS", "3");
+    FixedErrorCalcs::percent = 0.5;
+    const Study small = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(small.path.validation), StepResult::Done);
+    EXPECT_EQ(fakeScript.count("adapt"), 0);
+
+    FixedErrorCalcs::percent = 5.0;
+    const Study failing = buildStudy(live_, inputs_);
+    fakeScript = {
+        .failingCalls = {9}}; // the second refinement: mesh, loads, static, modes, adapt, loads, static, modes
+    EXPECT_EQ(update(failing.path.validation), StepResult::Failed);
+    ASSERT_EQ(fakeScript.calls.back(), "adapt");
+    // The environment stays on the mesh that its solution belongs to.
+    const auto environment = read<TSEnvironment>(failing.path.environment);
+    EXPECT_EQ(queryInterface<ITSResultSet>(read(environment->getSolution()).get())->getRowCount(),
+              nodesOf(environmentMesh(failing.path.environment)));
 }
 
 } // namespace
