@@ -4,6 +4,7 @@
 #include "postgfx/exterior_faces.h"
 #include "postgfx/feature_edges.h"
 #include "postgfx/iso_surfaces.h"
+#include "postgfx/polygon_drawing.h"
 #include "postgfx/post_model.h"
 #include "postgfx/probe_line.h"
 #include "postgfx/section_display.h"
@@ -99,7 +100,8 @@ void CutDisplay::clipOtherDisplays(const CutPiece& cut) {
 }
 
 int CutDisplay::removeLastCut() {
-    if (cuts_.empty())
+    // The other cuts are made again from the current coordinates; without them the cut faces would stay.
+    if (cuts_.empty() || !model_.coordinates())
         return 0;
     struct Plane {
         Xyz point, normal, reference;
@@ -127,7 +129,6 @@ void CutDisplay::clipByEveryCut(SegmentList& segments) const {
 
 void CutDisplay::drawDisplay(PostRenderer& renderer, std::int32_t mode, const double* offset) {
     renderer.beginGroup();
-    const double* coordinates = model_.coordinates();
     for (const CutPiece& cut : cuts_) {
         renderer.beginGroup();
         for (const auto& polygon : cut.cap) {
@@ -137,12 +138,8 @@ void CutDisplay::drawDisplay(PostRenderer& renderer, std::int32_t mode, const do
             }
             if (mode != post_draw_mode::kPolygons && mode != post_draw_mode::kTriangles)
                 continue;
-            std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            if (offset && mode == post_draw_mode::kPolygons)
-                for (Xyz& p : positions)
-                    p = {p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]};
-            const std::vector<Xyz> normals(positions.size(), cut.unitNormal);
-            renderer.drawPolygon(positions, normals);
+            drawWholePolygon(renderer, model_, *polygon, mode == post_draw_mode::kPolygons ? offset : nullptr,
+                             cut.unitNormal);
         }
     }
 }

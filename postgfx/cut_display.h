@@ -31,7 +31,8 @@ public:
 
     /// Adds a cut unless its plane is there already or its normal or reference is zero.
     void addCut(const Xyz& point, const Xyz& normal, const Xyz& reference);
-    /// Takes the newest cut away: the model is rebuilt and the others are made again. 0 without a cut.
+    /// Takes the newest cut away: the model is rebuilt and the others are made again. 0 without a cut or without
+    /// coordinates.
     int removeLastCut();
     /// Forgets every cut.
     void reset() { cuts_.clear(); }

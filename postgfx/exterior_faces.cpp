@@ -4,6 +4,7 @@
 #include "postgfx/feature_edges.h"
 #include "postgfx/iso_surfaces.h"
 #include "postgfx/plane_math.h"
+#include "postgfx/polygon_drawing.h"
 #include "postgfx/post_model.h"
 #include "postgfx/probe_line.h"
 #include "postgfx/section_display.h"
@@ -107,52 +108,17 @@ void ExteriorFaceDisplay::drawDisplay(PostRenderer& renderer, std::int32_t mode,
     renderer.beginExteriorFaces();
     if (cuts && cuts->cutCount() > 0)
         renderer.beginGroup();
-    const double* coordinates = model_.coordinates();
-    const double* vectors = model_.nodeVectors();
     for (const auto& polygon : faces_) {
         switch (mode) {
-        case post_draw_mode::kPolygons: {
-            std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            if (offset)
-                for (Xyz& p : positions)
-                    p = {p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]};
-            const std::vector<Xyz> perCorner = polygon->positions(model_, vectors);
-            renderer.drawPolygon(positions, perCorner);
+        case post_draw_mode::kPolygons:
+            drawWholePolygon(renderer, model_, *polygon, offset, std::nullopt);
             break;
-        }
-        case post_draw_mode::kTriangles: {
-            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            const std::vector<Xyz> perCorner = polygon->positions(model_, vectors);
-            polygon->computeNormal(model_);
-            for (const auto& t : polygon->triangles()) {
-                const auto at = [&](const std::vector<Xyz>& list, int k) {
-                    return list[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
-                };
-                const std::array<Xyz, 3> corners{at(positions, 0), at(positions, 1), at(positions, 2)};
-                const std::array<Xyz, 3> cornerVectors{at(perCorner, 0), at(perCorner, 1), at(perCorner, 2)};
-                renderer.drawPolygon(corners, cornerVectors);
-            }
+        case post_draw_mode::kTriangles:
+            drawFlatTriangles(renderer, model_, *polygon);
             break;
-        }
-        case post_draw_mode::kColoured: {
-            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            const std::vector<double> scaled = polygon->values(model_, model_.scaledValues());
-            const std::vector<Xyz> perCorner = polygon->positions(model_, vectors);
-            const auto triangles = polygon->triangles();
-            for (std::size_t s = 0; s < triangles.size(); ++s) {
-                const auto& t = triangles[s];
-                const auto i = [&](int k) { return static_cast<std::size_t>(t[static_cast<std::size_t>(k)]); };
-                std::array<Xyz, 3> cornerVectors{perCorner[i(0)], perCorner[i(1)], perCorner[i(2)]};
-                if (polygon->isFace()) {
-                    const Xyz normal =
-                        model_.subTriangleNormal(polygon->element(), polygon->face(), static_cast<int>(s));
-                    cornerVectors = {normal, normal, normal};
-                }
-                renderer.drawColouredTriangle({positions[i(0)], positions[i(1)], positions[i(2)]},
-                                              {scaled[i(0)], scaled[i(1)], scaled[i(2)]}, &cornerVectors);
-            }
+        case post_draw_mode::kColoured:
+            drawColouredTriangles(renderer, model_, *polygon, true);
             break;
-        }
         case post_draw_mode::kPicking:
             model_.pickGrid().addPolygon(*polygon);
             break;

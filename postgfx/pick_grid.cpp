@@ -2,6 +2,7 @@
 
 #include "postgfx/plane_math.h"
 #include "postgfx/polygon.h"
+#include "postgfx/polygon_drawing.h"
 #include "postgfx/post_model.h"
 
 #include <algorithm>
@@ -97,30 +98,33 @@ void PickGrid::prepare(std::int32_t displayCode, PostRenderer* renderer, std::in
     hasEntries_ = false;
 }
 
-int PickGrid::column(double x) const {
-    if (x < xMin_)
+namespace {
+
+/// The cell of a coordinate along one side of the grid: the first cell whose far edge reaches it, the end cells for
+/// what lies beyond the bounds.
+int cellAlong(double v, double lo, double hi, double size, int count) {
+    if (v < lo)
         return 0;
-    if (x > xMax_ || cellWidth_ == 0.0)
-        return x > xMax_ ? columns_ - 1 : 0;
-    int i = std::clamp(static_cast<int>(std::ceil((x - xMin_) / cellWidth_)) - 1, 0, columns_ - 1);
-    while (i > 0 && xMin_ + i * cellWidth_ >= x)
+    if (v > hi)
+        return count - 1;
+    if (size == 0.0)
+        return 0;
+    int i = std::clamp(static_cast<int>(std::ceil((v - lo) / size)) - 1, 0, count - 1);
+    while (i > 0 && lo + i * size >= v)
         --i;
-    while (i < columns_ - 1 && xMin_ + (i + 1) * cellWidth_ < x)
+    while (i < count - 1 && lo + (i + 1) * size < v)
         ++i;
     return i;
 }
 
+} // namespace
+
+int PickGrid::column(double x) const {
+    return cellAlong(x, xMin_, xMax_, cellWidth_, columns_);
+}
+
 int PickGrid::row(double y) const {
-    if (y < yMin_)
-        return 0;
-    if (y > yMax_ || cellHeight_ == 0.0)
-        return y > yMax_ ? rows_ - 1 : 0;
-    int i = std::clamp(static_cast<int>(std::ceil((y - yMin_) / cellHeight_)) - 1, 0, rows_ - 1);
-    while (i > 0 && yMin_ + i * cellHeight_ >= y)
-        --i;
-    while (i < rows_ - 1 && yMin_ + (i + 1) * cellHeight_ < y)
-        ++i;
-    return i;
+    return cellAlong(y, yMin_, yMax_, cellHeight_, rows_);
 }
 
 std::vector<Xyz> PickGrid::projected(const PostPolygon& polygon) const {
@@ -159,9 +163,7 @@ void PickGrid::addPolygon(PostPolygon& polygon) {
 std::optional<double> PickGrid::depthAt(const PostPolygon& polygon, double x, double y) const {
     const std::vector<Xyz> p = projected(polygon);
     for (const auto& triangle : polygon.triangles()) {
-        const std::array<Xyz, 3> corners{p[static_cast<std::size_t>(triangle[0])],
-                                         p[static_cast<std::size_t>(triangle[1])],
-                                         p[static_cast<std::size_t>(triangle[2])]};
+        const std::array<Xyz, 3> corners = atCorners(p, triangle);
         if (const auto w = weightsAt(corners, x, y))
             return (*w)[0] * corners[0][2] + (*w)[1] * corners[1][2] + (*w)[2] * corners[2][2];
     }
@@ -270,13 +272,12 @@ std::int32_t PickGrid::pickedValue(double* value) const {
     const PostPolygon& polygon = *result_->entry.polygon;
     const std::vector<Xyz> p = projected(polygon);
     const std::vector<double> v = polygon.values(model_, values);
-    for (const auto& triangle : polygon.triangles()) {
-        const auto i = [&](int k) { return static_cast<std::size_t>(triangle[static_cast<std::size_t>(k)]); };
-        if (const auto w = weightsAt({p[i(0)], p[i(1)], p[i(2)]}, result_->x, result_->y)) {
-            *value = (*w)[0] * v[i(0)] + (*w)[1] * v[i(1)] + (*w)[2] * v[i(2)];
+    for (const auto& triangle : polygon.triangles())
+        if (const auto w = weightsAt(atCorners(p, triangle), result_->x, result_->y)) {
+            const std::array<double, 3> corner = atCorners(v, triangle);
+            *value = (*w)[0] * corner[0] + (*w)[1] * corner[1] + (*w)[2] * corner[2];
             return 1;
         }
-    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "postgfx/cut_display.h"
 #include "postgfx/level_sets.h"
+#include "postgfx/polygon_drawing.h"
 #include "postgfx/post_model.h"
 
 namespace tessara::postgfx {
@@ -89,28 +90,17 @@ void SectionDisplay::refresh() {
 }
 
 void SectionDisplay::drawDisplay(PostRenderer& renderer, std::int32_t mode, const double* /*offset*/) {
-    const double* coordinates = model_.coordinates();
-    if (!coordinates)
+    if (!model_.coordinates())
         return;
     renderer.beginGroup();
     for (const auto& polygon : polygons_) {
         switch (mode) {
-        case post_draw_mode::kPolygons: {
-            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            const std::vector<Xyz> normals(positions.size(), normal_);
-            renderer.drawPolygon(positions, normals);
+        case post_draw_mode::kPolygons:
+            drawWholePolygon(renderer, model_, *polygon, nullptr, normal_);
             break;
-        }
-        case post_draw_mode::kColoured: {
-            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            const std::vector<double> scaled = polygon->values(model_, model_.scaledValues());
-            for (const auto& t : polygon->triangles()) {
-                const auto i = [&](int k) { return static_cast<std::size_t>(t[static_cast<std::size_t>(k)]); };
-                renderer.drawColouredTriangle({positions[i(0)], positions[i(1)], positions[i(2)]},
-                                              {scaled[i(0)], scaled[i(1)], scaled[i(2)]}, nullptr);
-            }
+        case post_draw_mode::kColoured:
+            drawColouredTriangles(renderer, model_, *polygon, false);
             break;
-        }
         case post_draw_mode::kPicking:
             model_.pickGrid().addPolygon(*polygon);
             break;

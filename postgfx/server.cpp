@@ -1,5 +1,6 @@
 #include "postgfx/server.h"
 
+#include "platform/server.h"
 #include "postgfx/cut_display.h"
 #include "postgfx/exterior_faces.h"
 #include "postgfx/iso_surfaces.h"
@@ -14,7 +15,7 @@
 namespace tessara::postgfx {
 namespace {
 
-/// Server objects ever made (never lowered: a model's displays may still be drawn from) and locks held.
+/// Server objects ever made, never lowered, so that the library stays once it has served; and locks held.
 struct ServerCounts {
     int objects = 0;
     int locks = 0;
@@ -22,6 +23,19 @@ struct ServerCounts {
 ServerCounts counts;
 
 class PostGfxServer;
+
+/// Answers the identity and the interface itself with a new reference; E_NOINTERFACE for anything else.
+template <class Interface>
+HRESULT answerAs(Interface* self, const IID& iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (iid != IUnknown::kIid && iid != Interface::kIid)
+        return E_NOINTERFACE;
+    *object = self;
+    self->AddRef();
+    return S_OK;
+}
 
 /// Every operation lands on the owner's current model; without one it answers as the interface says.
 class PostModelInterface final : public ITSPostModel {
@@ -186,45 +200,23 @@ private:
     PostGfxServer& owner_;
 };
 
-class PostGfxServer final : public ITSPostGfxServer {
+class PostGfxServer final : public ComObject<ITSPostGfxServer> {
 public:
     HRESULT QueryInterface(const IID& iid, void** object) override {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
         if (iid == ITSPostModel::kIid)
             return interface_.QueryInterface(iid, object);
-        if (iid != IUnknown::kIid && iid != ITSPostGfxServer::kIid)
-            return E_NOINTERFACE;
-        *object = static_cast<ITSPostGfxServer*>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    [[gnu::noinline]] std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
+        return answerAs<ITSPostGfxServer>(this, iid, object);
     }
 
     std::unique_ptr<PostModel>& model() { return model_; }
 
 private:
     PostModelInterface interface_{*this};
-    std::uint32_t references_ = 0;
     std::unique_ptr<PostModel> model_;
 };
 
 HRESULT PostModelInterface::QueryInterface(const IID& iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid != IUnknown::kIid && iid != ITSPostModel::kIid)
-        return E_NOINTERFACE;
-    *object = static_cast<ITSPostModel*>(this);
-    AddRef();
-    return S_OK;
+    return answerAs<ITSPostModel>(this, iid, object);
 }
 
 std::uint32_t PostModelInterface::AddRef() {
@@ -262,26 +254,8 @@ std::int32_t PostModelInterface::createModel(std::int32_t elementKind, ITSMesh* 
     }
 }
 
-class PostGfxClassFactory final : public IClassFactory {
+class PostGfxClassFactory final : public ComObject<IClassFactory> {
 public:
-    HRESULT QueryInterface(const IID& iid, void** object) override {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::kIid && iid != IClassFactory::kIid)
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    [[gnu::noinline]] std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
         if (!object)
             return E_POINTER;
@@ -304,9 +278,6 @@ public:
         counts.locks += lock ? 1 : -1;
         return S_OK;
     }
-
-private:
-    std::uint32_t references_ = 0;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "postgfx/cut_display.h"
 #include "postgfx/exterior_faces.h"
 #include "postgfx/level_sets.h"
+#include "postgfx/polygon_drawing.h"
 #include "postgfx/post_model.h"
 
 namespace tessara::postgfx {
@@ -51,22 +52,13 @@ void ValueBandDisplay::build() {
 
 void ValueBandDisplay::drawDisplay(PostRenderer& renderer, std::int32_t mode, const double* /*offset*/) {
     renderer.beginGroup();
-    const double* coordinates = model_.coordinates();
-    if (!coordinates)
+    if (!model_.coordinates())
         return;
     for (const auto& polygon : polygons_) {
         if (mode == post_draw_mode::kPicking) {
             model_.pickGrid().addPolygon(*polygon);
         } else if (mode == post_draw_mode::kTriangles) {
-            const std::vector<Xyz> positions = polygon->positions(model_, coordinates);
-            const std::vector<Xyz> vectors = polygon->positions(model_, model_.nodeVectors());
-            polygon->computeNormal(model_);
-            for (const auto& t : polygon->triangles()) {
-                const auto i = [&](int k) { return static_cast<std::size_t>(t[static_cast<std::size_t>(k)]); };
-                const std::array<Xyz, 3> corners{positions[i(0)], positions[i(1)], positions[i(2)]};
-                const std::array<Xyz, 3> cornerVectors{vectors[i(0)], vectors[i(1)], vectors[i(2)]};
-                renderer.drawPolygon(corners, cornerVectors);
-            }
+            drawFlatTriangles(renderer, model_, *polygon);
         }
     }
 }

@@ -39,19 +39,23 @@ Rgb paletteColour(double fraction) {
 }
 
 ColourScale::ColourScale(int bandCount, double span, bool isReversed)
-    : bandCount_(std::max(bandCount, 1)), span_(span), isReversed_(isReversed) {}
+    : bandCount_(std::max(bandCount, 1)), span_(span) {
+    for (int band = 0; band < bandCount_; ++band) {
+        const int step = isReversed ? bandCount_ - 1 - band : band;
+        colours_.push_back(paletteColour(bandCount_ == 1 ? 0.5 : static_cast<double>(step) / (bandCount_ - 1)));
+    }
+}
 
 int ColourScale::bandOf(double scaledValue) const {
     if (!(span_ > 0.0) || !(scaledValue > 0.0)) // NaN falls in the lowest band too
         return 0;
-    const double band = std::floor(scaledValue / span_ * bandCount_);
+    // A value on the border of two bands, to rounding, belongs to the upper one, as the legend's marks say.
+    const double band = std::floor(scaledValue / span_ * bandCount_ + 1e-9);
     return static_cast<int>(std::min(band, static_cast<double>(bandCount_ - 1)));
 }
 
 Rgb ColourScale::bandColour(int band) const {
-    const int clamped = std::clamp(band, 0, bandCount_ - 1);
-    const int step = isReversed_ ? bandCount_ - 1 - clamped : clamped;
-    return paletteColour(bandCount_ == 1 ? 0.5 : static_cast<double>(step) / (bandCount_ - 1));
+    return colours_[static_cast<std::size_t>(std::clamp(band, 0, bandCount_ - 1))];
 }
 
 } // namespace tessara::host

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tessara::host {
 
@@ -12,7 +13,7 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 
     friend Rgb operator*(float f, const Rgb& c) { return {f * c.r, f * c.g, f * c.b}; }
-    friend Rgb operator+(const Rgb& a, const Rgb& b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+    friend Rgb operator+(const Rgb& x, const Rgb& y) { return {x.r + y.r, x.g + y.g, x.b + y.b}; }
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
@@ -30,7 +31,7 @@ Rgb8 toBytes(const Rgb& colour);
 /// grey-scale print. Reversed, the lowest band takes the colour that otherwise marks the highest.
 class ColourScale {
 public:
-    ColourScale() = default;
+    ColourScale() : ColourScale(10, 9.0, false) {}
     ColourScale(int bandCount, double span, bool isReversed);
 
     int bandCount() const { return bandCount_; }
@@ -44,7 +45,7 @@ public:
 private:
     int bandCount_ = 10;
     double span_ = 9.0;
-    bool isReversed_ = false;
+    std::vector<Rgb> colours_; ///< By band, reversed or not.
 };
 
 /// The colour at a fraction from 0 to 1 along the scale's palette.

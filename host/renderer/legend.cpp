@@ -1,5 +1,7 @@
 #include "host/renderer/legend.h"
 
+#include "host/renderer/fonts.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 namespace tessara::host {
 namespace {
 
-constexpr const char* kFont = "DejaVu Sans";
 constexpr double kInset = 24; ///< From the column's edges.
 constexpr double kBarWidth = 36;
 constexpr double kBarTop = 150;
@@ -28,9 +29,8 @@ void setColour(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
 }
 
-void setFont(cairo_t* cr, double size, bool isBold = false, bool isItalic = false) {
-    cairo_select_font_face(cr, kFont, isItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           isBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+void setFont(cairo_t* cr, double size, FontStyle style = FontStyle::Regular) {
+    cairo_set_font_face(cr, legendFont(style));
     cairo_set_font_size(cr, size);
 }
 
@@ -41,10 +41,11 @@ double textWidth(cairo_t* cr, const std::string& text) {
 }
 
 /// Writes the text with its baseline at y, shrinking the font until it fits the width.
-void writeFitted(cairo_t* cr, const std::string& text, double x, double y, double width, double size, bool isBold) {
-    setFont(cr, size, isBold);
+void writeFitted(cairo_t* cr, const std::string& text, double x, double y, double width, double size,
+                 FontStyle style = FontStyle::Regular) {
+    setFont(cr, size, style);
     for (double s = size; s > 8 && textWidth(cr, text) > width; s -= 1)
-        setFont(cr, s - 1, isBold);
+        setFont(cr, s - 1, style);
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, text.c_str());
 }
@@ -69,7 +70,7 @@ int digitsFor(const Legend& legend) {
     const double size = std::max(std::abs(legend.minimum), std::abs(legend.maximum));
     if (!(step > 0) || !(size > 0))
         return 4;
-    return std::clamp(static_cast<int>(std::ceil(std::log10(size / step))) + 3, 3, 8);
+    return std::clamp(static_cast<int>(std::floor(std::log10(size / step))) + 3, 3, 8);
 }
 
 std::string withUnit(const std::string& value, const std::string& unit) {
@@ -78,14 +79,14 @@ std::string withUnit(const std::string& value, const std::string& unit) {
 
 void drawHeading(cairo_t* cr, const Legend& legend, double x, double width) {
     setColour(cr, {0.1f, 0.1f, 0.12f});
-    writeFitted(cr, legend.name, x, kInset + 26, width, 24, true);
+    writeFitted(cr, legend.name, x, kInset + 26, width, 24, FontStyle::Bold);
     double y = kInset + 56;
     if (!legend.unit.empty()) {
-        writeFitted(cr, "in " + legend.unit, x, y, width, 17, false);
+        writeFitted(cr, "in " + legend.unit, x, y, width, 17);
         y += 26;
     }
     if (!legend.note.empty())
-        writeFitted(cr, legend.note, x, y, width, 15, false);
+        writeFitted(cr, legend.note, x, y, width, 15);
 }
 
 void drawBands(cairo_t* cr, const Legend& legend, double x, double top, double bottom) {
@@ -125,23 +126,20 @@ void drawBand(cairo_t* cr, const Legend& legend, double x, double top, double wi
     cairo_stroke(cr);
     const int digits = std::max(digitsFor(legend), 4);
     const double textX = x + kBarWidth + 12, textWidth = width - kBarWidth - 12;
-    writeFitted(cr, "from " + withUnit(formatValue(band.low, digits), legend.unit), textX, top + 14, textWidth, 15,
-                false);
-    writeFitted(cr, "to " + withUnit(formatValue(band.high, digits), legend.unit), textX, top + 34, textWidth, 15,
-                false);
+    writeFitted(cr, "from " + withUnit(formatValue(band.low, digits), legend.unit), textX, top + 14, textWidth, 15);
+    writeFitted(cr, "to " + withUnit(formatValue(band.high, digits), legend.unit), textX, top + 34, textWidth, 15);
 }
 
 void drawRange(cairo_t* cr, const Legend& legend, double x, double y, double width) {
     const int digits = std::max(digitsFor(legend), 4);
     setColour(cr, {0.1f, 0.1f, 0.12f});
-    writeFitted(cr, "Maximum  " + withUnit(formatValue(legend.maximum, digits), legend.unit), x, y, width, 16, false);
-    writeFitted(cr, "Minimum  " + withUnit(formatValue(legend.minimum, digits), legend.unit), x, y + 26, width, 16,
-                false);
+    writeFitted(cr, "Maximum  " + withUnit(formatValue(legend.maximum, digits), legend.unit), x, y, width, 16);
+    writeFitted(cr, "Minimum  " + withUnit(formatValue(legend.minimum, digits), legend.unit), x, y + 26, width, 16);
 }
 
 void drawRemark(cairo_t* cr, const std::string& remark, double width, double height) {
     setColour(cr, {0.25f, 0.25f, 0.28f});
-    setFont(cr, 17, false, true);
+    setFont(cr, 17, FontStyle::Italic);
     cairo_move_to(cr, std::max(kInset, 0.5 * (width - textWidth(cr, remark))), height - kInset);
     cairo_show_text(cr, remark.c_str());
 }

@@ -11,9 +11,6 @@
 namespace tessara::host {
 namespace {
 
-constexpr int kPartWidth = 960;
-constexpr int kPartHeight = 720;
-
 /// Any direction across the normal; the display models measure their planes' frames from it.
 Xyz referenceAcross(const Xyz& normal) {
     int least = 0;
@@ -64,39 +61,36 @@ struct Scene {
 
     /// What the picture says besides the legend.
     std::string draw() const {
+        std::string remark;
         switch (view.display) {
         case PictureDisplay::Faces:
             model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kColoured, nullptr);
             break;
         case PictureDisplay::Cut:
             // The cut's cap is not coloured by the faces: the section in the same plane, drawn first, colours it.
-            if (!drawSection()) {
-                drawEdges();
-                return "The plane misses the part.";
+            if (drawSection()) {
+                model.addCut(view.point, view.normal, referenceAcross(view.normal));
+                model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kColoured, nullptr);
+            } else {
+                remark = "The plane misses the part.";
             }
-            model.addCut(view.point, view.normal, referenceAcross(view.normal));
-            model.draw(&renderer, post_display::kExteriorFaces, post_draw_mode::kColoured, nullptr);
             break;
         case PictureDisplay::Section:
-            if (!drawSection()) {
-                drawEdges();
-                return "The plane misses the part.";
-            }
+            if (!drawSection())
+                remark = "The plane misses the part.";
             break;
         case PictureDisplay::Band: {
             renderer.setSurfaceColour(bandColour);
             model.setValueBand(view.low, view.high);
             const std::size_t before = renderer.triangleCount();
             model.draw(&renderer, post_display::kValueBand, post_draw_mode::kTriangles, nullptr);
-            if (renderer.triangleCount() == before) {
-                drawEdges();
-                return "Nothing of the part lies in the band.";
-            }
+            if (renderer.triangleCount() == before)
+                remark = "Nothing of the part lies in the band.";
             break;
         }
         }
         drawEdges();
-        return {};
+        return remark;
     }
 };
 
@@ -105,6 +99,56 @@ Rgb bandColourOf(const ColourScale& scale, const PicturedResult& result, const P
     const double span = result.maximum - result.minimum;
     const double middle = span > 0 ? (0.5 * (view.low + view.high) - result.minimum) / span : 0.0;
     return scale.colourOf(middle * scale.span());
+}
+
+/// Of the three-quarter views from the front or the back, the right or the left, above or below, the one that sees
+/// the plane best: a cut's cap faces the viewer, and a section is seen as nearly face-on as these views allow. The
+/// usual view wins a tie, and serves the other displays.
+Xyz viewDirection(const PictureView& view) {
+    if (view.display != PictureDisplay::Cut && view.display != PictureDisplay::Section)
+        return kThreeQuarterView;
+    const Xyz normal = normalised(view.normal);
+    Xyz best = kThreeQuarterView;
+    double bestScore = -2.0;
+    for (int flips = 0; flips < 8; ++flips) { // the views from above first
+        Xyz direction = kThreeQuarterView;
+        for (int axis = 0; axis < 3; ++axis)
+            if (flips & (1 << axis))
+                direction[axis] = -direction[axis];
+        const double along = dot(normalised(direction), normal);
+        const double score = view.display == PictureDisplay::Cut ? along : std::abs(along);
+        if (score > bestScore + 1e-9)
+            best = direction, bestScore = score;
+    }
+    return best;
+}
+
+/// The points the view is fitted to: the whole part, or what a cut leaves of it, with the points where the plane
+/// crosses the elements' edges, which bound the cap. A cut that leaves nothing frames the whole part.
+std::vector<Xyz> framedPoints(const ITSMesh& mesh, const std::vector<Xyz>& nodes, const PictureView& view) {
+    if (view.display != PictureDisplay::Cut)
+        return nodes;
+    const auto height = [&](const Xyz& p) { return dot(p - view.point, view.normal); };
+    std::vector<Xyz> kept;
+    for (const Xyz& p : nodes)
+        if (height(p) <= 0)
+            kept.push_back(p);
+    for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
+        const auto indices = mesh.getElementNodes(element);
+        if (indices.size() < static_cast<std::size_t>(kTet10NodeCount))
+            continue;
+        for (int edge = 0; edge < 6; ++edge) {
+            const std::int32_t middle = indices[kTetCornerCount + edge];
+            for (const int corner : kTet10EdgeCorners[edge]) { // each half of the edge, through its middle node
+                const Xyz& a = nodes[indices[corner]];
+                const Xyz& b = nodes[middle];
+                const double ha = height(a), hb = height(b);
+                if ((ha < 0) != (hb < 0) && ha != hb)
+                    kept.push_back(a + (ha / (ha - hb)) * (b - a));
+            }
+        }
+    }
+    return kept.empty() ? nodes : kept;
 }
 
 void checkRequest(const ITSMesh& mesh, const PicturedResult& result, const PictureView& view) {
@@ -140,7 +184,8 @@ std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const
     if (!model->createModel(kPostElementTet10, const_cast<ITSMesh*>(&mesh)))
         throw std::runtime_error("cannot draw " + result.name + ": the display model would not take the mesh");
 
-    SoftwareRenderer renderer(View::threeQuarter(points, kPartWidth, kPartHeight));
+    SoftwareRenderer renderer(View::threeQuarter(framedPoints(mesh, points, view), kPartFrameWidth, kPartFrameHeight,
+                                                 kFrameMargin, viewDirection(view)));
     Legend legend{result.name, result.unit, result.note, result.minimum, result.maximum, {}, {}, {}};
     {
         const ModelLoan loan(*model, coordinates, result.values);

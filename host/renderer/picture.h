@@ -47,8 +47,17 @@ struct PictureView {
     double high = 0;
 };
 
-/// The bytes of a PNG file. The servers must be registered, as they are while an engine session lasts. A plane that
-/// misses the part or a band that holds nothing gives the part's edges and a remark. Throws std::runtime_error.
+/// The part is seen from the front, the right and above, and fills a frame of this size beside the legend. A cut is
+/// seen from the side its cap faces, and a section from the side that sees it best; what a cut leaves fills the frame.
+inline constexpr int kPartFrameWidth = 960;
+inline constexpr int kPartFrameHeight = 720;
+
+/// The bytes of a PNG file, the same for the same input. The values from minimum to maximum fall into ten colour bands
+/// of equal width; values beyond the ends take the end bands. A band is shaded in the colour of the scale's band in
+/// which its middle lies, and the legend gives its ends instead of the scale. The servers must be registered, as they
+/// are while an engine session lasts. A plane that misses the part or a band that holds nothing gives the part's
+/// edges and a remark. Throws std::runtime_error for an empty mesh, values that do not match its nodes, a zero
+/// normal, a band whose low end lies above its high end, or a display-model server that is not to be had.
 std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const PictureView& view = {});
 
 } // namespace tessara::host

@@ -21,10 +21,10 @@ void Raster::drawLine(const Xyz& from, const Xyz& to, double width, const Rgb& c
     const double lengthSquared = dx * dx + dy * dy;
     if (!std::isfinite(lengthSquared) || !(reach > 0))
         return;
-    const int left = std::max(0, static_cast<int>(std::floor(std::min(ax, ax + dx) - reach)));
-    const int right = std::min(sampleWidth_ - 1, static_cast<int>(std::ceil(std::max(ax, ax + dx) + reach)));
-    const int top = std::max(0, static_cast<int>(std::floor(std::min(ay, ay + dy) - reach)));
-    const int bottom = std::min(sampleHeight_ - 1, static_cast<int>(std::ceil(std::max(ay, ay + dy) + reach)));
+    const int left = std::max(0, sampleAt(std::floor(std::min(ax, ax + dx) - reach), sampleWidth_));
+    const int right = std::min(sampleWidth_ - 1, sampleAt(std::ceil(std::max(ax, ax + dx) + reach), sampleWidth_));
+    const int top = std::max(0, sampleAt(std::floor(std::min(ay, ay + dy) - reach), sampleHeight_));
+    const int bottom = std::min(sampleHeight_ - 1, sampleAt(std::ceil(std::max(ay, ay + dy) + reach), sampleHeight_));
     for (int sy = top; sy <= bottom; ++sy)
         for (int sx = left; sx <= right; ++sx) {
             const double px = sx + 0.5 - ax, py = sy + 0.5 - ay;

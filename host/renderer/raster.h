@@ -27,6 +27,13 @@ struct Image {
 /// Barycentric weights of a sample in a triangle, in the order of its corners.
 using Weights = std::array<double, 3>;
 
+/// How far a face's stored depth lies behind the face: its depth slope over `pixels`, but no more than `limit`, so
+/// that a face seen edge-on does not let through what lies far behind it.
+struct DepthOffset {
+    double pixels = 0;
+    double limit = std::numeric_limits<double>::infinity();
+};
+
 class Raster {
 public:
     /// Throws std::invalid_argument unless the frame has pixels and each has samples.
@@ -37,21 +44,26 @@ public:
 
     /// Fills a triangle whose corners are in screen coordinates (pixels, then depth; see View) where it lies nearer
     /// than what was drawn before. A sample is covered when its centre lies inside, or on a left or top edge, so
-    /// triangles that share an edge cover each sample along it exactly once. The depth stored is pushed back by
-    /// `depthOffset` over every pixel of the triangle's depth slope, so that lines drawn on the face afterwards are
-    /// not hidden by it. `shade` gives the colour for the weights of a covered sample.
+    /// triangles that share an edge cover each sample along it exactly once. The depth stored, and compared, is
+    /// pushed back by the offset, so that lines drawn on the face afterwards are not hidden by it. `shade` gives the
+    /// colour for the weights of a covered sample.
     template <class Shade>
-    void fillTriangle(const std::array<Xyz, 3>& corners, double depthOffset, Shade&& shade);
+    void fillTriangle(const std::array<Xyz, 3>& corners, const DepthOffset& offset, Shade&& shade);
 
     /// A line of `width` pixels with round ends, wherever it lies no further than `depthTolerance` behind the faces.
     /// Lines leave the depths as they are.
     void drawLine(const Xyz& from, const Xyz& to, double width, const Rgb& colour, double depthTolerance);
 
-    /// The share of a pixel's samples on which anything has been drawn.
+    /// The share of a pixel's samples that a triangle covers.
     double coverage(int x, int y) const;
     Image resolve() const;
 
 private:
+    /// A sample position as a whole number from -1 to `count`, whatever the coordinate (however far off the frame,
+    /// or not a number).
+    static int sampleAt(double at, int count) {
+        return at > -1.0 ? static_cast<int>(std::min(at, static_cast<double>(count))) : -1;
+    }
     std::size_t index(int sx, int sy) const { return static_cast<std::size_t>(sy) * sampleWidth_ + sx; }
 
     int width_;
@@ -64,7 +76,7 @@ private:
 };
 
 template <class Shade>
-void Raster::fillTriangle(const std::array<Xyz, 3>& corners, double depthOffset, Shade&& shade) {
+void Raster::fillTriangle(const std::array<Xyz, 3>& corners, const DepthOffset& offset, Shade&& shade) {
     // In sample units, with the sample centres at whole numbers plus one half.
     std::array<double, 3> x{}, y{}, z{};
     for (int i = 0; i < 3; ++i)
@@ -98,12 +110,12 @@ void Raster::fillTriangle(const std::array<Xyz, 3>& corners, double depthOffset,
 
     const double slope = std::max(std::abs(((z[1] - z[0]) * (y[2] - y[0]) - (z[2] - z[0]) * (y[1] - y[0])) / area),
                                   std::abs(((x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0])) / area));
-    const double pushBack = depthOffset * slope * samples_;
+    const double pushBack = std::min(offset.pixels * slope * samples_, offset.limit);
 
-    const int left = std::max(0, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}) - 0.5)));
-    const int right = std::min(sampleWidth_ - 1, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}))));
-    const int top = std::max(0, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}) - 0.5)));
-    const int bottom = std::min(sampleHeight_ - 1, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}))));
+    const int left = std::max(0, sampleAt(std::floor(std::min({x[0], x[1], x[2]}) - 0.5), sampleWidth_));
+    const int right = std::min(sampleWidth_ - 1, sampleAt(std::ceil(std::max({x[0], x[1], x[2]})), sampleWidth_));
+    const int top = std::max(0, sampleAt(std::floor(std::min({y[0], y[1], y[2]}) - 0.5), sampleHeight_));
+    const int bottom = std::min(sampleHeight_ - 1, sampleAt(std::ceil(std::max({y[0], y[1], y[2]})), sampleHeight_));
     for (int sy = top; sy <= bottom; ++sy)
         for (int sx = left; sx <= right; ++sx) {
             const double px = sx + 0.5, py = sy + 0.5;

@@ -25,12 +25,12 @@ Xyz facingNormal(const std::array<Xyz, 3>& corners, const Xyz& towardViewer) {
     return dot(n, towardViewer) < 0 ? -1.0 * n : n;
 }
 
-/// A light from above and to the left of the viewer and a soft highlight. Faces turned away from it darken only so
-/// far that their colours still match the legend.
+/// A light from just above the viewer and a soft highlight. The faces of a box in a three-quarter view get three
+/// shades, and none darkens so far that its colour no longer matches the legend.
 class Lighting {
 public:
     explicit Lighting(const View& view)
-        : light_(normalised((-0.3) * view.right() + 0.45 * view.up() + 1.0 * view.towardViewer())),
+        : light_(normalised(0.5 * view.up() + view.towardViewer())),
           halfway_(normalised(light_ + view.towardViewer())) {}
 
     Rgb lit(const Rgb& base, const Xyz& normal) const {
@@ -39,7 +39,7 @@ public:
         for (int i = 0; i < 5; ++i) // to the 32nd power
             highlight *= highlight;
         const auto grey = static_cast<float>(0.12 * highlight);
-        return static_cast<float>(0.5 + 0.5 * diffuse) * base + Rgb{grey, grey, grey};
+        return static_cast<float>(0.55 + 0.45 * diffuse) * base + Rgb{grey, grey, grey};
     }
 
 private:
@@ -106,35 +106,39 @@ Image SoftwareRenderer::render() const {
     const Lighting lighting(view_);
     const auto normals = cornerNormals();
 
+    std::vector<std::array<Xyz, 3>> screens(triangles_.size());
+    std::vector<std::array<Xyz, 2>> lines(segments_.size());
     double nearest = std::numeric_limits<double>::max(), farthest = -nearest;
-    const auto widen = [&](const Xyz& screen) {
+    const auto toScreen = [&](const Xyz& point) {
+        const Xyz screen = view_.toScreen(point);
         nearest = std::min(nearest, screen[2]);
         farthest = std::max(farthest, screen[2]);
+        return screen;
     };
+    for (std::size_t t = 0; t < triangles_.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            screens[t][k] = toScreen(triangles_[t].corners[k]);
+    for (std::size_t s = 0; s < segments_.size(); ++s)
+        lines[s] = {toScreen(segments_[s].from), toScreen(segments_[s].to)};
+    const double depthRange = farthest > nearest ? farthest - nearest : 0.0;
+
     // Faces are pushed back by the slope of their depth over half a line and a pixel beyond, so that a line along
     // a face's edge wins over the face beside it, however steeply the face is seen.
-    const double depthOffset = 0.5 * settings_.lineWidth + 1.0;
+    const DepthOffset offset{0.5 * settings_.lineWidth + 1.0, 0.02 * depthRange};
     for (std::size_t t = 0; t < triangles_.size(); ++t) {
         const Triangle& triangle = triangles_[t];
-        std::array<Xyz, 3> screen;
-        for (int k = 0; k < 3; ++k)
-            widen(screen[k] = view_.toScreen(triangle.corners[k]));
         const auto& n = normals[t];
-        raster.fillTriangle(screen, depthOffset, [&](const Weights& w) {
+        raster.fillTriangle(screens[t], offset, [&](const Weights& w) {
             const Xyz normal = normalised(w[0] * n[0] + w[1] * n[1] + w[2] * n[2]);
             const auto& v = triangle.scaledValues;
-            const Rgb base =
-                triangle.isColoured ? scale_.colourOf(w[0] * v[0] + w[1] * v[1] + w[2] * v[2]) : triangle.colour;
+            // Measured from the first corner, so that a face of one value keeps that very value everywhere and
+            // does not speckle when the value lies on the border of two bands.
+            const Rgb base = triangle.isColoured ? scale_.colourOf(v[0] + w[1] * (v[1] - v[0]) + w[2] * (v[2] - v[0]))
+                                                 : triangle.colour;
             return lighting.lit(base, normal);
         });
     }
-
-    std::vector<std::array<Xyz, 2>> lines;
-    for (const Segment& segment : segments_) {
-        lines.push_back({view_.toScreen(segment.from), view_.toScreen(segment.to)});
-        widen(lines.back()[0]), widen(lines.back()[1]);
-    }
-    const double tolerance = farthest > nearest ? 1e-4 * (farthest - nearest) : 0.0;
+    const double tolerance = 1e-4 * depthRange;
     for (const auto& [from, to] : lines)
         raster.drawLine(from, to, settings_.lineWidth, settings_.lines, tolerance);
     return raster.resolve();

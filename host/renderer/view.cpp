@@ -8,8 +8,8 @@
 
 namespace tessara::host {
 
-View View::threeQuarter(std::span<const Xyz> points, int width, int height, double margin) {
-    return looking(normalised({1.0, -1.4, 1.1}), {0, 0, 1}, points, width, height, margin);
+View View::threeQuarter(std::span<const Xyz> points, int width, int height, double margin, const Xyz& towardViewer) {
+    return looking(towardViewer, {0, 0, 1}, points, width, height, margin);
 }
 
 View View::looking(const Xyz& towardViewer, const Xyz& up, std::span<const Xyz> points, int width, int height,

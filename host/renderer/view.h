@@ -10,12 +10,19 @@ namespace tessara::host {
 
 /// Screen x runs right and screen y down, both in pixels of the frame; depth is in the part's units along the line
 /// of sight and grows away from the viewer.
+/// Toward the viewer of a three-quarter view from the front (-y), the right (+x) and above (+z), as parts are drawn
+/// for a report.
+inline constexpr Xyz kThreeQuarterView{1.0, -1.4, 1.1};
+
+/// The share of a frame's smaller side that is left free around the part.
+inline constexpr double kFrameMargin = 0.06;
+
 class View {
 public:
-    /// Seen from the front (-y), the right (+x) and above (+z), as parts are drawn for a report, and scaled so that
-    /// the points just fit the frame inside a margin (a share of the smaller side). Throws std::invalid_argument for a
-    /// frame without pixels.
-    static View threeQuarter(std::span<const Xyz> points, int width, int height, double margin = 0.06);
+    /// Seen along kThreeQuarterView, or `towardViewer`, with +z up, and scaled so that the points just fit the frame
+    /// inside a margin (a share of the smaller side). Throws std::invalid_argument for a frame without pixels.
+    static View threeQuarter(std::span<const Xyz> points, int width, int height, double margin = kFrameMargin,
+                             const Xyz& towardViewer = kThreeQuarterView);
     /// Looking along `towardViewer` reversed, with `up` as near the top of the frame as it can be.
     static View looking(const Xyz& towardViewer, const Xyz& up, std::span<const Xyz> points, int width, int height,
                         double margin);

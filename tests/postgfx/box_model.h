@@ -192,6 +192,16 @@ inline double segmentLength(const PostModel& model, const SegmentList& segments)
     return total;
 }
 
+/// The box of most tests, and how finely it is meshed.
+inline const Xyz kBox{2.0, 1.5, 1.0};
+inline constexpr int kCells = 3;
+/// What closed forms on it are held to.
+inline constexpr double kTight = 1e-10;
+
+inline double linearInX(const Xyz& p) {
+    return 2 * p[0] + 1;
+}
+
 /// A model of a box with a field, its arrays kept alive beside it.
 struct BoxModel {
     TableMesh mesh;

@@ -12,14 +12,6 @@
 namespace tessara::postgfx::testing {
 namespace {
 
-const Xyz kBox{2.0, 1.5, 1.0};
-constexpr int kCells = 3;
-constexpr double kTight = 1e-10;
-
-double linearInX(const Xyz& p) {
-    return 2 * p[0] + 1;
-}
-
 double boxArea(double x, double y, double z) {
     return 2 * (x * y + y * z + z * x);
 }

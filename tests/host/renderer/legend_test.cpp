@@ -1,9 +1,7 @@
 #include "host/renderer/legend.h"
+#include "tests/host/renderer/png_reader.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace tessara::host {
 namespace {
@@ -19,46 +17,6 @@ TEST(Legend, WritesValuesInTheCLocaleWithoutANegativeZero) {
         EXPECT_EQ(formatValue(c.value, c.digits), c.text) << c.value;
 }
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
-};
-
-/// Reads a PNG with the library that wrote it, which is no oracle for the encoding but is for what it holds.
-Decoded decodePng(const std::string& png) {
-    struct Reader {
-        const std::string& bytes;
-        std::size_t at = 0;
-    } reader{png};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto& r = *static_cast<Reader*>(closure);
-            if (r.bytes.size() - r.at < length)
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, r.bytes.data() + r.at, length);
-            r.at += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-    Decoded decoded;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        decoded.width = cairo_image_surface_get_width(surface);
-        decoded.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < decoded.height; ++y)
-            for (int x = 0; x < decoded.width; ++x) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
-                decoded.pixels.push_back(pixel);
-            }
-    }
-    cairo_surface_destroy(surface);
-    return decoded;
-}
-
 TEST(Legend, SetsTheScaleBesideThePartInAPng) {
     Image part{200, 320, std::vector<Rgb8>(200 * 320, Rgb8{255, 255, 255})};
     part.pixels[10 * 200 + 20] = {12, 34, 56};
@@ -66,7 +24,7 @@ TEST(Legend, SetsTheScaleBesideThePartInAPng) {
     const Legend legend{"stress", "MPa", "mode 1", -5.0, 95.0, scale, {}, {}};
     const std::string png = encodePicture(part, legend);
     ASSERT_EQ(png.substr(1, 3), "PNG");
-    const Decoded decoded = decodePng(png);
+    const testing::DecodedPng decoded = testing::decodePng(png);
     ASSERT_EQ(decoded.width, 200 + kLegendWidth);
     ASSERT_EQ(decoded.height, 320);
     EXPECT_EQ(decoded.at(20, 10), 0x0C2238u) << "the part's pixels as they were";

@@ -18,8 +18,8 @@ TEST(Raster, NearerTrianglesWinWhateverTheOrder) {
     const std::array<Xyz, 3> far{{{1, 1, 2.0}, {9, 1, 2.0}, {9, 9, 2.0}}};
     for (const bool isNearFirst : {true, false}) {
         Raster raster(10, 10, 2, kWhite);
-        raster.fillTriangle(isNearFirst ? near : far, 0, paint(isNearFirst ? kRed : kBlue));
-        raster.fillTriangle(isNearFirst ? far : near, 0, paint(isNearFirst ? kBlue : kRed));
+        raster.fillTriangle(isNearFirst ? near : far, {}, paint(isNearFirst ? kRed : kBlue));
+        raster.fillTriangle(isNearFirst ? far : near, {}, paint(isNearFirst ? kBlue : kRed));
         const Image image = raster.resolve();
         EXPECT_EQ(image.at(3, 2), toBytes(kRed)) << "where both lie";
         EXPECT_EQ(image.at(8, 6), toBytes(kBlue)) << "where only the far one lies";
@@ -40,7 +40,7 @@ TEST(Raster, TrianglesSharingAnEdgeCoverEachSampleOnce) {
             for (auto half : halves) {
                 if (isReversed)
                     std::swap(half[1], half[2]);
-                raster.fillTriangle(half, 0, [&](const Weights&) { return ++shaded, kRed; });
+                raster.fillTriangle(half, {}, [&](const Weights&) { return ++shaded, kRed; });
             }
             EXPECT_EQ(shaded, 4 * 4 * 9);
             for (int y = 0; y < 8; ++y)
@@ -53,7 +53,7 @@ TEST(Raster, PartlyCoveredPixelsBlendAndWeightsFollowTheCorners) {
     Raster raster(4, 4, 4, kWhite);
     Weights atCentre{};
     // A triangle whose hypotenuse crosses pixel (1, 0) from corner to corner.
-    raster.fillTriangle({{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}}, 0, [&](const Weights& w) {
+    raster.fillTriangle({{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}}, {}, [&](const Weights& w) {
         atCentre = w;
         return kBlue;
     });
@@ -73,7 +73,7 @@ TEST(Raster, PartlyCoveredPixelsBlendAndWeightsFollowTheCorners) {
         if (isReversed)
             std::swap(corners[1], corners[2]);
         Weights seen{};
-        probe.fillTriangle(corners, 0, [&](const Weights& w) {
+        probe.fillTriangle(corners, {}, [&](const Weights& w) {
             seen = w;
             return kRed;
         });
@@ -84,18 +84,38 @@ TEST(Raster, PartlyCoveredPixelsBlendAndWeightsFollowTheCorners) {
     }
 }
 
+TEST(Raster, ClipsWhatReachesFarOffTheFrameAndSkipsWhatIsNotANumber) {
+    Raster raster(6, 4, 2, kWhite);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    raster.fillTriangle({{{0, 0, nan}, {6, 0, 0}, {0, nan, 0}}}, {}, paint(kBlue));
+    raster.drawLine({0, 0, 0}, {nan, 3, 0}, 2, kBlue, 0);
+    EXPECT_EQ(raster.resolve().pixels, Raster(6, 4, 2, kWhite).resolve().pixels);
+    raster.fillTriangle({{{-1e12, -1e12, 1}, {1e12, -1e12, 1}, {0, 1e12, 1}}}, {}, paint(kRed));
+    raster.drawLine({-1e15, 2, 0}, {1e15, 2, 0}, 2, kBlue, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(raster.coverage(x, y), 1.0) << x << ", " << y;
+    EXPECT_EQ(raster.resolve().at(3, 1).b, 255);
+}
+
 TEST(Raster, LinesShowOnTheirFacesButNotThroughThem) {
-    Raster raster(40, 40, 3, kWhite);
-    // A face seen almost edge-on: its depth changes by 2 units a pixel.
-    raster.fillTriangle({{{0, 0, 0}, {40, 0, 80}, {0, 40, 0}}}, 1.75, paint(kBlue));
-    const Rgb black{0, 0, 0};
-    // Along the face at its own depth, and five pixels' worth of depth behind it.
-    raster.drawLine({5, 10, 10}, {25, 10, 50}, 1.5, black, 1e-6);
-    raster.drawLine({5, 20, 20}, {25, 20, 60}, 1.5, black, 1e-6);
-    const Image image = raster.resolve();
-    EXPECT_LT(image.at(15, 10).r, 60) << "a line on the face";
-    EXPECT_EQ(image.at(15, 20), toBytes(kBlue)) << "a line behind the face";
-    EXPECT_EQ(image.at(5, 30), toBytes(kBlue)) << "the face away from the lines";
+    // A face seen almost edge-on, its depth growing by 2 a pixel to the right, and a line down it across the slope:
+    // half its width lies behind the face unless the face is pushed back.
+    struct Case {
+        DepthOffset offset;
+        double behind; ///< How far the line lies behind the face, in depth.
+        double shown;  ///< The share of the line that shows.
+    };
+    for (const Case& c :
+         {Case{{1.75}, 0, 1}, Case{{0}, 0, 0.5}, Case{{1.75}, 2, 1}, Case{{1.75}, 10, 0}, Case{{1.75, 1.0}, 2, 0}}) {
+        Raster raster(40, 40, 4, kWhite);
+        raster.fillTriangle({{{0, 0, 0}, {40, 0, 80}, {0, 40, 0}}}, c.offset, paint(kRed));
+        raster.drawLine({15.5, 5, 31 + c.behind}, {15.5, 20, 31 + c.behind}, 1.5, {0, 0, 0}, 1e-6);
+        const Image image = raster.resolve();
+        EXPECT_NEAR(1 - image.at(15, 12).r / 255.0, c.shown, 0.13)
+            << "offset " << c.offset.pixels << " up to " << c.offset.limit << ", " << c.behind << " behind";
+        EXPECT_EQ(image.at(5, 30), toBytes(kRed)) << "the face away from the line";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace tessara::host {
 namespace {
@@ -68,6 +69,20 @@ TEST(SoftwareRenderer, ColoursCrispBandsInTheOrderOfTheScale) {
         EXPECT_LE(changes.size(), 8u);
         EXPECT_GE(changes.size(), 4u);
     }
+}
+
+TEST(SoftwareRenderer, GivesAFaceOfOneValueOneColourEvenOnABandsBorder) {
+    // 3.6 of 9 lies on the border of bands 3 and 4; weights that do not sum to 1 exactly would put it on either side.
+    SoftwareRenderer renderer(topView());
+    renderer.setColourScale(post_colour_scale::kTenSteps, 0);
+    renderer.drawColouredTriangle({{{0.13, 0.27, 0}, {9.71, 0.41, 0}, {5.37, 9.93, 0}}}, {3.6, 3.6, 3.6}, nullptr);
+    const Image image = renderer.render();
+    std::set<std::tuple<int, int, int>> colours;
+    for (int y = 30; y < 60; ++y)
+        for (int x = 40; x < 60; ++x)
+            colours.insert({image.at(x, y).r, image.at(x, y).g, image.at(x, y).b});
+    EXPECT_EQ(colours.size(), 1u);
+    EXPECT_EQ(renderer.colourScale().bandOf(3.6), 4) << "the upper band, as the legend's marks say";
 }
 
 TEST(SoftwareRenderer, SmoothsShallowBendsAndKeepsSharpOnes) {
