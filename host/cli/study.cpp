@@ -465,9 +465,13 @@ void requireMaterialFor(TableReader& root, const Study& study) {
 
 void checkNames(const Study& study) {
     std::set<std::string, std::less<>> names;
-    for (const ResultRequest& result : study.results)
+    for (const ResultRequest& result : study.results) {
         if (!names.insert(result.name).second)
             throw BadInput(result.place.problem("two results are named '" + result.name + "'; give one a name"));
+        // results.vtu holds the displacements under this name.
+        if (result.name == "displacement")
+            throw BadInput(result.place.problem("the name 'displacement' is taken by the displacements; give another"));
+    }
     for (const PlotRequest& plot : study.plots)
         if (!names.contains(plot.result))
             throw BadInput(plot.place.problem("no result is named '" + plot.result + "'"));

@@ -59,7 +59,9 @@ struct Cantilever {
             << "]\n\n[[support]]\ntype = \"fixed\"\nfaces = [" << point(0, 2, 2)
             << "]\n\n[[load]]\ntype = \"force\"\nfaces = [" << point(40, 2, 2) << "]\nvalue = [0, 0, " << force
             << "]\n\n[[result]]\ntype = \"stress_xx\"\n\n[[result]]\ntype = \"deformation_z\"\n\n[[result]]\n"
-               "type = \"mode\"\nname = \"first\"\nmode = 1\n";
+               "type = \"mode\"\nname = \"first\"\nmode = 1\n\n[[plot]]\nresult = \"stress_xx\"\ndisplay = "
+               "\"cut\"\npoint = "
+            << point(20, 2, 2) << "\nnormal = [0, 1, 0]\n";
         return out.str();
     }
 };
@@ -119,8 +121,8 @@ protected:
 
 TEST_F(RunCommand, WritesEveryOutputAndTheSameAnswerInInchesAsInMillimetres) {
     ASSERT_EQ(run(Cantilever().text(), "mm"), 0) << streams.read("err");
-    EXPECT_THAT(files("mm"), ElementsAre("deformation_z.png", "first.png", "results.vtu", "stress_xx.png", "study.tsdb",
-                                         "summary.json"));
+    EXPECT_THAT(files("mm"), ElementsAre("deformation_z.png", "first.png", "plot-1.png", "results.vtu", "stress_xx.png",
+                                         "study.tsdb", "summary.json"));
     EXPECT_THAT(streams.read("out"), AllOf(HasSubstr("stress_xx  min "), HasSubstr(" Hz\n")));
     const nlohmann::json mm = summary("mm");
     EXPECT_EQ(mm["units"], "mm");
