@@ -217,6 +217,20 @@ ObjectId addResult(ObjectId validation, const EngineResult& wanted) {
     });
 }
 
+/// Bottom up: what belongs to the result, such as its plots and values, goes first.
+void removeResult(ObjectId validation, ObjectId id) {
+    TSIdList below;
+    if (const auto result = lookupForRead<TSResult>(id)) {
+        below = result->getOwnedObjects();
+        below.addUnique(result->getResultsObject());
+    }
+    dropFrom(validation, id, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
+    for (const ObjectId object : below)
+        if (object != 0)
+            currentDatabase()->remove(object);
+    currentDatabase()->remove(id);
+}
+
 bool sameRequest(const TSResult& result, const EngineResult& wanted) {
     return result.getName() == wanted.name && result.getResultType() == wanted.type &&
            result.getScalarControlValue().value_or(0.0) == wanted.controlValue;
@@ -459,10 +473,8 @@ void StudyProject::editResults(const Study& study) {
             for (std::size_t i = 0; i < wanted.size() && !isWanted; ++i)
                 if (!isPresent[i] && sameRequest(*result, wanted[i]))
                     isWanted = isPresent[i] = true;
-        if (!isWanted) {
-            dropFrom(ids_.validation, child, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
-            currentDatabase()->remove(child);
-        }
+        if (!isWanted)
+            removeResult(ids_.validation, child);
     }
     for (std::size_t i = 0; i < wanted.size(); ++i)
         if (!isPresent[i])
