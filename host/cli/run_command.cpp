@@ -160,15 +160,22 @@ std::set<fs::path> writePictures(OutputFiles& outputs, const fs::path& folder, c
 
 /// The pictures of an earlier run that this one has not drawn again: they would show results no longer asked for.
 std::vector<fs::path> stalePictures(const fs::path& folder, const std::set<fs::path>& drawn) {
-    const std::set<std::string> earlier = resultNamesInSummary(folder / "summary.json");
     std::vector<fs::path> stale;
     std::error_code error;
+    // Without a summary the folder holds no earlier run, and its pictures are someone else's.
+    if (!fs::exists(folder / "summary.json", error))
+        return stale;
+    const std::set<std::string> earlier = resultNamesInSummary(folder / "summary.json");
+    const auto isPlot = [](std::string_view stem) {
+        return stem.starts_with("plot-") && stem.size() > 5 &&
+               std::ranges::all_of(stem.substr(5), [](char c) { return c >= '0' && c <= '9'; });
+    };
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.ends_with(".png") || drawn.contains(entry.path().filename()))
+        const fs::path& file = entry.path();
+        if (file.extension() != ".png" || drawn.contains(file.filename()))
             continue;
-        if (name.starts_with("plot-") || earlier.contains(name.substr(0, name.size() - 4)))
-            stale.push_back(entry.path());
+        if (const std::string stem = file.stem().string(); isPlot(stem) || earlier.contains(stem))
+            stale.push_back(file);
     }
     return stale;
 }
