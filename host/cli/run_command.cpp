@@ -29,15 +29,21 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDatabaseName = "study.tsdb";
 
-fs::path prepareFolder(const std::string& folder) {
+/// Throws BadInput unless the folder is one, or can be made, that the outputs can be written into.
+void checkFolder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error))
+        return requireWritable(folder);
+    if (!fs::is_directory(folder, error))
+        throw BadInput(folder.string() + " is not a folder; give -o a folder for the results");
+    requireWritable(folder / "results.vtu");
+}
+
+/// Made only once there are outputs to go into it.
+void makeFolder(const fs::path& folder) {
     std::error_code error;
     if (!fs::exists(folder, error) && !fs::create_directory(folder, error))
-        throw BadInput("cannot make the folder " + folder + ": " + error.message() +
-                       "; give -o a folder whose parent exists");
-    if (!fs::is_directory(folder, error))
-        throw BadInput(folder + " is not a folder; give -o a folder for the results");
-    requireWritable(fs::path(folder) / "results.vtu");
-    return folder;
+        throw Failure("cannot make the folder " + folder.string() + ": " + error.message());
 }
 
 std::shared_ptr<SolidModel> readPart(const Study& study) {
@@ -199,7 +205,8 @@ void printTable(std::ostream& out, const StudyResults& results) {
 void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     constexpr int kAll = 100;
     const Study study = readStudy(options.study);
-    const fs::path folder = prepareFolder(options.output);
+    const fs::path folder = options.output;
+    checkFolder(folder);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
     const auto model = readPart(study);
     const std::vector<PlacedCondition> conditions = placeConditions(study, *model);
@@ -221,6 +228,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (results.displacement)
         arrays.push_back(*results.displacement);
 
+    makeFolder(folder);
     OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });

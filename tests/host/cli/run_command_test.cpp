@@ -204,8 +204,12 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     for (const auto& [study, message] : cases) {
         EXPECT_EQ(run(study), 2) << message;
         EXPECT_THAT(streams.read("err"), HasSubstr(message));
-        EXPECT_FALSE(std::filesystem::exists(folder.path("out/summary.json"))) << message;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << message;
     }
+    EXPECT_EQ(run(good, "part.step"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("part.step is not a folder"));
+    EXPECT_EQ(run(good, "nowhere/out"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("cannot write nowhere/out"));
 }
 
 TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) {
@@ -218,7 +222,7 @@ TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) 
     EXPECT_EQ(folder.read("out/summary.json"), earlier);
 }
 
-TEST_F(RunCommand, CtrlCStopsTheAnalysisAndLeavesTheEarlierResults) {
+TEST_F(RunCommand, CtrlCStopsTheAnalysisAndWritesNothing) {
     holedBlock(40, 20, 20, 5).writeStep(folder.path("part.step"));
     Cantilever study;
     study.accuracy = "accuracy = 1.0";
@@ -230,8 +234,7 @@ TEST_F(RunCommand, CtrlCStopsTheAnalysisAndLeavesTheEarlierResults) {
             std::this_thread::sleep_for(1ms);
         kill(child, SIGINT);
         EXPECT_EQ(exitCodeOf(child), 130) << stage << ": " << streams.read("err");
-        EXPECT_FALSE(std::filesystem::exists(folder.path("out/summary.json"))) << stage;
-        EXPECT_THAT(files(), ElementsAre()) << stage;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << stage;
     }
 }
 
