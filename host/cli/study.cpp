@@ -8,7 +8,6 @@
 #include <toml++/toml.h>
 
 #include <cmath>
-#include <ranges>
 #include <set>
 
 namespace tessara::host {
@@ -167,13 +166,6 @@ constexpr std::array kConditionTypes{
 
 constexpr std::array<std::string_view, 3> kEntityKeys{"vertices", "edges", "faces"};
 
-std::string namesOf(auto&& list, auto name) {
-    std::string text;
-    for (const auto& entry : list)
-        text += (text.empty() ? "" : ", ") + std::string(name(entry));
-    return text;
-}
-
 std::vector<EntityChoice> readEntities(TableReader& table, std::string_view key) {
     const toml::array* array = table.node(key)->as_array();
     if (!array || array->empty())
@@ -219,12 +211,14 @@ Condition readCondition(TableReader table, bool isSupport) {
     const auto known = std::ranges::find_if(kConditionTypes, [&](const ConditionType& entry) {
         return entry.name == type && entry.isSupport == isSupport;
     });
-    if (known == kConditionTypes.end())
-        table.fail("type", "unknown " + std::string(isSupport ? "support" : "load") + " '" + type + "'; one of " +
-                               namesOf(kConditionTypes | std::views::filter([&](const ConditionType& entry) {
-                                           return entry.isSupport == isSupport;
-                                       }),
-                                       [](const ConditionType& entry) { return entry.name; }));
+    if (known == kConditionTypes.end()) {
+        std::string names;
+        for (const ConditionType& entry : kConditionTypes)
+            if (entry.isSupport == isSupport)
+                names += (names.empty() ? "" : ", ") + std::string(entry.name);
+        table.fail("type",
+                   "unknown " + std::string(isSupport ? "support" : "load") + " '" + type + "'; one of " + names);
+    }
     Condition condition;
     condition.isSupport = isSupport;
     condition.type = type;

@@ -102,8 +102,10 @@ void applyMaterial(MaterialObject& material, const Study& study, Setter& set) {
         {MaterialProperty::Density, wanted.density.value_or(0.0)},
         {MaterialProperty::ThermalExpansion, wanted.thermalExpansion.value_or(0.0)},
     }};
-    for (const auto& [property, value] : properties)
-        set(values->getValue(property), value, [&](double given) { material.setValue(property, given); });
+    for (const auto& [property, value] : properties) {
+        const MaterialProperty which = property;
+        set(values->getValue(which), value, [&](double given) { material.setValue(which, given); });
+    }
 }
 
 void applyEnvironment(TSEnvironment& environment, const Study& study, Setter& set) {

@@ -71,10 +71,11 @@ protected:
     void SetUp() override { box(40, 4, 4).writeStep(folder.path("part.step")); }
 
     /// Starts the program in the folder, on its study.toml.
-    pid_t start(const std::string& output, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> arguments{TESSARA_ENGINE_DIR "/../../bin/tessara", "run", "study.toml", "-o", output};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
+    pid_t start(const std::string& output) const {
+        static const std::string program = TESSARA_ENGINE_DIR "/../../bin/tessara";
+        std::vector<std::string> arguments{program, "run", "study.toml", "-o", output};
         std::vector<char*> words;
+        words.reserve(arguments.size() + 1);
         for (std::string& argument : arguments)
             words.push_back(argument.data());
         words.push_back(nullptr);
