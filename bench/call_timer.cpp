@@ -37,7 +37,7 @@ struct Report {
             std::fclose(file);
         }
     }
-} report;
+} tallyReport;
 
 /// The definition that this library hides, in `library`, which the program has loaded by now. It is looked up there,
 /// since the engine's libraries are loaded privately, out of reach of RTLD_NEXT.
