@@ -1,13 +1,14 @@
 # make            install what is missing and build build/bin/tessara
 # make demo       analyse the example bracket
 # make test       run the tests
+# make bench      measure the program's speed against its targets (docs/performance.md)
 # make sanitize   run the tests under the address and undefined-behaviour sanitizers
 # make format     format the sources; check-format only checks, tidy runs clang-tidy
 
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
-.PHONY: all packages demo test sanitize format check-format tidy clean
+.PHONY: all packages demo test bench sanitize format check-format tidy clean
 
 all: build/build.ninja
 	cmake --build build --target tessara
@@ -25,6 +26,10 @@ demo: all
 test: build/build.ninja
 	cmake --build build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+bench: build/build.ninja
+	cmake --build build --target tessara servers call_timer
+	python3 bench/run.py build --json build/bench/figures.json
 
 sanitize: packages
 	cmake --preset sanitize
