@@ -15,7 +15,7 @@ namespace tessara::mesher {
 namespace {
 
 constexpr const char* kContext = " generating internal points ";
-constexpr PointAllocationFailure kNoPoint{kContext, 0, " Cannot allocate memory for MBPoint "};
+constexpr PointAllocationFailure kPointAllocation{kContext, 0, " Cannot allocate memory for MBPoint "};
 
 /// The sweep moves a layer or a line down by this share of the spacing until it cuts the boundary an even number of
 /// times; on a boundary that is not closed it gives up after so many tries and leaves the layer or line empty.
@@ -185,7 +185,7 @@ private:
                 position[axes_.d] = level;
                 position[axes_.f] = across;
                 position[axes_.e] = lower + p * length / (count + 1);
-                TS_TRY(addCandidatePoint(pointBins_, position, volume_, true, kNoPoint));
+                TS_TRY(addCandidatePoint(pointBins_, position, volume_, true, kPointAllocation));
             }
         }
         return Status::Ok;
@@ -322,7 +322,7 @@ public:
             TS_TRY(pointBins_.itemsInBoxF(around, near_,
                                           [&](const MBPoint* point) { return around.contains(point->position()); }));
             if (near_.empty())
-                TS_TRY(addCandidatePoint(pointBins_, at, volume_, true, kNoPoint));
+                TS_TRY(addCandidatePoint(pointBins_, at, volume_, true, kPointAllocation));
         }
         return Status::Ok;
     }
