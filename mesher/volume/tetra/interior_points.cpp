@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace tessara::mesher {
 
 namespace {
+
+constexpr const char* kContext = " generating internal points ";
+constexpr PointAllocationFailure kPointAllocation{kContext, 0, " Cannot allocate memory for MBPoint "};
 
 /// The sweep moves a layer or a line down by this share of the spacing until it cuts the boundary an even number of
 /// times; on a boundary that is not closed it gives up after so many tries and leaves the layer or line empty.
@@ -60,14 +64,17 @@ bool crossesLevel(double p, double q, double c) {
 class Sweep {
 public:
     Sweep(Topoid volume, const BinsXYZ<MBE2>& faceBins, double spacing, BinsXYZ<MBPoint>& pointBins)
-        : volume_(volume), faceBins_(faceBins), spacing_(spacing), pointBins_(pointBins) {
-        const auto reserve = static_cast<std::size_t>(std::max(faceBins.binCount(), 16));
-        layerE_.reserve(reserve);
-        layerF_.reserve(reserve);
-        lineE_.reserve(reserve);
-    }
+        : volume_(volume), faceBins_(faceBins), spacing_(spacing), pointBins_(pointBins) {}
 
     Status run() {
+        try {
+            const auto reserve = static_cast<std::size_t>(std::max(faceBins_.binCount(), 16));
+            layerE_.reserve(reserve);
+            layerF_.reserve(reserve);
+            lineE_.reserve(reserve);
+        } catch (const std::bad_alloc&) {
+            return fail(kContext, 0, " Cannot allocate memory for points ");
+        }
         std::array<double, 3> extent{};
         for (int axis = 0; axis < 3; ++axis) {
             double lower = 0.0, upper = 0.0;
@@ -178,17 +185,9 @@ private:
                 position[axes_.d] = level;
                 position[axes_.f] = across;
                 position[axes_.e] = lower + p * length / (count + 1);
-                TS_TRY(addPoint(position));
+                TS_TRY(addCandidatePoint(pointBins_, position, volume_, true, kPointAllocation));
             }
         }
-        return Status::Ok;
-    }
-
-    Status addPoint(const Point3& position) {
-        auto point = std::make_unique<MBPoint>(position, volume_);
-        point->setMovable(true);
-        TS_TRY(pointBins_.addToBin(position, point.get()));
-        static_cast<void>(point.release());
         return Status::Ok;
     }
 
@@ -203,9 +202,23 @@ private:
 
 } // namespace
 
+Status addCandidatePoint(BinsXYZ<MBPoint>& pointBins, const Point3& at, Topoid volume, bool movable,
+                         const PointAllocationFailure& onFailure) {
+    std::unique_ptr<MBPoint> point;
+    try {
+        point = std::make_unique<MBPoint>(at, volume);
+    } catch (const std::bad_alloc&) {
+        return fail(onFailure.context, onFailure.number, onFailure.message);
+    }
+    point->setMovable(movable);
+    TS_TRY(pointBins.addToBin(at, point.get()));
+    static_cast<void>(point.release());
+    return Status::Ok;
+}
+
 Status genInternalPoints(Topoid volume, const BinsXYZ<MBE2>& faceBins, double spacing, BinsXYZ<MBPoint>& pointBins) {
     if (!(spacing > 0.0))
-        return fail(" generating internal points ", 0, " The spacing of points is not positive ");
+        return fail(kContext, 0, " The spacing of points is not positive ");
     return Sweep(volume, faceBins, spacing, pointBins).run();
 }
 
@@ -308,12 +321,8 @@ public:
             around.inflate(0.25 * step);
             TS_TRY(pointBins_.itemsInBoxF(around, near_,
                                           [&](const MBPoint* point) { return around.contains(point->position()); }));
-            if (!near_.empty())
-                continue;
-            auto point = std::make_unique<MBPoint>(at, volume_);
-            point->setMovable(true);
-            TS_TRY(pointBins_.addToBin(at, point.get()));
-            static_cast<void>(point.release());
+            if (near_.empty())
+                TS_TRY(addCandidatePoint(pointBins_, at, volume_, true, kPointAllocation));
         }
         return Status::Ok;
     }

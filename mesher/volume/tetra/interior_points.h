@@ -8,6 +8,17 @@
 
 namespace tessara::mesher {
 
+/// What a failed allocation of a candidate point reports.
+struct PointAllocationFailure {
+    const char* context;
+    int number;
+    const char* message;
+};
+
+/// A new candidate point at `at` on the volume, handed to the bins, which own it from then on.
+Status addCandidatePoint(BinsXYZ<MBPoint>& pointBins, const Point3& at, Topoid volume, bool movable,
+                         const PointAllocationFailure& onFailure);
+
 /// Fills the boundary held by `faceBins` with movable points about `spacing` apart: layers across its longest extent,
 /// lines in each layer, and points along the parts of each line that lie inside. Fails on a cancel.
 Status genInternalPoints(Topoid volume, const BinsXYZ<MBE2>& faceBins, double spacing, BinsXYZ<MBPoint>& pointBins);

@@ -1,6 +1,10 @@
 #include "mesher/volume/tetra/inters_tet_data.h"
 
 #include "mesher/entities/mbe3.h"
+#include "mesher/volume/tetra/tet_planes.h"
+
+#include <algorithm>
+#include <new>
 
 namespace tessara::mesher {
 
@@ -66,11 +70,65 @@ constexpr int kMostTets = 4096;
 
 constexpr std::array<std::array<int, 3>, 4> kFaceSlots{{{4, 5, 6}, {4, 7, 8}, {5, 8, 9}, {6, 9, 7}}};
 
+/// Planes of a sub-tetrahedron through each corner: all but the one opposite it.
+constexpr std::array<std::array<int, 3>, 4> kPlanesAtCorner{{{0, 2, 3}, {0, 1, 3}, {0, 1, 2}, {1, 2, 3}}};
+
+bool isCornerOf(const SubTet& piece, const MBE0* node) {
+    return node && std::ranges::find(piece.nodes, node) != piece.nodes.end();
+}
+
 } // namespace
+
+bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double height) {
+    const TetPlanes planes = tetFacePlaneOffsets(piece.positions, height);
+    for (const MBE1* edge : edges) {
+        const auto [end0, end1] = edge->getMBE0s();
+        const Point3 mid = edge->getMidPoint();
+        const MBE0* atCorner = isCornerOf(piece, end0) ? end0 : isCornerOf(piece, end1) ? end1 : nullptr;
+        if (atCorner) {
+            // From a corner, the edge enters the piece when its middle lies within the planes that meet there.
+            const auto corner =
+                static_cast<std::size_t>(std::ranges::find(piece.nodes, atCorner) - piece.nodes.begin());
+            const auto values = planes.valuesAt(mid);
+            if (std::ranges::all_of(kPlanesAtCorner[corner],
+                                    [&](int plane) { return values[static_cast<std::size_t>(plane)] <= 0.0; }))
+                return true;
+            continue;
+        }
+        const auto a = planes.valuesAt(end0->getPosition()), b = planes.valuesAt(end1->getPosition());
+        if (edge->isStraight()) {
+            if (segmentIntersectsTet(a, b))
+                return true;
+            continue;
+        }
+        const auto m = planes.valuesAt(mid);
+        if (segmentIntersectsTet(a, m) || segmentIntersectsTet(m, b))
+            return true;
+    }
+    return false;
+}
 
 Status IntersTetData::setUp(const std::array<const MBE0*, 3>& baseNodes, const std::array<Point3, 3>& basePositions,
                             const std::array<const MBE1*, 3>& baseEdges, const MBE0* apexNode,
                             const Point3& apexPosition, double threshold, Box& box) {
+    try {
+        setUpRecord(baseNodes, basePositions, baseEdges, apexNode, apexPosition, threshold);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+    for (const auto& point : points_)
+        if (point)
+            box.extend(*point);
+    return Status::Ok;
+}
+
+Status IntersTetData::outOfMemory() {
+    return fail(kContext, 0, " Out of memory in IntersTetData");
+}
+
+void IntersTetData::setUpRecord(const std::array<const MBE0*, 3>& baseNodes, const std::array<Point3, 3>& basePositions,
+                                const std::array<const MBE1*, 3>& baseEdges, const MBE0* apexNode,
+                                const Point3& apexPosition, double threshold) {
     threshold_ = threshold;
     nodes_ = {baseNodes[0], baseNodes[1], baseNodes[2], apexNode};
     edges_ = {baseEdges[0], baseEdges[1], baseEdges[2], nullptr, nullptr, nullptr};
@@ -93,10 +151,6 @@ Status IntersTetData::setUp(const std::array<const MBE0*, 3>& baseNodes, const s
             whole[kFirstEdgeSlot + i] = kNoPoint;
     tets_.assign(1, whole);
     done_.assign(1, false);
-    for (const auto& point : points_)
-        if (point)
-            box.extend(*point);
-    return Status::Ok;
 }
 
 const Point3* IntersTetData::point(int index) const {
@@ -175,12 +229,7 @@ Status IntersTetData::splitByFace(int tet, int face) {
     std::array<SubTetRecord, 4> pieces;
     TS_TRY(applySplit(*this, tets_[static_cast<std::size_t>(tet)],
                       split_tables::kByFace[static_cast<std::size_t>(face)], pieces));
-    tets_[static_cast<std::size_t>(tet)] = pieces[0];
-    for (std::size_t p = 1; p < pieces.size(); ++p) {
-        tets_.push_back(pieces[p]);
-        done_.push_back(false);
-    }
-    return Status::Ok;
+    return place(tet, pieces);
 }
 
 Status IntersTetData::splitByEdge(int tet, int slot) {
@@ -189,9 +238,25 @@ Status IntersTetData::splitByEdge(int tet, int slot) {
     std::array<SubTetRecord, 2> pieces;
     TS_TRY(applySplit(*this, tets_[static_cast<std::size_t>(tet)],
                       split_tables::kByEdge[static_cast<std::size_t>(slot - kFirstEdgeSlot)], pieces));
+    return place(tet, pieces);
+}
+
+Status IntersTetData::place(int tet, std::span<const SubTetRecord> pieces) {
+    // Room first, growing as the vectors would, so that a failure leaves the record as it was.
+    const std::size_t need = tets_.size() + pieces.size() - 1;
+    try {
+        if (tets_.capacity() < need)
+            tets_.reserve(std::max(need, 2 * tets_.capacity()));
+        if (done_.capacity() < need)
+            done_.reserve(std::max(need, 2 * done_.capacity()));
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
     tets_[static_cast<std::size_t>(tet)] = pieces[0];
-    tets_.push_back(pieces[1]);
-    done_.push_back(false);
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        tets_.push_back(pieces[p]);
+        done_.push_back(false);
+    }
     return Status::Ok;
 }
 
@@ -234,7 +299,11 @@ Status IntersTetData::makeSplitPoint(int m, const SubTetRecord& record, int& ind
     const Point3 bent = asPoint3(x);
     if (bent.distance(pa->midpoint(*pb)) / length < threshold_)
         return Status::Ok;
-    points_.emplace_back(bent);
+    try {
+        points_.emplace_back(bent);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
     index = static_cast<int>(points_.size()) - 1;
     return Status::Ok;
 }

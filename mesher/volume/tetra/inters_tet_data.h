@@ -4,9 +4,11 @@
 
 #include "mesher/entities/mbe1.h"
 #include "mesher/foundation/box.h"
+#include "mesher/foundation/pointer_list.h"
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tessara::mesher {
@@ -39,6 +41,11 @@ struct SubTet {
     std::array<Point3, 4> positions;
 };
 
+/// Whether an edge of `edges` passes through the piece, whose planes are pushed out by `-height`. An edge from a
+/// corner of the piece enters it when its middle lies within the three planes that meet at that corner; any other is
+/// tested along its length, a curved one as its two halves.
+bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double height);
+
 class IntersTetData {
 public:
     static constexpr int kNoPoint = 10;
@@ -67,6 +74,12 @@ public:
     const Point3* point(int index) const;
 
 private:
+    void setUpRecord(const std::array<const MBE0*, 3>& baseNodes, const std::array<Point3, 3>& basePositions,
+                     const std::array<const MBE1*, 3>& baseEdges, const MBE0* apexNode, const Point3& apexPosition,
+                     double threshold);
+    /// The first piece takes the place of the split one; the others follow the last.
+    Status place(int tet, std::span<const SubTetRecord> pieces);
+    static Status outOfMemory();
     static bool hasEdgePoints(const SubTetRecord& record);
 
     std::array<const MBE0*, 4> nodes_{};

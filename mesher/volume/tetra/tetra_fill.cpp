@@ -12,6 +12,7 @@
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
 #include <cmath>
+#include <new>
 
 namespace tessara::mesher {
 
@@ -92,7 +93,12 @@ Status enterFront(PointerList<MBE2>& boundaryFaces, const LinkSets& links, const
     MBE2::setMetricMode(MetricMode::WeightedArea);
     sortPointerListOnMetric(boundaryFaces);
     TS_TRY(attachLinksAndNotify(boundaryFaces, links.faces));
-    const EntityClosure closure = gatherClosureOfMBE2Queue(faceQueue);
+    EntityClosure closure;
+    try {
+        closure = gatherClosureOfMBE2Queue(faceQueue);
+    } catch (const std::bad_alloc&) {
+        return fail(" volume meshing ", 0, " Cannot allocate memory for list ");
+    }
     TS_TRY(attachLinksAndNotify(closure.nodes, links.nodes));
     TS_TRY(attachLinksAndNotify(closure.edges, links.edges));
     return Status::Ok;

@@ -2,6 +2,7 @@
 
 #include "mesher/attributes/options.h"
 #include "mesher/entities/gather.h"
+#include "mesher/volume/tetra/interior_points.h"
 #include "mesher/volume/tetra/tetra.h"
 
 #include <cmath>
@@ -131,10 +132,8 @@ Status Tetra::reseedAroundFace(bool model, int failures) {
         MBE3* tet = MBE3::findById(id);
         if (!tet)
             continue;
-        auto point = std::make_unique<MBPoint>(tet->getCentroid(), in_.volume);
-        point->setMovable(true);
-        TS_TRY(in_.pointBins.addToBin(point->position(), point.get()));
-        static_cast<void>(point.release());
+        TS_TRY(addCandidatePoint(in_.pointBins, tet->getCentroid(), in_.volume, true,
+                                 {kContext, 1, " Cannot allocate memory for MBPoint "}));
         TS_TRY(tet->release());
     }
     face = nullptr; // it may be gone
@@ -185,10 +184,8 @@ Status Tetra::reseedAroundFace(bool model, int failures) {
                 if (!(quadTetQuality(tet, lengths) > 0.0))
                     continue;
             }
-            auto point = std::make_unique<MBPoint>(at, in_.volume);
-            point->setMovable(false);
-            TS_TRY(in_.pointBins.addToBin(at, point.get()));
-            static_cast<void>(point.release());
+            TS_TRY(addCandidatePoint(in_.pointBins, at, in_.volume, false,
+                                     {"MBE2", 9, " Cannot allocate memory for mbpoint"}));
         }
     }
 

@@ -37,14 +37,6 @@ int listLength(int count) {
     return count / 5 < 10 ? 10 : (count / 5 / 10) * 10;
 }
 
-Status newPointIn(BinsXYZ<MBPoint>& bins, const Point3& at, Topoid volume, bool movable) {
-    auto point = std::make_unique<MBPoint>(at, volume);
-    point->setMovable(movable);
-    TS_TRY(bins.addToBin(at, point.get()));
-    static_cast<void>(point.release());
-    return Status::Ok;
-}
-
 /// The centroid of the centroids of the four faces.
 Point3 faceCentroidOf(const MBE3& tet) {
     Vector3 sum;
@@ -148,7 +140,8 @@ Status Tetra::run() {
             }
             lastShare = share;
         }
-        if (!restarted && (deletedTets_ > most || filled > 1.05)) {
+        // A fill that overshoots, or that has deleted too much, gets one fresh start; after any start it has failed.
+        if (deletedTets_ > most || filled > 1.05) {
             if (restarts != 0) {
                 status = fail(kContext, 1, kMeshFailure);
                 break;
@@ -370,7 +363,8 @@ Status Tetra::thinAroundFront() {
             MBE3* tet = MBE3::findById(id);
             if (!tet)
                 continue;
-            TS_TRY(newPointIn(in_.pointBins, faceCentroidOf(*tet), in_.volume, true));
+            TS_TRY(addCandidatePoint(in_.pointBins, faceCentroidOf(*tet), in_.volume, true,
+                                     {kContext, 1, " Cannot allocate memory for MBPoint "}));
             TS_TRY(tet->release());
         }
     }

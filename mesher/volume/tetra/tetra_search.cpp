@@ -17,9 +17,6 @@ namespace {
 constexpr std::array<std::array<int, 3>, 3> kSideCorners{{{0, 2, 3}, {2, 1, 3}, {1, 0, 3}}};
 constexpr double kSplitThreshold = IntersTetData::kDefaultThreshold;
 
-/// Planes of a sub-tetrahedron through each corner: all but the one opposite it.
-constexpr std::array<std::array<int, 3>, 4> kPlanesAtCorner{{{0, 2, 3}, {0, 1, 3}, {0, 1, 2}, {1, 2, 3}}};
-
 /// The tetrahedron on `base` in the order in which it is measured and built: (node 0, node 2, node 1, apex).
 TetCandidate measuredTet(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex) {
     TetCandidate tet({base.positions[0], base.positions[2], base.positions[1], apex});
@@ -33,40 +30,6 @@ TetCandidate measuredTet(const GrowthTriangle& base, const MBE0* apexNode, const
         tet.midPoints[static_cast<std::size_t>(i)] = edge ? edge->getMidPosition() : nullptr;
     }
     return tet;
-}
-
-bool isCornerOf(const SubTet& piece, const MBE0* node) {
-    return node && std::ranges::find(piece.nodes, node) != piece.nodes.end();
-}
-
-/// Whether an edge of the front passes through the piece, whose planes are pushed out by `-height`.
-bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double height) {
-    const TetPlanes planes = tetFacePlaneOffsets(piece.positions, height);
-    for (const MBE1* edge : edges) {
-        const auto [end0, end1] = edge->getMBE0s();
-        const Point3 mid = edge->getMidPoint();
-        const MBE0* atCorner = isCornerOf(piece, end0) ? end0 : isCornerOf(piece, end1) ? end1 : nullptr;
-        if (atCorner) {
-            // From a corner, the edge enters the piece when its middle lies within the planes that meet there.
-            const auto corner =
-                static_cast<std::size_t>(std::ranges::find(piece.nodes, atCorner) - piece.nodes.begin());
-            const auto values = planes.valuesAt(mid);
-            if (std::ranges::all_of(kPlanesAtCorner[corner],
-                                    [&](int plane) { return values[static_cast<std::size_t>(plane)] <= 0.0; }))
-                return true;
-            continue;
-        }
-        const auto a = planes.valuesAt(end0->getPosition()), b = planes.valuesAt(end1->getPosition());
-        if (edge->isStraight()) {
-            if (segmentIntersectsTet(a, b))
-                return true;
-            continue;
-        }
-        const auto m = planes.valuesAt(mid);
-        if (segmentIntersectsTet(a, m) || segmentIntersectsTet(m, b))
-            return true;
-    }
-    return false;
 }
 
 } // namespace

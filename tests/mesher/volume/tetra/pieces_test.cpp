@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <random>
 
 namespace tessara::testing {
@@ -170,6 +171,43 @@ TEST(IntersTetData, SplitsACurvedCandidateUntilNoPieceHasAnEdgePoint) {
     }
     // The pieces hold the bulge too.
     EXPECT_GT(sum / whole, 1.0);
+}
+
+TEST(SubTetHitsEdges, AnEdgeFromACornerEntersWhereItsMiddleLiesWithinThePlanesThroughThatCorner) {
+    const MeshRun run;
+    MBE0& corner = run.node({0, 0, 0});
+    const SubTet piece{.nodes = {&corner, nullptr, nullptr, nullptr},
+                       .positions = {Point3(0, 0, 0), Point3(0, 4, 0), Point3(4, 0, 0), Point3(1, 1, 3)}};
+    struct Case {
+        const char* name;
+        std::optional<Point3> from; ///< the piece's corner when none
+        Point3 to;
+        std::optional<Point3> bulge; ///< the mid-side point of a curved edge
+        double height;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"from the corner into the piece", {}, {2, 2, 2}, {}, 0.0, true},
+        {"from the corner below the base", {}, {2, 2, -2}, {}, 0.0, false},
+        {"from the corner out through the far face", {}, {6, 6, 2}, {}, 0.0, true},
+        {"through the piece", Point3(1, 1, -1), {1, 1, 2}, {}, 0.0, true},
+        {"beside the piece", Point3(-2, 1, 1), {1, -2, 1}, {}, 0.0, false},
+        {"bent into the piece", Point3(-2, 1, 1), {1, -2, 1}, Point3(1, 1, 1), 0.0, true},
+        {"just under the base", Point3(0.5, 0.5, -0.05), {2, 0.5, -0.05}, {}, 0.0, false},
+        {"just under the base of the grown piece", Point3(0.5, 0.5, -0.05), {2, 0.5, -0.05}, {}, -0.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MBE0& from = c.from ? run.node(*c.from) : corner;
+        MBE0& to = run.node(c.to);
+        MBE1* edge = c.bulge ? MBE1::initWithMidPoint(MeshRun::kVolume, from, to,
+                                                      std::make_unique<MBPoint>(*c.bulge, MeshRun::kVolume))
+                             : MBE1::initStraight(MeshRun::kVolume, from, to);
+        ASSERT_NE(edge, nullptr);
+        PointerList<MBE1> edges;
+        edges.append(edge);
+        EXPECT_EQ(subTetHitsEdges(piece, edges, c.height), c.hit);
+    }
 }
 
 } // namespace
