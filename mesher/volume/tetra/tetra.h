@@ -39,7 +39,6 @@ private:
     Status makeInternalPoints();
     Status searchFace(bool& found, Candidate& chosen);
     Status buildTet(const Candidate& chosen);
-    Status controlStall(bool& restarted);
     Status restart(int restarts);
     Status thinAroundFront();
     Status checkLists() const;

@@ -29,7 +29,8 @@ std::int64_t secondsNow() {
 
 int readTrans() {
     const auto value = readNumberSetting("tsmesh trans");
-    return value ? std::clamp(static_cast<int>(*value), 0, 10) : 2;
+    // Clamped as a double first: a huge setting does not fit an int.
+    return value ? static_cast<int>(std::clamp(*value, 0.0, 10.0)) : 2;
 }
 
 /// List lengths follow a fifth of the count, in tens.
