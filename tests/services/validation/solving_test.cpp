@@ -169,6 +169,53 @@ TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
     expectNothingLeftOpen(study.path.validation);
 }
 
+/// Without a support no load can be carried onto the mesh. The table, solutions and results made from the old loads are
+/// taken back at the next update, which fails; from then on the study reads as one that never had a support.
+TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
+    StudyInputs inputs{.modes = {1}, .secondValidation = true};
+    Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    for (const ObjectId support : study.supports)
+        currentDatabase()->remove(support);
+    study.supports.clear();
+    inputs.supports = 0;
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    {
+        const auto environment = read<TSEnvironment>(study.path.environment);
+        EXPECT_EQ(environment->getLoadTable(), 0U);
+        EXPECT_EQ(environment->getSolution(), 0U);
+        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+    }
+    expectNothingLeftOpen(study.path.validation);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+
+    const Study unsupported = buildStudy(live_, inputs);
+    EXPECT_EQ(update(unsupported.path.validation), StepResult::Done);
+    EXPECT_EQ(update(unsupported.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(unsupported.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(unsupported.secondValidation));
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result.rows, 0) << static_cast<int>(result.type);
+
+    // A support again: everything is made afresh.
+    study.supports.push_back(addSupport(live_, study.path.environment));
+    inputs.supports = 1;
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    const Study supported = buildStudy(live_, inputs);
+    ASSERT_EQ(update(supported.path.validation), StepResult::Done);
+    ASSERT_EQ(update(supported.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(supported.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(supported.secondValidation));
+}
+
 /// Stops the run at each of its reports in turn, and makes each call of the fakes fail in turn. Every stop leaves
 /// nothing open, and a later update gives what an undisturbed run gives.
 TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
