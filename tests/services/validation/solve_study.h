@@ -32,6 +32,8 @@ struct Study {
     ObjectId secondValidation = 0;
     std::vector<ObjectId> forces;
     std::vector<ObjectId> supports;
+    /// The results asked for in `StudyInputs::results`, in their order.
+    std::vector<ObjectId> results;
 };
 
 inline constexpr Topoid kLoadedFace = makeTopoid(kFaceDimension, 3);
@@ -52,7 +54,7 @@ inline ObjectId addSupport(LiveProject& live, ObjectId environment) {
 
 inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
     const Transaction transaction;
-    Study study{addProjectPath(), 0, {}, {}};
+    Study study{addProjectPath(), 0, {}, {}, {}};
     edit<TSModel>(study.path.model, [&](TSModel& model) {
         model.setAccuracy(inputs.accuracy);
         model.setMeshFlag(inputs.adaptive);
@@ -65,7 +67,7 @@ inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
     for (int i = 0; i < inputs.supports; ++i)
         study.supports.push_back(addSupport(live, study.path.environment));
     for (const ResultType type : inputs.results)
-        addResult(study.path.validation, type);
+        study.results.push_back(addResult(study.path.validation, type));
     for (const int mode : inputs.modes)
         addResult(study.path.validation, ResultType::FrequencyMode, mode);
     for (const double share : inputs.topologies)

@@ -1,3 +1,4 @@
+#include "framework/base/memory_archive.h"
 #include "interfaces/calculations.h"
 #include "interfaces/service.h"
 #include "interfaces/service_manager.h"
@@ -80,7 +81,7 @@ TEST_F(Solving, AValidationWithoutABranchIsAFailure) {
     EXPECT_EQ(update(999), StepResult::Failed);
 }
 
-constexpr int kEditKinds = 8;
+constexpr int kEditKinds = 11;
 
 /// One edit of the kinds that the branches watch, made both to the live study and to its inputs.
 void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study, StudyInputs& inputs) {
@@ -129,11 +130,40 @@ void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study,
         inputs.accuracy = value / 4.0;
         edit<TSModel>(path.model, [&](TSModel& model) { model.setAccuracy(inputs.accuracy); });
         return;
-    default:
+    case 7:
         inputs.gravity[1] += value;
         edit<TSEnvironment>(path.environment, [&](TSEnvironment& e) { e.setVectorA(inputs.gravity); });
         return;
+    case 8: {
+        // Results keep no values over a save and load; every post is due again.
+        TSMemoryArchive archive;
+        ASSERT_TRUE(live.database().save(archive));
+        ASSERT_TRUE(live.database().load(archive));
+        return;
     }
+    case 9: {
+        constexpr std::array kTypes{ResultType::StressXX, ResultType::MaxPrincipalStress, ResultType::DeformationZ};
+        inputs.results.push_back(kTypes[pick(kTypes.size())]);
+        study.results.push_back(addResult(path.validation, inputs.results.back()));
+        return;
+    }
+    default:
+        if (study.results.size() > 1) {
+            const std::size_t i = pick(study.results.size());
+            currentDatabase()->remove(study.results[i]);
+            study.results.erase(study.results.begin() + static_cast<std::ptrdiff_t>(i));
+            inputs.results.erase(inputs.results.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+}
+
+std::vector<ResultView> sortedResultsOf(ObjectId validation) {
+    std::vector<ResultView> views = resultsOf(validation);
+    std::ranges::sort(views, {}, [](const ResultView& view) {
+        return std::tuple(view.type, view.validity, view.min, view.max, view.rows, view.firstValue);
+    });
+    return views;
 }
 
 TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
@@ -158,7 +188,8 @@ TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
         const Study fresh = buildStudy(live_, inputs);
         ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
-        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        // Results asked for later stand after the modes; the order is not what is compared.
+        EXPECT_EQ(sortedResultsOf(study.path.validation), sortedResultsOf(fresh.path.validation));
         EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
 
         fakeScript.calls.clear();
