@@ -1,5 +1,6 @@
 #include "services/validation/withdrawn_analysis.h"
 
+#include "interfaces/answers.h"
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/result.h"
@@ -13,20 +14,31 @@ void removeObject(ObjectId id) {
         currentDatabase()->remove(id);
 }
 
+void withdrawResult(ObjectId id) {
+    const auto result = lookupForWrite<TSResult>(id);
+    if (!result)
+        return;
+    // The results object goes with it.
+    result->setResultsObject(0);
+    result->setMinValidity(0);
+    result->setMaxValidity(0);
+    result->setMin(0.0);
+    result->setMax(0.0);
+}
+
+/// The results of the validation, and the evaluations of its answers.
 void withdrawResults(ObjectId validation) {
     TSIdList children;
     if (const auto read = lookupForRead<TSValidationItem>(validation))
         children = read->getChildren();
     for (const ObjectId child : children) {
-        const auto result = lookupForWrite<TSResult>(child);
-        if (!result)
-            continue;
-        // The results object goes with it.
-        result->setResultsObject(0);
-        result->setMinValidity(0);
-        result->setMaxValidity(0);
-        result->setMin(0.0);
-        result->setMax(0.0);
+        ObjectId part = 0;
+        if (const auto answer = lookupForRead<TSAnswer>(child))
+            part = answer->getPart();
+        if (const auto evaluated = lookupForWrite<TSSubAnswer>(part))
+            evaluated->discardEvaluation();
+        else
+            withdrawResult(child);
     }
     if (const auto write = lookupForWrite<TSValidationItem>(validation))
         write->setParameters({});
