@@ -168,10 +168,11 @@ std::vector<ResultView> sortedResultsOf(ObjectId validation) {
 
 TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
     std::mt19937 random(20261228);
-    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true};
+    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true, .secondEnvironment = true};
     Study study = buildStudy(live_, inputs);
     ASSERT_EQ(update(study.path.validation), StepResult::Done);
     ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    ASSERT_EQ(update(study.otherEnvironmentValidation), StepResult::Done);
     for (int round = 0; round < 30; ++round) {
         std::string edits = "round " + std::to_string(round) + ", edits";
         for (int edit = 0; edit < 1 + round % 3; ++edit) {
@@ -185,16 +186,20 @@ TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
             edits += " " + call;
         SCOPED_TRACE(edits);
         ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+        ASSERT_EQ(update(study.otherEnvironmentValidation), StepResult::Done);
         const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.otherEnvironmentValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
         // Results asked for later stand after the modes; the order is not what is compared.
         EXPECT_EQ(sortedResultsOf(study.path.validation), sortedResultsOf(fresh.path.validation));
         EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+        EXPECT_EQ(resultsOf(study.otherEnvironmentValidation), resultsOf(fresh.otherEnvironmentValidation));
 
         fakeScript.calls.clear();
         EXPECT_EQ(update(study.path.validation), StepResult::Done);
         EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        EXPECT_EQ(update(study.otherEnvironmentValidation), StepResult::Done);
         EXPECT_THAT(fakeScript.calls, IsEmpty()) << "a second update runs nothing";
     }
     expectNothingLeftOpen(study.path.validation);
