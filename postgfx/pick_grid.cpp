@@ -48,6 +48,11 @@ bool PickGrid::Entry::sameTarget(const Entry& other) const {
     return polygon == other.polygon;
 }
 
+void PickGrid::Entry::draw(const PostModel& model, PostRenderer& renderer) const {
+    if (!vertex && polygon && model.coordinates())
+        drawWholePolygon(renderer, model, *polygon, nullptr, std::nullopt);
+}
+
 PickGrid::~PickGrid() {
     for (auto& [polygon, range] : gridded_)
         polygon->enterGrid(nullptr);
@@ -282,6 +287,11 @@ std::int32_t PickGrid::pickedValue(double* value) const {
             return 1;
         }
     return 0;
+}
+
+void PickGrid::drawPicked(PostRenderer& renderer) const {
+    if (!current_.empty())
+        current_.front().draw(model_, renderer);
 }
 
 bool PickGrid::isHeld(const PostPolygon* polygon) const {

@@ -186,6 +186,25 @@ TEST(ProbeLine, SegmentsCoverTheChordOnce) {
     EXPECT_NEAR(segmentLength(box.model, probe.segments()), 1.2, kTight);
 }
 
+TEST(ProbeLine, ALineAlongMeshEdgesIsCoveredOnce) {
+    BoxModel box(kBox, kCells, linearInX);
+    ASSERT_EQ(box.model.selectDisplay(post_display::kProbeLine), 1);
+    ProbeLineDisplay& probe = *box.model.probeLine();
+    // Along grid lines inside the box, where four or more elements meet, along a cube's diagonal, and along an
+    // edge of the box's surface.
+    const std::pair<Xyz, Xyz> lines[]{
+        {{2.0 / 3, 0.5, 0.2}, {0, 0, 1}},
+        {{0.1, 0.5, 2.0 / 3}, {1, 0, 0}},
+        {{2.0 / 3, 0.5, 1.0 / 3}, {2.0 / 3, 0.5, 1.0 / 3}},
+        {{0, 0, 0.4}, {0, 0, 1}},
+    };
+    for (const auto& [point, direction] : lines) {
+        probe.setProbeLine(point, direction);
+        EXPECT_NEAR(segmentLength(box.model, probe.segments()), chordLength(point, direction), kTight)
+            << "through " << point[0] << " " << point[1] << " " << point[2];
+    }
+}
+
 TEST(ProbeLine, ReferenceDirectionFollowsTheDirection) {
     const std::pair<Xyz, Xyz> cases[]{
         {{1, 0, 0}, {0, 1, 1}}, {{0, 1, 0}, {1, 0, 1}}, {{0, 0, 1}, {1, 1, 0}},

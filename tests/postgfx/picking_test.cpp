@@ -64,6 +64,39 @@ TEST(Picking, ACornerInsideTheRectangleIsPickedAsItself) {
     }
 }
 
+TEST(Picking, ThePickedFaceIsDrawnWholeAndAPickedCornerNotAtAll) {
+    PickedBox box;
+    RecordingRenderer shown;
+    box.model.pickGrid().drawPicked(shown);
+    EXPECT_EQ(shown.calls(), 0) << "nothing is picked yet";
+
+    ASSERT_EQ(box.pickAt(0.83, 0.61), post_pick::kNewPick);
+    box.model.pickGrid().drawPicked(shown);
+    ASSERT_EQ(shown.polygons.size(), 1u);
+    const auto& face = shown.polygons.front();
+    ASSERT_EQ(face.positions.size(), 6u) << "the face with its mid-side nodes";
+    EXPECT_EQ(face.vectors.size(), 6u);
+    EXPECT_TRUE(std::ranges::all_of(face.positions, [](const Xyz& p) { return p[2] == kBox[2]; }));
+    // Half of a cell of the front face, and the picked point inside it.
+    EXPECT_NEAR(polygonArea(face.positions), (2.0 / 3) * 0.5 / 2, kTight);
+    const double x = 0.83;
+    const double y = 0.61;
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[0] <= x; }));
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[0] >= x; }));
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[1] <= y; }));
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[1] >= y; }));
+
+    shown.clear();
+    ASSERT_EQ(box.pickAt(2.0 / 3 + 0.001, 0.5 - 0.001), post_pick::kNewPick);
+    box.model.pickGrid().drawPicked(shown);
+    EXPECT_EQ(shown.calls(), 0) << "a corner";
+
+    box.pickAt(0.83, 0.61);
+    box.model.releaseCoordinates();
+    box.model.pickGrid().drawPicked(shown);
+    EXPECT_EQ(shown.calls(), 0) << "without coordinates";
+}
+
 TEST(Picking, NothingIsPickedOffTheModelOrBeforeAnythingIsGridded) {
     BoxModel box(kBox, kCells, field);
     RecordingRenderer renderer;
