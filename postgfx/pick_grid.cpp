@@ -53,6 +53,10 @@ void PickGrid::Entry::draw(const PostModel& model, PostRenderer& renderer) const
         drawWholePolygon(renderer, model, *polygon, nullptr, std::nullopt);
 }
 
+std::int32_t PickGrid::Entry::targetIndex() const {
+    return vertex ? vertex->nodeIndex() : polygon->element();
+}
+
 PickGrid::~PickGrid() {
     for (auto& [polygon, range] : gridded_)
         polygon->enterGrid(nullptr);
@@ -287,6 +291,10 @@ std::int32_t PickGrid::pickedValue(double* value) const {
             return 1;
         }
     return 0;
+}
+
+std::int32_t PickGrid::pickedIndex() const {
+    return current_.empty() ? -1 : current_.front().targetIndex();
 }
 
 void PickGrid::drawPicked(PostRenderer& renderer) const {
