@@ -327,6 +327,10 @@ ResultRequest readResult(TableReader table) {
         const double reduction = table.requiredNumber("volume_reduction", "the share of the volume to remove");
         if (!(reduction > 0 && reduction < 1))
             table.fail("volume_reduction", "the share of the volume to remove lies between 0 and 1");
+        // The optimiser takes whole percents; anything finer would be cut off without a word.
+        constexpr double kPercent = 100.0;
+        if (std::abs(reduction * kPercent - std::round(reduction * kPercent)) > 1e-6)
+            table.fail("volume_reduction", "the share of the volume to remove is a whole percent, such as 0.3");
         result.controlValue = reduction;
     } else if (result.engineType == ResultType::FrequencyMode) {
         constexpr double kModes = 6;
