@@ -469,6 +469,12 @@ void checkNames(const Study& study) {
         // results.vtu holds the displacements under this name.
         if (result.name == "displacement")
             throw BadInput(result.place.problem("the name 'displacement' is taken by the displacements; give another"));
+        // The plots' pictures are plot-1.png, plot-2.png and so on: a result's picture of such a name would be lost.
+        const std::string_view name = result.name;
+        if (name.starts_with("plot-") && name.size() > 5 &&
+            std::ranges::all_of(name.substr(5), [](char c) { return c >= '0' && c <= '9'; }))
+            throw BadInput(
+                result.place.problem("the name '" + result.name + "' is that of a plot's picture; give another"));
     }
     for (const PlotRequest& plot : study.plots)
         if (!names.contains(plot.result))
