@@ -198,9 +198,11 @@ std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const
     Legend legend{result.name, result.unit, result.note, result.minimum, result.maximum, {}, {}, {}};
     {
         const ModelLoan loan(*model, coordinates, result.values);
-        // A constant field has no range to spread over the scale: the model gives every node the lowest band.
+        // A constant field has no range to spread over the scale: the model gives every node the lowest band, drawn in
+        // the colour that marks neither a high stress nor a low safety factor.
         const bool constant = isConstant(result);
-        model->setColourScale(post_colour_scale::kTenSteps, result.lowIsCritical ? kReversedColourScale : 0, &renderer,
+        const bool reversed = result.lowIsCritical && !constant;
+        model->setColourScale(post_colour_scale::kTenSteps, reversed ? kReversedColourScale : 0, &renderer,
                               result.minimum, constant ? result.minimum : result.maximum, 1);
         legend.scale = renderer.colourScale();
         const Rgb bandColour = bandColourOf(legend.scale, result, view);
