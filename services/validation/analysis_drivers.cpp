@@ -114,6 +114,14 @@ public:
     explicit KindDriver(const KindSteps& steps) : steps_(steps) {}
 
     StepResult solve() override {
+        if (branch_->holdsSolutionsWithoutMaterial()) {
+            // Nothing can be solved without a material, as in a new branch; but what was solved with the old one must
+            // not stand for it.
+            const ObjectId environment = branch_->environment();
+            withdrawSolutions(*branches_, environment);
+            branches_->recheck(environment, ClassId::Environment);
+            return StepResult::Failed;
+        }
         if (!((*branch_.*steps_.solverNeedsRun)() && (*branch_.*steps_.canRunSolver)())) {
             (*branch_.*steps_.updateRequestCount)();
             return StepResult::Done;

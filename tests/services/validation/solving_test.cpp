@@ -252,6 +252,61 @@ TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
     EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(supported.secondValidation));
 }
 
+/// Without a material nothing can be solved, whether the material leaves the database or the prototype lets go of it.
+/// The solutions and results made with it are taken back at the next update, which fails; the load table, which does
+/// not depend on it, stays. From then on the study reads as one that never had a material, and a material again makes
+/// everything as in a fresh study.
+TEST_F(Solving, AStudyThatLosesItsMaterialKeepsNothingThatLooksCurrent) {
+    for (const auto& [loss, adaptive] :
+         {std::pair{MaterialLoss::Removed, false}, std::pair{MaterialLoss::Unlinked, true}}) {
+        SCOPED_TRACE(adaptive ? "unlinked, adaptive" : "removed");
+        StudyInputs inputs{.adaptive = adaptive, .modes = {1}, .secondValidation = true};
+        Study study = buildStudy(live_, inputs);
+        ASSERT_EQ(update(study.path.validation), StepResult::Done);
+        ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+        const ObjectId table = read<TSEnvironment>(study.path.environment)->getLoadTable();
+        ASSERT_NE(table, 0U);
+        loseMaterial(study, loss);
+
+        fakeScript.calls.clear();
+        EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+        {
+            const auto environment = read<TSEnvironment>(study.path.environment);
+            EXPECT_EQ(environment->getLoadTable(), table);
+            EXPECT_EQ(environment->getSolution(), 0U);
+            EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+        }
+        expectNothingLeftOpen(study.path.validation);
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+
+        const Study withoutMaterial = buildStudy(live_, inputs);
+        loseMaterial(withoutMaterial, loss);
+        EXPECT_EQ(update(withoutMaterial.path.validation), StepResult::Done);
+        EXPECT_EQ(update(withoutMaterial.secondValidation), StepResult::Done);
+        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(withoutMaterial.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(withoutMaterial.secondValidation));
+        for (const ResultView& result : resultsOf(study.path.validation))
+            EXPECT_EQ(result.rows, 0) << static_cast<int>(result.type);
+
+        giveMaterial(study, inputs);
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+        ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
+        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+        fakeScript.calls.clear();
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+    }
+}
+
 /// Stops the run at each of its reports in turn, and makes each call of the fakes fail in turn. Every stop leaves
 /// nothing open, and a later update gives what an undisturbed run gives.
 TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
