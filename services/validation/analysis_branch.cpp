@@ -292,7 +292,9 @@ bool AnalysisBranch::holdsSolutionsWithoutMaterial() const {
 BranchStatus AnalysisBranch::branchStatus() const {
     if (mesherNeedsRun() && canRunMesher())
         return BranchStatus::MesherDue;
-    if (loadTransferNeedsRun() && canRunLoadTransfer())
+    // A mesher that must run here cannot: the mesh there is was made of a part that the prototype no longer has, and
+    // no load is carried onto it.
+    if (loadTransferNeedsRun() && canRunLoadTransfer() && !mesherNeedsRun())
         return BranchStatus::SolveDue;
     // A load table or solution of loads that can no longer be transferred is due to be withdrawn.
     if (loadTransferNeedsRun() && holdsAnalysisOutputs(environment()))

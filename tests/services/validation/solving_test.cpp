@@ -252,6 +252,53 @@ TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
     EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(supported.secondValidation));
 }
 
+/// A prototype that lets go of its part leaves a mesh of a part that is no longer there: no load is carried onto it.
+/// The table, solutions and results made on it are taken back at the next update, which fails; from then on the study
+/// reads as one that never had a part, and the part again makes everything as in a fresh study.
+TEST_F(Solving, AStudyThatLosesItsPartKeepsNothingThatLooksCurrent) {
+    const auto setPart = [](const Study& study, const ValueKey& part) {
+        const Transaction transaction;
+        edit<TSPrototype>(study.path.prototype, [&](TSPrototype& prototype) { prototype.setPartReference(part); });
+    };
+    const StudyInputs inputs{.modes = {1}, .secondValidation = true};
+    const Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    setPart(study, {});
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    {
+        const auto environment = read<TSEnvironment>(study.path.environment);
+        EXPECT_EQ(environment->getLoadTable(), 0U);
+        EXPECT_EQ(environment->getSolution(), 0U);
+        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+    }
+    expectNothingLeftOpen(study.path.validation);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+
+    const Study withoutPart = buildStudy(live_, inputs);
+    setPart(withoutPart, {});
+    EXPECT_EQ(update(withoutPart.path.validation), StepResult::Done);
+    EXPECT_EQ(update(withoutPart.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(withoutPart.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(withoutPart.secondValidation));
+
+    setPart(study, kTestPart);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    const Study fresh = buildStudy(live_, inputs);
+    ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+    ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+}
+
 /// Without a material nothing can be solved, whether the material leaves the database or the prototype lets go of it.
 /// The solutions and results made with it are taken back at the next update, which fails; the load table, which does
 /// not depend on it, stays. From then on the study reads as one that never had a material, and a material again makes
