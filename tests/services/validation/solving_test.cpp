@@ -304,10 +304,9 @@ TEST_F(Solving, AStudyThatLosesItsPartKeepsNothingThatLooksCurrent) {
 /// not depend on it, stays. From then on the study reads as one that never had a material, and a material again makes
 /// everything as in a fresh study.
 TEST_F(Solving, AStudyThatLosesItsMaterialKeepsNothingThatLooksCurrent) {
-    for (const auto& [loss, adaptive] :
-         {std::pair{MaterialLoss::Removed, false}, std::pair{MaterialLoss::Unlinked, true}}) {
-        SCOPED_TRACE(adaptive ? "unlinked, adaptive" : "removed");
-        StudyInputs inputs{.adaptive = adaptive, .modes = {1}, .secondValidation = true};
+    for (const MaterialLoss loss : {MaterialLoss::Removed, MaterialLoss::Unlinked}) {
+        SCOPED_TRACE(loss == MaterialLoss::Removed ? "removed" : "unlinked");
+        const StudyInputs inputs{.modes = {1}, .secondValidation = true};
         Study study = buildStudy(live_, inputs);
         ASSERT_EQ(update(study.path.validation), StepResult::Done);
         ASSERT_EQ(update(study.secondValidation), StepResult::Done);
@@ -460,6 +459,41 @@ TEST_F(AdaptiveSolving, ALargeErrorRefinesAsOftenAsAllowedAndEverythingEndsOnThe
     fakeScript.calls.clear();
     EXPECT_EQ(update(study.path.validation), StepResult::Done);
     EXPECT_THAT(fakeScript.calls, IsEmpty());
+}
+
+/// Without a material the refinement made for the old solution goes with it: the table that stays is one of the
+/// prototype's mesh.
+TEST_F(AdaptiveSolving, ARefinedStudyThatLosesItsMaterialGoesBackToThePrototypesMesh) {
+    FixedErrorCalcs::percent = 5.0;
+    Study study = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(fakeScript.count("adapt"), 1);
+    loseMaterial(study, MaterialLoss::Removed);
+
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    {
+        const auto environment = read<TSEnvironment>(study.path.environment);
+        const ObjectId mesh = read<TSPrototype>(study.path.prototype)->getMesh();
+        EXPECT_EQ(elementsOf(environmentMesh(study.path.environment)), elementsOf(mesh));
+        EXPECT_EQ(static_cast<std::int32_t>(read<NodalLoadTable>(environment->getLoadTable())->getNodalLoads().size()),
+                  nodesOf(mesh));
+        EXPECT_EQ(environment->getSolution(), 0U);
+        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+    }
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result, (ResultView{result.type, 0, 0.0, 0.0, 0, 0.0}));
+    EXPECT_EQ(read<TSValidationItem>(study.path.validation)->getParameters(), ValidationParameters{});
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+
+    giveMaterial(study, inputs_);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    const Study fresh = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+    EXPECT_EQ(read<TSValidationItem>(study.path.validation)->getParameters(),
+              read<TSValidationItem>(fresh.path.validation)->getParameters());
 }
 
 TEST_F(AdaptiveSolving, AnErrorAtTheThresholdOrAFailedRefinementEndsTheLoop) {
