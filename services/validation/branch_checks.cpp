@@ -113,7 +113,9 @@ void AnalysisBranch::checkPrototype() {
     const FABranchState recorded = *current;
     current.release();
     StepSet due;
-    if (!recorded.mesher().mustRun() && part->value != recorded.mesher().partKey.value) {
+    // A prototype that comes in for another, with its part but without its mesh, must be meshed as well.
+    if (!recorded.mesher().mustRun() &&
+        (part->value != recorded.mesher().partKey.value || prototypeMeshOf(prototype()) == 0)) {
         due.add(StepType::Mesher);
         due.add(StepType::LoadTransfer);
     }

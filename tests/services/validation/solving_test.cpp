@@ -299,6 +299,36 @@ TEST_F(Solving, AStudyThatLosesItsPartKeepsNothingThatLooksCurrent) {
     EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
 }
 
+/// Without its prototype a model has neither part nor material: what was made for the old one is taken back at the next
+/// update, which fails. A prototype that comes in for it, with the same part but no mesh yet, makes everything again.
+TEST_F(Solving, AStudyThatLosesItsPrototypeKeepsNothingAndANewOneMakesEverything) {
+    const StudyInputs inputs{.modes = {1}};
+    Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    currentDatabase()->remove(study.path.prototype);
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result, (ResultView{result.type, 0, 0.0, 0.0, 0, 0.0}));
+
+    {
+        const Transaction transaction;
+        study.path.prototype = addUnder<TSPrototype>(study.path.model, ClassId::Prototype, [&](TSPrototype& prototype) {
+            prototype.setPartReference(kTestPart);
+            prototype.setMaterial(study.path.material);
+        });
+    }
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(fakeScript.calls, ElementsAre("mesh", "loads", "static", "modes"));
+    const Study fresh = buildStudy(live_, inputs);
+    ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+}
+
 /// Without a material nothing can be solved, whether the material leaves the database or the prototype lets go of it.
 /// The solutions and results made with it are taken back at the next update, which fails; the load table, which does
 /// not depend on it, stays. From then on the study reads as one that never had a material, and a material again makes
