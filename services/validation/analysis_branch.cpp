@@ -292,8 +292,8 @@ bool AnalysisBranch::holdsSolutionsWithoutMaterial() const {
 BranchStatus AnalysisBranch::branchStatus() const {
     if (mesherNeedsRun() && canRunMesher())
         return BranchStatus::MesherDue;
-    // A mesher that must run here cannot: the mesh there is was made of a part that the prototype no longer has, and
-    // no load is carried onto it.
+    // A mesher that must run at this point cannot, for want of a part: the mesh there is belongs to a part that the
+    // prototype no longer has, and no load is carried onto it.
     if (loadTransferNeedsRun() && canRunLoadTransfer() && !mesherNeedsRun())
         return BranchStatus::SolveDue;
     // A load table or solution of loads that can no longer be transferred is due to be withdrawn.

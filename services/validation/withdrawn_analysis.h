@@ -2,7 +2,8 @@
 
 // What an environment's analysis made stands only for the inputs that it was made from. When an input goes that nothing
 // can be computed without, what was made from it is taken back, so that nothing of the old analysis reads as current:
-// without a support no load can be carried onto the mesh, so the load table goes with the solutions and results;
+// without a support, or without a mesh of the prototype's part, no load can be carried onto the mesh, so the load table
+// goes with the solutions and results;
 // without a material nothing can be solved, so the solutions and results go and the load table, which does not depend
 // on it, stays.
 
