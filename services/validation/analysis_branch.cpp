@@ -8,6 +8,7 @@
 #include "services/validation/withdrawn_analysis.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tessara::validation {
 namespace {
@@ -148,6 +149,10 @@ ObjectId AnalysisBranch::material() const {
     return readValue(prototype(), &TSPrototype::getMaterial).value_or(0);
 }
 
+bool AnalysisBranch::hasMaterial() const {
+    return materialValuesOf(material()).has_value();
+}
+
 int AnalysisBranch::countRequests(AnalysisKind kind) const {
     TaskVector<BranchMember> members;
     if (const auto current = state())
@@ -234,7 +239,7 @@ bool AnalysisBranch::canRunLoadTransfer() const {
 namespace {
 
 bool canRunSolver(const AnalysisBranch& branch, AnalysisKind kind) {
-    return branch.countRequests(kind) > 0 && branch.material() != 0 &&
+    return branch.countRequests(kind) > 0 && branch.hasMaterial() &&
            readValue(branch.environment(), &TSEnvironment::getLoadTable).value_or(0) != 0;
 }
 
@@ -280,13 +285,24 @@ bool AnalysisBranch::canRunModalPost() const {
     return entry && entry->solution != 0 && !entry->modes.empty();
 }
 
+bool AnalysisBranch::holdsSolutionsWithoutMaterial() const {
+    return !hasMaterial() && holdsSolutions(environment());
+}
+
 BranchStatus AnalysisBranch::branchStatus() const {
     if (mesherNeedsRun() && canRunMesher())
         return BranchStatus::MesherDue;
-    if (loadTransferNeedsRun() && canRunLoadTransfer())
+    // A mesher that must run at this point cannot, for want of a part: the mesh there is belongs to a part that the
+    // prototype no longer has, and no load is carried onto it.
+    if (loadTransferNeedsRun() && canRunLoadTransfer() && !mesherNeedsRun())
         return BranchStatus::SolveDue;
     // A load table or solution of loads that can no longer be transferred is due to be withdrawn.
     if (loadTransferNeedsRun() && holdsAnalysisOutputs(environment()))
+        return BranchStatus::SolveDue;
+    // So are the solutions of a material that is gone, by the driver of any analysis that the branch asks for.
+    if (holdsSolutionsWithoutMaterial() &&
+        std::ranges::any_of(std::array{AnalysisKind::LinearStatic, AnalysisKind::Modal, AnalysisKind::Topology},
+                            [this](AnalysisKind kind) { return countRequests(kind) > 0; }))
         return BranchStatus::SolveDue;
     if ((linearStaticSolverNeedsRun() && canRunLinearStaticSolver()) ||
         (modalSolverNeedsRun() && canRunModalSolver()) || (thermalNeedsRun() && canRunThermalSolver()) ||

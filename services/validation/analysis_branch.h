@@ -61,6 +61,8 @@ public:
     ObjectId prototype() const;
     /// The prototype's material.
     ObjectId material() const;
+    /// The prototype names a material that is there to be read; one removed from the database counts as none.
+    bool hasMaterial() const;
     /// Results and answers that ask for this kind.
     int countRequests(AnalysisKind kind) const;
     int countSupports() const;
@@ -100,6 +102,9 @@ public:
     bool canRunTopologyPost() const;
     /// A modal request, and a modal solution with modes.
     bool canRunModalPost() const;
+
+    /// The environment holds solutions while the branch has no material: nothing stands behind them any longer.
+    bool holdsSolutionsWithoutMaterial() const;
 
     /// The first kind of step that must and can run. The refiner does not count.
     BranchStatus branchStatus() const;

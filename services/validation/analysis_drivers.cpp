@@ -114,6 +114,14 @@ public:
     explicit KindDriver(const KindSteps& steps) : steps_(steps) {}
 
     StepResult solve() override {
+        if (branch_->holdsSolutionsWithoutMaterial()) {
+            // Nothing can be solved without a material, as in a new branch; but what was solved with the old one must
+            // not stand for it.
+            const ObjectId environment = branch_->environment();
+            withdrawSolutions(*branches_, environment);
+            branches_->recheck(environment, ClassId::Environment);
+            return StepResult::Failed;
+        }
         if (!((*branch_.*steps_.solverNeedsRun)() && (*branch_.*steps_.canRunSolver)())) {
             (*branch_.*steps_.updateRequestCount)();
             return StepResult::Done;
@@ -274,9 +282,10 @@ StepResult TSAnalysisDriver::adaptiveCheck(bool& again) {
 StepResult TSAnalysisDriver::loadTransfer() {
     if (!branch_->loadTransferNeedsRun())
         return StepResult::Done;
-    if (!branch_->canRunLoadTransfer()) {
-        // Loads that cannot be carried onto the mesh leave nothing to compute, as in a new branch; but what was
-        // computed from the old ones must not stand for them.
+    // A mesher still due at this point could not run, for want of a part: the mesh there is belongs to another.
+    if (!branch_->canRunLoadTransfer() || branch_->mesherNeedsRun()) {
+        // Loads that cannot be carried onto the mesh of the part leave nothing to compute, as in a new branch; but what
+        // was computed from the old ones must not stand for them.
         const ObjectId environment = branch_->environment();
         if (!holdsAnalysisOutputs(environment))
             return StepResult::Done;

@@ -57,7 +57,7 @@ void AnalysisBranch::checkMaterial() {
     const Transaction transaction;
     const auto values = materialValuesOf(material());
     auto current = state();
-    if (!values || !current)
+    if (!current)
         return;
     StepSet due;
     const std::array<std::pair<StepType, const SolverStepState*>, 4> solvers{
@@ -65,6 +65,15 @@ void AnalysisBranch::checkMaterial() {
          {StepType::ModalSolver, &current->modalSolver()},
          {StepType::ThermalSolver, &current->thermalSolver()},
          {StepType::TopologySolver, &current->topologySolver()}}};
+    // A solve made with a material that has gone stands for none: it must run again once there is one.
+    if (!values) {
+        for (const auto& [type, solver] : solvers)
+            if (!solver->mustRun())
+                due.add(type);
+        current.release();
+        markToRun(*this, due);
+        return;
+    }
     for (const auto& [type, solver] : solvers)
         if (!solver->mustRun() && materialChanged(*values, *solver)) {
             due.add(type);
@@ -104,7 +113,9 @@ void AnalysisBranch::checkPrototype() {
     const FABranchState recorded = *current;
     current.release();
     StepSet due;
-    if (!recorded.mesher().mustRun() && part->value != recorded.mesher().partKey.value) {
+    // A prototype that comes in for another, with its part but without its mesh, must be meshed as well.
+    if (!recorded.mesher().mustRun() &&
+        (part->value != recorded.mesher().partKey.value || prototypeMeshOf(prototype()) == 0)) {
         due.add(StepType::Mesher);
         due.add(StepType::LoadTransfer);
     }

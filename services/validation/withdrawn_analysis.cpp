@@ -4,6 +4,7 @@
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/result.h"
+#include "services/validation/branch_inputs.h"
 #include "services/validation/branch_list.h"
 
 namespace tessara::validation {
@@ -46,30 +47,29 @@ void withdrawResults(ObjectId validation) {
 
 } // namespace
 
-bool holdsAnalysisOutputs(ObjectId environment) {
+bool holdsSolutions(ObjectId environment) {
     const auto read = lookupForRead<TSEnvironment>(environment);
-    return read && (read->getLoadTable() != 0 || read->getSolution() != 0 || read->getSolutionEntry().solution != 0 ||
+    return read && (read->getSolution() != 0 || read->getSolutionEntry().solution != 0 ||
                     !read->getSolutionEntry().modes.empty());
 }
 
-void withdrawAnalysis(BranchList& branches, ObjectId environment) {
-    ObjectId table = 0;
+bool holdsAnalysisOutputs(ObjectId environment) {
+    return readValue(environment, &TSEnvironment::getLoadTable).value_or(0) != 0 || holdsSolutions(environment);
+}
+
+void withdrawSolutions(BranchList& branches, ObjectId environment) {
     ObjectId solution = 0;
     SolutionEntry modes;
     if (const auto read = lookupForRead<TSEnvironment>(environment)) {
-        table = read->getLoadTable();
         solution = read->getSolution();
         modes = read->getSolutionEntry();
     }
-    removeObject(table);
     removeObject(solution);
     removeObject(modes.solution);
     for (const ObjectId mode : modes.modes)
         removeObject(mode);
     if (const auto write = lookupForWrite<TSEnvironment>(environment)) {
         // A holder is made by a setter; an environment that never had one keeps none.
-        if (table != 0)
-            write->setLoadTable(0);
         if (solution != 0)
             write->setSolution(0);
         if (modes.solution != 0 || !modes.modes.empty())
@@ -81,6 +81,16 @@ void withdrawAnalysis(BranchList& branches, ObjectId environment) {
             validations.addUnique(branches.at(i).validation());
     for (const ObjectId validation : validations)
         withdrawResults(validation);
+}
+
+void withdrawAnalysis(BranchList& branches, ObjectId environment) {
+    const ObjectId table = readValue(environment, &TSEnvironment::getLoadTable).value_or(0);
+    if (table != 0) {
+        removeObject(table);
+        if (const auto write = lookupForWrite<TSEnvironment>(environment))
+            write->setLoadTable(0);
+    }
+    withdrawSolutions(branches, environment);
 }
 
 } // namespace tessara::validation

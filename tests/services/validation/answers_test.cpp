@@ -82,6 +82,17 @@ TEST_F(Answers, AStudyThatLosesItsLastSupportKeepsNoEvaluatedAnswer) {
     EXPECT_FALSE(read<TSSubAnswer>(stress.part)->isEvaluated());
 }
 
+TEST_F(Answers, AStudyThatLosesItsMaterialKeepsNoEvaluatedAnswer) {
+    const Study study = buildStudy(live_, {});
+    const AnswerObjects stress = addAnswer(study.path.validation, AnswerCode::Stress1);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_TRUE(read<TSSubAnswer>(stress.part)->isEvaluated());
+
+    loseMaterial(study, MaterialLoss::Unlinked);
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_FALSE(read<TSSubAnswer>(stress.part)->isEvaluated());
+}
+
 TEST_F(Answers, OnlySomeEditionsLoseTheObjectsOfPostedResults) {
     for (const char* edition : {"Tessara for Quorin", "Tessara for Vantrel"}) {
         live_.set("appname", edition);

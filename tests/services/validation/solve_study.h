@@ -93,6 +93,35 @@ inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
     return study;
 }
 
+/// The two ways in which a prototype loses its material.
+enum class MaterialLoss { Removed, Unlinked };
+
+/// The material leaves the database, its id staying on the prototype; or the prototype lets go of it.
+inline void loseMaterial(const Study& study, MaterialLoss loss) {
+    if (loss == MaterialLoss::Removed) {
+        currentDatabase()->remove(study.path.material);
+        return;
+    }
+    const Transaction transaction;
+    edit<TSPrototype>(study.path.prototype, [](TSPrototype& prototype) { prototype.setMaterial(0); });
+}
+
+/// A new material with the study's values, given to the prototype.
+inline ObjectId giveMaterial(Study& study, const StudyInputs& inputs) {
+    const Transaction transaction;
+    auto material = createObject<MaterialObject>(ClassId::Material);
+    // Steel, as a new project's.
+    material->setUnitCode(kStudyUnitSystem);
+    material->setValue(MaterialProperty::PoissonRatio, 0.3);
+    material->setValue(MaterialProperty::Density, 7.85e-6);
+    material->setValue(MaterialProperty::ThermalExpansion, 1.2e-5);
+    material->setValue(MaterialProperty::ElasticModulus, inputs.modulus);
+    study.path.material = addObject(std::move(material));
+    edit<TSPrototype>(study.path.prototype,
+                      [&](TSPrototype& prototype) { prototype.setMaterial(study.path.material); });
+    return study.path.material;
+}
+
 /// What the host reads of a result.
 struct ResultView {
     ResultType type;

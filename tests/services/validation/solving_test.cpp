@@ -252,6 +252,137 @@ TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
     EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(supported.secondValidation));
 }
 
+/// A prototype that lets go of its part leaves a mesh of a part that is no longer there: no load is carried onto it.
+/// The table, solutions and results made on it are taken back at the next update, which fails; from then on the study
+/// reads as one that never had a part, and the part again makes everything as in a fresh study.
+TEST_F(Solving, AStudyThatLosesItsPartKeepsNothingThatLooksCurrent) {
+    const auto setPart = [](const Study& study, const ValueKey& part) {
+        const Transaction transaction;
+        edit<TSPrototype>(study.path.prototype, [&](TSPrototype& prototype) { prototype.setPartReference(part); });
+    };
+    const StudyInputs inputs{.modes = {1}, .secondValidation = true};
+    const Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    setPart(study, {});
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    {
+        const auto environment = read<TSEnvironment>(study.path.environment);
+        EXPECT_EQ(environment->getLoadTable(), 0U);
+        EXPECT_EQ(environment->getSolution(), 0U);
+        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+    }
+    expectNothingLeftOpen(study.path.validation);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+
+    const Study withoutPart = buildStudy(live_, inputs);
+    setPart(withoutPart, {});
+    EXPECT_EQ(update(withoutPart.path.validation), StepResult::Done);
+    EXPECT_EQ(update(withoutPart.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(withoutPart.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(withoutPart.secondValidation));
+
+    setPart(study, kTestPart);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    const Study fresh = buildStudy(live_, inputs);
+    ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+    ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+}
+
+/// Without its prototype a model has neither part nor material: what was made for the old one is taken back at the next
+/// update, which fails. A prototype that comes in for it, with the same part but no mesh yet, makes everything again.
+TEST_F(Solving, AStudyThatLosesItsPrototypeKeepsNothingAndANewOneMakesEverything) {
+    const StudyInputs inputs{.modes = {1}};
+    Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    currentDatabase()->remove(study.path.prototype);
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result, (ResultView{result.type, 0, 0.0, 0.0, 0, 0.0}));
+
+    {
+        const Transaction transaction;
+        study.path.prototype = addUnder<TSPrototype>(study.path.model, ClassId::Prototype, [&](TSPrototype& prototype) {
+            prototype.setPartReference(kTestPart);
+            prototype.setMaterial(study.path.material);
+        });
+    }
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(fakeScript.calls, ElementsAre("mesh", "loads", "static", "modes"));
+    const Study fresh = buildStudy(live_, inputs);
+    ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+}
+
+/// Without a material nothing can be solved, whether the material leaves the database or the prototype lets go of it.
+/// The solutions and results made with it are taken back at the next update, which fails; the load table, which does
+/// not depend on it, stays. From then on the study reads as one that never had a material, and a material again makes
+/// everything as in a fresh study.
+TEST_F(Solving, AStudyThatLosesItsMaterialKeepsNothingThatLooksCurrent) {
+    for (const MaterialLoss loss : {MaterialLoss::Removed, MaterialLoss::Unlinked}) {
+        SCOPED_TRACE(loss == MaterialLoss::Removed ? "removed" : "unlinked");
+        const StudyInputs inputs{.modes = {1}, .secondValidation = true};
+        Study study = buildStudy(live_, inputs);
+        ASSERT_EQ(update(study.path.validation), StepResult::Done);
+        ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+        const ObjectId table = read<TSEnvironment>(study.path.environment)->getLoadTable();
+        ASSERT_NE(table, 0U);
+        loseMaterial(study, loss);
+
+        fakeScript.calls.clear();
+        EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+        {
+            const auto environment = read<TSEnvironment>(study.path.environment);
+            EXPECT_EQ(environment->getLoadTable(), table);
+            EXPECT_EQ(environment->getSolution(), 0U);
+            EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+        }
+        expectNothingLeftOpen(study.path.validation);
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+
+        const Study withoutMaterial = buildStudy(live_, inputs);
+        loseMaterial(withoutMaterial, loss);
+        EXPECT_EQ(update(withoutMaterial.path.validation), StepResult::Done);
+        EXPECT_EQ(update(withoutMaterial.secondValidation), StepResult::Done);
+        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(withoutMaterial.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(withoutMaterial.secondValidation));
+        for (const ResultView& result : resultsOf(study.path.validation))
+            EXPECT_EQ(result.rows, 0) << static_cast<int>(result.type);
+
+        giveMaterial(study, inputs);
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+        ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
+        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+        fakeScript.calls.clear();
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+    }
+}
+
 /// Stops the run at each of its reports in turn, and makes each call of the fakes fail in turn. Every stop leaves
 /// nothing open, and a later update gives what an undisturbed run gives.
 TEST_F(Solving, AStopOrFailureAnywhereLeavesNothingOpenAndIsMadeGoodLater) {
@@ -358,6 +489,41 @@ TEST_F(AdaptiveSolving, ALargeErrorRefinesAsOftenAsAllowedAndEverythingEndsOnThe
     fakeScript.calls.clear();
     EXPECT_EQ(update(study.path.validation), StepResult::Done);
     EXPECT_THAT(fakeScript.calls, IsEmpty());
+}
+
+/// Without a material the refinement made for the old solution goes with it: the table that stays is one of the
+/// prototype's mesh.
+TEST_F(AdaptiveSolving, ARefinedStudyThatLosesItsMaterialGoesBackToThePrototypesMesh) {
+    FixedErrorCalcs::percent = 5.0;
+    Study study = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(fakeScript.count("adapt"), 1);
+    loseMaterial(study, MaterialLoss::Removed);
+
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    {
+        const auto environment = read<TSEnvironment>(study.path.environment);
+        const ObjectId mesh = read<TSPrototype>(study.path.prototype)->getMesh();
+        EXPECT_EQ(elementsOf(environmentMesh(study.path.environment)), elementsOf(mesh));
+        EXPECT_EQ(static_cast<std::int32_t>(read<NodalLoadTable>(environment->getLoadTable())->getNodalLoads().size()),
+                  nodesOf(mesh));
+        EXPECT_EQ(environment->getSolution(), 0U);
+        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+    }
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result, (ResultView{result.type, 0, 0.0, 0.0, 0, 0.0}));
+    EXPECT_EQ(read<TSValidationItem>(study.path.validation)->getParameters(), ValidationParameters{});
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+
+    giveMaterial(study, inputs_);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    const Study fresh = buildStudy(live_, inputs_);
+    ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+    EXPECT_EQ(read<TSValidationItem>(study.path.validation)->getParameters(),
+              read<TSValidationItem>(fresh.path.validation)->getParameters());
 }
 
 TEST_F(AdaptiveSolving, AnErrorAtTheThresholdOrAFailedRefinementEndsTheLoop) {
