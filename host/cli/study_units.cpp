@@ -2,6 +2,10 @@
 
 #include "mesher/loads/units/unit_system.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tessara::host {
 namespace {
 
@@ -21,6 +25,27 @@ std::string bare(std::string_view label) {
     if (label.starts_with('(') && label.ends_with(')'))
         label = label.substr(1, label.size() - 2);
     return std::string(label);
+}
+
+/// The named units of one side of a quotient, a unit that repeats written once with its power: "cm/cm" is
+/// "cm^2". Units without a name are left out.
+template <class Units>
+std::string joinPowers(const Units& units, std::string_view separator) {
+    std::vector<std::pair<std::string, int>> powers;
+    for (const UnitDef& part : units)
+        if (std::string name = bare(part.label); !name.empty()) {
+            if (!powers.empty() && powers.back().first == name)
+                ++powers.back().second;
+            else
+                powers.emplace_back(std::move(name), 1);
+        }
+    std::string text;
+    for (const auto& [name, power] : powers) {
+        if (!text.empty())
+            text += separator;
+        text += power == 1 ? name : name + "^" + std::to_string(power);
+    }
+    return text;
 }
 
 } // namespace
@@ -50,14 +75,9 @@ std::string StudyUnits::label(Quantity quantity) const {
     // A ratio of like units, such as a strain's m/m, has no dimension.
     if (unit.numerator() == unit.denominator())
         return {};
-    std::string text;
-    for (const UnitDef& part : unit.numerator())
-        if (const std::string name = bare(part.label); !name.empty())
-            text += (text.empty() ? "" : "-") + name;
-    for (const UnitDef& part : unit.denominator())
-        if (const std::string name = bare(part.label); !name.empty())
-            text += "/" + name;
-    return text;
+    const std::string numerator = joinPowers(unit.numerator(), "-");
+    const std::string denominator = joinPowers(unit.denominator(), "/");
+    return denominator.empty() ? numerator : numerator + "/" + denominator;
 }
 
 std::optional<Quantity> quantityOfResult(ResultType type) {

@@ -278,6 +278,8 @@ TEST(StudyUnits, ConvertsThroughTheEnginesTable) {
     EXPECT_EQ(host::StudyUnits(unit_system::kMillimetre).label(Quantity::Stress), "MPa");
     EXPECT_EQ(host::StudyUnits(unit_system::kMillimetre).label(Quantity::Displacement), "mm");
     EXPECT_EQ(host::StudyUnits(unit_system::kMetre).label(Quantity::Strain), "");
+    // A unit that repeats is written once with its power.
+    EXPECT_EQ(host::StudyUnits(unit_system::kCentimetre).label(Quantity::Stress), "dyne/cm^2");
     EXPECT_EQ(host::quantityOfResult(ResultType::StressZX), Quantity::Stress);
     EXPECT_EQ(host::quantityOfResult(ResultType::Topology), std::nullopt);
 }
