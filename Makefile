@@ -42,8 +42,9 @@ format: packages
 check-format: packages
 	@clang-format --dry-run --Werror $(SOURCES)
 
+# Debian 12's default clang-tidy (14) cannot read std::source_location from its C++ library.
 tidy: build/build.ninja
-	run-clang-tidy -quiet -p build -j $(JOBS)
+	run-clang-tidy-16 -quiet -p build -j $(JOBS)
 
 clean:
 	rm -rf build build-sanitize

@@ -17,6 +17,21 @@ struct NodeMark {
     Xyz firstNormal{};
 };
 
+/// The normal of a face along one of its edges: the mean of the normals of its two flat sub-triangles on that edge.
+/// On a flat face it is the face's normal; on a curved face it is the normal where the face meets its neighbour,
+/// whereas the face's own normal is taken at its first corner, wherever that lies.
+Xyz normalAlongEdge(const std::vector<Xyz>& p, std::size_t edge) {
+    Xyz sum{};
+    for (const std::size_t s : {edge, (edge + 1) % kFaceCornerCount}) {
+        const auto& corners = kFaceSubTriangles[s];
+        const Xyz& p0 = p[static_cast<std::size_t>(corners[0])];
+        const Xyz n = unitOrZero(cross(minus(p[static_cast<std::size_t>(corners[1])], p0),
+                                       minus(p[static_cast<std::size_t>(corners[2])], p0)));
+        sum = {sum[0] + n[0], sum[1] + n[1], sum[2] + n[2]};
+    }
+    return unitOrZero(sum);
+}
+
 std::uint64_t edgeKey(std::int32_t a, std::int32_t b) {
     const auto lo = static_cast<std::uint32_t>(std::min(a, b));
     const auto hi = static_cast<std::uint32_t>(std::max(a, b));
@@ -53,20 +68,25 @@ void FeatureEdgeDisplay::build() {
         }
     }
 
-    // Each face edge between two sharp nodes waits for the other face along it.
-    std::unordered_map<std::uint64_t, const PostPolygon*> waiting;
+    // Each face edge between two sharp nodes waits for the other face along it; the two are compared where they
+    // meet.
+    std::unordered_map<std::uint64_t, Xyz> waiting;
+    const double* coordinates = model_.coordinates();
     for (const auto& face : faces) {
         if (!face->isFace())
             continue;
         const auto nodes = model_.faceNodes(face->element(), face->face());
-        for (const auto& edge : kFaceEdges) {
+        const std::vector<Xyz> positions = face->positions(model_, coordinates);
+        for (std::size_t k = 0; k < kFaceEdges.size(); ++k) {
+            const auto& edge = kFaceEdges[k];
             const std::int32_t first = nodes[static_cast<std::size_t>(edge[0])];
             const std::int32_t middle = nodes[static_cast<std::size_t>(edge[1])];
             const std::int32_t last = nodes[static_cast<std::size_t>(edge[2])];
             if (!marks[static_cast<std::size_t>(first)].sharp || !marks[static_cast<std::size_t>(last)].sharp)
                 continue;
-            const auto [other, isNew] = waiting.try_emplace(edgeKey(first, last), face.get());
-            if (isNew || dot(other->second->normal(), face->normal()) > kSharpCosine)
+            const Xyz normal = normalAlongEdge(positions, k);
+            const auto [other, isNew] = waiting.try_emplace(edgeKey(first, last), normal);
+            if (isNew || dot(other->second, normal) > kSharpCosine)
                 continue;
             segments_.push_front(Segment{{Vertex::atNode(first), Vertex::atNode(middle)}});
             segments_.push_front(Segment{{Vertex::atNode(middle), Vertex::atNode(last)}});

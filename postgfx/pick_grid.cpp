@@ -48,6 +48,15 @@ bool PickGrid::Entry::sameTarget(const Entry& other) const {
     return polygon == other.polygon;
 }
 
+void PickGrid::Entry::draw(const PostModel& model, PostRenderer& renderer) const {
+    if (!vertex && polygon && model.coordinates())
+        drawWholePolygon(renderer, model, *polygon, nullptr, std::nullopt);
+}
+
+std::int32_t PickGrid::Entry::targetIndex() const {
+    return vertex ? vertex->nodeIndex() : polygon->element();
+}
+
 PickGrid::~PickGrid() {
     for (auto& [polygon, range] : gridded_)
         polygon->enterGrid(nullptr);
@@ -282,6 +291,15 @@ std::int32_t PickGrid::pickedValue(double* value) const {
             return 1;
         }
     return 0;
+}
+
+std::int32_t PickGrid::pickedIndex() const {
+    return current_.empty() ? -1 : current_.front().targetIndex();
+}
+
+void PickGrid::drawPicked(PostRenderer& renderer) const {
+    if (!current_.empty())
+        current_.front().draw(model_, renderer);
 }
 
 bool PickGrid::isHeld(const PostPolygon* polygon) const {

@@ -36,6 +36,12 @@ public:
     void reset();
     void pickRectangle(std::int32_t& x, std::int32_t& y, std::int32_t& width, std::int32_t& height) const;
     std::int32_t pickedValue(double* value) const;
+    /// What the current pick denotes: the element a picked polygon was made from, the node of a picked corner, or -1
+    /// (nothing picked, or a corner that is not a node).
+    std::int32_t pickedIndex() const;
+    /// Draws the picked polygon whole, with the per-node vectors, so that the host can show what was picked; a
+    /// picked corner draws nothing.
+    void drawPicked(PostRenderer& renderer) const;
     /// Drops every entry of a polygon that is going.
     void forget(PostPolygon* polygon);
 
@@ -49,6 +55,8 @@ private:
         std::optional<Vertex> vertex;
         /// What the entry points at; equal targets are the same polygon, or corners at the same point.
         bool sameTarget(const Entry& other) const;
+        void draw(const PostModel& model, PostRenderer& renderer) const;
+        std::int32_t targetIndex() const;
     };
     using EntryList = std::deque<Entry>;
     struct CellRange {

@@ -99,7 +99,7 @@ void ProbeLineDisplay::setProbeLine(const Xyz& point, const Xyz& direction) {
     if (!coordinates || !frame.build(point, direction, reference_))
         return;
     const std::vector<double> frameCoordinates = frame.frameCoordinates(coordinates, model_.nodeCount());
-    std::set<std::array<std::int32_t, 3>> usedTriangles;
+    std::vector<Span> laidInFaces;
     for (std::int32_t e = 0; e < model_.elementCount(); ++e) {
         double xLo = 1e50, xHi = -1e50, yLo = 1e50, yHi = -1e50;
         for (const std::int32_t node : model_.elementNodes(e)) {
@@ -111,15 +111,14 @@ void ProbeLineDisplay::setProbeLine(const Xyz& point, const Xyz& direction) {
         }
         if (xHi < -kOnLine || xLo > kOnLine || yHi < -kOnLine || yLo > kOnLine)
             continue;
-        if (!layInFace(e, frameCoordinates, usedTriangles))
+        if (!layInFace(e, frameCoordinates, laidInFaces))
             layAcross(e, frameCoordinates);
     }
     if (const CutDisplay* cuts = model_.cuts())
         cuts->clipByEveryCut(segments_);
 }
 
-bool ProbeLineDisplay::layInFace(std::int32_t element, const std::vector<double>& frame,
-                                 std::set<std::array<std::int32_t, 3>>& used) {
+bool ProbeLineDisplay::layInFace(std::int32_t element, const std::vector<double>& frame, std::vector<Span>& laid) {
     const double tolerance = toleranceOf(model_.elementNodes(element), frame);
     for (int f = 0; f < model_.facesPerElement(); ++f) {
         const auto nodes = model_.faceNodes(element, f);
@@ -134,16 +133,16 @@ bool ProbeLineDisplay::layInFace(std::int32_t element, const std::vector<double>
             if (dot2(p[0], p[1]) > -kOnLine && dot2(p[1], p[2]) > -kOnLine && dot2(p[2], p[0]) >= kOnLine)
                 continue;
             found = true;
-            // The line lies in this flat triangle, which the neighbour across the face shares.
-            std::array<std::int32_t, 3> key{p[0].node, p[1].node, p[2].node};
-            std::ranges::sort(key);
-            if (!used.insert(key).second)
-                continue;
             std::vector<Vertex> points;
             for (std::size_t k = 0; k < 3; ++k) {
                 const Corner& a = p[k];
                 const Corner& b = p[(k + 1) % 3];
-                if (a.x * b.x > 0 || a.y * b.y > 0)
+                // A corner within reach of the line counts as on it: the nodes along the line rarely project to
+                // exactly zero.
+                const auto sameSide = [](double u, double v) {
+                    return (u > kOnLine && v > kOnLine) || (u < -kOnLine && v < -kOnLine);
+                };
+                if (sameSide(a.x, b.x) || sameSide(a.y, b.y))
                     continue;
                 const double dx = b.x - a.x;
                 const double dy = b.y - a.y;
@@ -153,8 +152,15 @@ bool ProbeLineDisplay::layInFace(std::int32_t element, const std::vector<double>
                 points.push_back(Vertex::onEdge(a.node, b.node, t));
             }
             sortAlongLine(points, frame, tolerance);
-            if (points.size() >= 2)
-                segments_.push_front(Segment{{points.front(), points.back()}});
+            if (points.size() < 2)
+                continue;
+            // A line in a face, or along an edge, lies in the flat triangles of every element around it: the stretch
+            // is laid once.
+            const Span span{heightAlong(points.front(), frame), heightAlong(points.back(), frame)};
+            if (std::ranges::any_of(laid, [&](const Span& other) { return span.sameAs(other, tolerance); }))
+                continue;
+            laid.push_back(span);
+            segments_.push_front(Segment{{points.front(), points.back()}});
         }
         if (found)
             return true;

@@ -7,7 +7,7 @@
 #include "postgfx/polygon.h"
 #include "postgfx/post_display.h"
 
-#include <set>
+#include <cmath>
 #include <vector>
 
 namespace tessara::postgfx {
@@ -34,7 +34,18 @@ public:
     const SegmentList& segments() const { return segments_; }
 
 private:
-    bool layInFace(std::int32_t element, const std::vector<double>& frame, std::set<std::array<std::int32_t, 3>>& used);
+    /// A stretch of the line, by its ends' heights along it.
+    struct Span {
+        double from;
+        double to;
+        bool sameAs(const Span& other, double tolerance) const {
+            return std::abs(from - other.from) <= tolerance && std::abs(to - other.to) <= tolerance;
+        }
+    };
+
+    /// Lays the stretches of the line that lie in the element's faces, unless `laid` holds them already; false when
+    /// the line lies in none of its faces.
+    bool layInFace(std::int32_t element, const std::vector<double>& frame, std::vector<Span>& laid);
     void layAcross(std::int32_t element, const std::vector<double>& frame);
 
     Xyz point_{};

@@ -39,12 +39,32 @@ void checkFolder(const fs::path& folder) {
     requireWritable(folder / "results.vtu");
 }
 
-/// Made only once there are outputs to go into it.
-void makeFolder(const fs::path& folder) {
-    std::error_code error;
-    if (!fs::exists(folder, error) && !fs::create_directory(folder, error))
-        throw Failure("cannot make the folder " + folder.string() + ": " + error.message());
-}
+/// The output folder, made only once there are outputs to go into it. A run that ends before its outputs are in
+/// takes away the folder it made, which is then still empty.
+class NewFolder {
+public:
+    explicit NewFolder(fs::path folder) : folder_(std::move(folder)) {
+        std::error_code error;
+        if (fs::exists(folder_, error))
+            return;
+        if (!fs::create_directory(folder_, error))
+            throw Failure("cannot make the folder " + folder_.string() + ": " + error.message());
+        isMade_ = true;
+    }
+    NewFolder(const NewFolder&) = delete;
+    NewFolder& operator=(const NewFolder&) = delete;
+    ~NewFolder() {
+        std::error_code ignored;
+        if (isMade_)
+            fs::remove(folder_, ignored); // only an empty folder goes
+    }
+
+    void keep() { isMade_ = false; }
+
+private:
+    fs::path folder_;
+    bool isMade_ = false;
+};
 
 std::shared_ptr<SolidModel> readPart(const Study& study) {
     try {
@@ -228,7 +248,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (results.displacement)
         arrays.push_back(*results.displacement);
 
-    makeFolder(folder);
+    NewFolder made(folder);
     OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
@@ -238,6 +258,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     session.saveDatabase(outputs.stage(folder / kDatabaseName));
     const std::vector<fs::path> stale = stalePictures(folder, drawn);
     outputs.commit();
+    made.keep();
     for (const fs::path& picture : stale) {
         std::error_code ignored;
         fs::remove(picture, ignored);

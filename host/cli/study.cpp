@@ -327,6 +327,10 @@ ResultRequest readResult(TableReader table) {
         const double reduction = table.requiredNumber("volume_reduction", "the share of the volume to remove");
         if (!(reduction > 0 && reduction < 1))
             table.fail("volume_reduction", "the share of the volume to remove lies between 0 and 1");
+        // The optimiser takes whole percents; anything finer would be cut off without a word.
+        constexpr double kPercent = 100.0;
+        if (std::abs(reduction * kPercent - std::round(reduction * kPercent)) > 1e-6)
+            table.fail("volume_reduction", "the share of the volume to remove is a whole percent, such as 0.3");
         result.controlValue = reduction;
     } else if (result.engineType == ResultType::FrequencyMode) {
         constexpr double kModes = 6;
@@ -465,6 +469,12 @@ void checkNames(const Study& study) {
         // results.vtu holds the displacements under this name.
         if (result.name == "displacement")
             throw BadInput(result.place.problem("the name 'displacement' is taken by the displacements; give another"));
+        // The plots' pictures are plot-1.png, plot-2.png and so on: a result's picture of such a name would be lost.
+        const std::string_view name = result.name;
+        if (name.starts_with("plot-") && name.size() > 5 &&
+            std::ranges::all_of(name.substr(5), [](char c) { return c >= '0' && c <= '9'; }))
+            throw BadInput(
+                result.place.problem("the name '" + result.name + "' is that of a plot's picture; give another"));
     }
     for (const PlotRequest& plot : study.plots)
         if (!names.contains(plot.result))

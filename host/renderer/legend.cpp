@@ -126,6 +126,11 @@ void drawBand(cairo_t* cr, const Legend& legend, double x, double top, double wi
     cairo_stroke(cr);
     const int digits = std::max(digitsFor(legend), 4);
     const double textX = x + kBarWidth + 12, textWidth = width - kBarWidth - 12;
+    if (band.low == band.high) {
+        writeFitted(cr, withUnit(formatValue(band.low, digits), legend.unit), textX, top + 14, textWidth, 15);
+        writeFitted(cr, "everywhere", textX, top + 34, textWidth, 15);
+        return;
+    }
     writeFitted(cr, "from " + withUnit(formatValue(band.low, digits), legend.unit), textX, top + 14, textWidth, 15);
     writeFitted(cr, "to " + withUnit(formatValue(band.high, digits), legend.unit), textX, top + 34, textWidth, 15);
 }

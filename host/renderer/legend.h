@@ -20,7 +20,7 @@ struct Legend {
     double minimum = 0;
     double maximum = 0;
     ColourScale scale;
-    /// For a band: its ends and its one colour, in place of the scale's bands.
+    /// For a band: its ends and its one colour, in place of the scale's bands. Equal ends mark a constant field.
     struct Band {
         double low;
         double high;

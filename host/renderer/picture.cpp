@@ -4,6 +4,7 @@
 #include "host/renderer/software_renderer.h"
 #include "host/renderer/vector_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -93,6 +94,14 @@ struct Scene {
         return remark;
     }
 };
+
+/// A spread this small beside the values' size is round-off: drawn as bands it would only show noise.
+constexpr double kRoundOff = 1e-9;
+
+bool isConstant(const PicturedResult& result) {
+    const double size = std::max(std::abs(result.minimum), std::abs(result.maximum));
+    return !(result.maximum - result.minimum > kRoundOff * size);
+}
 
 /// The colour of the scale's band in which the middle of the band lies.
 Rgb bandColourOf(const ColourScale& scale, const PicturedResult& result, const PictureView& view) {
@@ -189,12 +198,20 @@ std::string drawPicture(const ITSMesh& mesh, const PicturedResult& result, const
     Legend legend{result.name, result.unit, result.note, result.minimum, result.maximum, {}, {}, {}};
     {
         const ModelLoan loan(*model, coordinates, result.values);
-        model->setColourScale(post_colour_scale::kTenSteps, result.lowIsCritical ? kReversedColourScale : 0, &renderer,
-                              result.minimum, result.maximum, 1);
+        // A constant field has no range to spread over the scale: the model gives every node the lowest band, drawn in
+        // the colour that marks neither a high stress nor a low safety factor.
+        const bool constant = isConstant(result);
+        const bool reversed = result.lowIsCritical && !constant;
+        model->setColourScale(post_colour_scale::kTenSteps, reversed ? kReversedColourScale : 0, &renderer,
+                              result.minimum, constant ? result.minimum : result.maximum, 1);
         legend.scale = renderer.colourScale();
         const Rgb bandColour = bandColourOf(legend.scale, result, view);
-        if (view.display == PictureDisplay::Band)
+        if (view.display == PictureDisplay::Band) {
             legend.band = Legend::Band{view.low, view.high, bandColour};
+        } else if (constant) {
+            const double value = 0.5 * (result.minimum + result.maximum);
+            legend.band = Legend::Band{value, value, legend.scale.colourOf(0.0)};
+        }
         legend.remark = Scene{*model, renderer, view, bandColour}.draw();
     }
     return encodePicture(renderer.render(), legend);

@@ -24,6 +24,8 @@ public:
 
     Status init(const QelEntity& edge) override;
     Interval range() const override { return {0.0, length()}; }
+    using CircularCurve::evaluate;
+    using CircularCurve::project;
     Status evaluate(double t, Point3& point) const override;
     Status project(const Point3& target, double guess, CurvePoint& nearest) const override;
     Box box() const override;

@@ -23,6 +23,8 @@ public:
 
     Status init(const QelEntity& edge) override;
     Interval range() const override;
+    using CircularCurve::evaluate;
+    using CircularCurve::project;
     Status evaluate(double t, Point3& point) const override;
     Status project(const Point3& target, double guess, CurvePoint& nearest) const override;
     Box box() const override;

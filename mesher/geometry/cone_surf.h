@@ -28,6 +28,8 @@ public:
     bool defineFromCircles(const Point3& centre1, double radius1, const Point3& centre2, double radius2, bool sense);
 
     Status init(const QelEntity& face) override;
+    using AnalyticSurface::evaluate;
+    using AnalyticSurface::project;
     Status evaluate(Uv uv, Point3& point) const override;
     Status evaluateNormal(Uv uv, Point3& point, Vector3& normal) const override;
     /// A target beyond the base circle gives a v below the range.

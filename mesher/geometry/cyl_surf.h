@@ -27,6 +27,8 @@ public:
     bool defineUnbounded(const Point3& origin, double radius, const Vector3& axis, bool sense);
 
     Status init(const QelEntity& face) override;
+    using AnalyticSurface::evaluate;
+    using AnalyticSurface::project;
     Status evaluate(Uv uv, Point3& point) const override;
     Status evaluateNormal(Uv uv, Point3& point, Vector3& normal) const override;
     Status project(Uv start, const Point3& target, SurfacePoint& nearest) const override;

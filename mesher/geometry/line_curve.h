@@ -25,6 +25,8 @@ public:
     Interval range() const override { return {0.0, 1.0}; }
     double length() const override { return length_; }
     Status lengthBetween(double ta, double tb, double& length) const override;
+    using PersistentCurve::evaluate;
+    using PersistentCurve::project;
     Status evaluate(double t, Point3& point) const override;
     /// The foot of the perpendicular on the whole line, so t may lie outside the range.
     Status project(const Point3& target, double guess, CurvePoint& nearest) const override;

@@ -25,6 +25,9 @@ public:
     bool define(const Point3& point, const Vector3& normal);
 
     Status init(const QelEntity& face) override;
+    using AnalyticSurface::evaluate;
+    using AnalyticSurface::normal;
+    using AnalyticSurface::project;
     Status evaluate(Uv uv, Point3& point) const override;
     Status evaluateNormal(Uv uv, Point3& point, Vector3& normal) const override;
     Status project(Uv start, const Point3& target, SurfacePoint& nearest) const override;

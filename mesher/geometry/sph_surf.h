@@ -20,6 +20,8 @@ public:
     bool define(const Point3& centre, double radius, bool sense);
 
     Status init(const QelEntity& face) override;
+    using AnalyticSurface::evaluate;
+    using AnalyticSurface::project;
     Status evaluate(Uv uv, Point3& point) const override;
     Status evaluateNormal(Uv uv, Point3& point, Vector3& normal) const override;
     /// The centre itself goes to (0, 0).

@@ -23,6 +23,8 @@ public:
     bool define(const Point3& centre, const Vector3& axis, double majorRadius, double minorRadius, bool sense);
 
     Status init(const QelEntity& face) override;
+    using AnalyticSurface::evaluate;
+    using AnalyticSurface::project;
     Status evaluate(Uv uv, Point3& point) const override;
     Status evaluateNormal(Uv uv, Point3& point, Vector3& normal) const override;
     /// Where the tube passes through the axis, a start within 90 degrees of the target keeps the answer on that side.

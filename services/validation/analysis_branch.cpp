@@ -5,6 +5,7 @@
 #include "interfaces/result.h"
 #include "services/validation/branch_inputs.h"
 #include "services/validation/mesh_links.h"
+#include "services/validation/withdrawn_analysis.h"
 
 #include <algorithm>
 
@@ -283,6 +284,9 @@ BranchStatus AnalysisBranch::branchStatus() const {
     if (mesherNeedsRun() && canRunMesher())
         return BranchStatus::MesherDue;
     if (loadTransferNeedsRun() && canRunLoadTransfer())
+        return BranchStatus::SolveDue;
+    // A load table or solution of loads that can no longer be transferred is due to be withdrawn.
+    if (loadTransferNeedsRun() && holdsAnalysisOutputs(environment()))
         return BranchStatus::SolveDue;
     if ((linearStaticSolverNeedsRun() && canRunLinearStaticSolver()) ||
         (modalSolverNeedsRun() && canRunModalSolver()) || (thermalNeedsRun() && canRunThermalSolver()) ||

@@ -7,6 +7,7 @@
 #include "services/validation/object_interface.h"
 #include "services/validation/result_posts.h"
 #include "services/validation/solver_calls.h"
+#include "services/validation/withdrawn_analysis.h"
 
 namespace tessara::validation {
 namespace {
@@ -271,8 +272,18 @@ StepResult TSAnalysisDriver::adaptiveCheck(bool& again) {
 }
 
 StepResult TSAnalysisDriver::loadTransfer() {
-    if (!(branch_->loadTransferNeedsRun() && branch_->canRunLoadTransfer()))
+    if (!branch_->loadTransferNeedsRun())
         return StepResult::Done;
+    if (!branch_->canRunLoadTransfer()) {
+        // Loads that cannot be carried onto the mesh leave nothing to compute, as in a new branch; but what was
+        // computed from the old ones must not stand for them.
+        const ObjectId environment = branch_->environment();
+        if (!holdsAnalysisOutputs(environment))
+            return StepResult::Done;
+        withdrawAnalysis(*branches_, environment);
+        branches_->recheck(environment, ClassId::Environment);
+        return StepResult::Failed;
+    }
     const StepResult result = runLoadTransfer(objects());
     if (result == StepResult::Done) {
         branches_->recheck(branch_->environment(), ClassId::Environment);

@@ -9,6 +9,8 @@
 #include "postgfx/value_band.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace tessara::postgfx::testing {
 namespace {
@@ -116,6 +118,36 @@ TEST(FeatureEdges, RunAlongTheTwelveEdgesAndFollowCuts) {
     EXPECT_NEAR(edgeLength(box.model), 4 * (2 + 1.5 + 1), kTight);
 }
 
+TEST(FeatureEdges, ACurvedSideShowsOnlyWhereItMeetsAnotherSide) {
+    // A quarter of a thick ring, r from 1 to 2 and y from 0 to 1.5, each cell of the box bent through 45 degrees:
+    // every node, mid-side ones too, lies on the ring's surfaces, so its elements are curved.
+    BoxModel box({1, 1.5, 1}, 2, linearInX);
+    for (Xyz& node : box.mesh.nodes) {
+        const double angle = node[0] * std::numbers::pi / 2;
+        const double radius = 1 + node[2];
+        node = {radius * std::cos(angle), node[1], radius * std::sin(angle)};
+    }
+    box.coordinates = box.mesh.coordinates();
+    box.model.setNodeCoordinates(box.coordinates.data(), 1);
+    ASSERT_EQ(box.model.selectDisplay(post_display::kFeatureEdges), 1);
+
+    // An end lies on the ring's edges when two of its six sides pass through it.
+    const auto sidesThrough = [](const Xyz& p) {
+        const double radius = std::hypot(p[0], p[2]);
+        const auto at = [](double value, double side) { return std::abs(value - side) < 1e-9; };
+        return at(radius, 1) + at(radius, 2) + at(p[0], 0) + at(p[2], 0) + at(p[1], 0) + at(p[1], 1.5);
+    };
+    RecordingRenderer renderer;
+    box.model.draw(&renderer, post_display::kFeatureEdges, post_draw_mode::kPolygons, nullptr);
+    for (const auto& [from, to] : renderer.segments)
+        EXPECT_TRUE(sidesThrough(from) >= 2 && sidesThrough(to) >= 2)
+            << "a line on a side, from " << from[0] << " " << from[1] << " " << from[2];
+    // The four lines along y, the four straight ones across the ring, and the four arcs, each as four chords of
+    // 22.5 degrees.
+    const double chord = 2 * std::sin(std::numbers::pi / 16);
+    EXPECT_NEAR(edgeLength(box.model), 4 * 1.5 + 4 * 1 + 2 * 4 * chord * (1 + 2), kTight);
+}
+
 TEST(Cuts, ACapTakenByAnOlderCutStillCutsTheOtherDisplays) {
     BoxModel box(kBox, kCells, linearInX);
     box.model.selectDisplay(post_display::kValueBand);
@@ -184,6 +216,25 @@ TEST(ProbeLine, SegmentsCoverTheChordOnce) {
     box.model.selectDisplay(post_display::kCuts);
     box.model.cuts()->addCut({1.2, 0, 0}, {1, 0, 0}, {0, 0, 1});
     EXPECT_NEAR(segmentLength(box.model, probe.segments()), 1.2, kTight);
+}
+
+TEST(ProbeLine, ALineAlongMeshEdgesIsCoveredOnce) {
+    BoxModel box(kBox, kCells, linearInX);
+    ASSERT_EQ(box.model.selectDisplay(post_display::kProbeLine), 1);
+    ProbeLineDisplay& probe = *box.model.probeLine();
+    // Along grid lines inside the box, where four or more elements meet, along a cube's diagonal, and along an
+    // edge of the box's surface.
+    const std::pair<Xyz, Xyz> lines[]{
+        {{2.0 / 3, 0.5, 0.2}, {0, 0, 1}},
+        {{0.1, 0.5, 2.0 / 3}, {1, 0, 0}},
+        {{2.0 / 3, 0.5, 1.0 / 3}, {2.0 / 3, 0.5, 1.0 / 3}},
+        {{0, 0, 0.4}, {0, 0, 1}},
+    };
+    for (const auto& [point, direction] : lines) {
+        probe.setProbeLine(point, direction);
+        EXPECT_NEAR(segmentLength(box.model, probe.segments()), chordLength(point, direction), kTight)
+            << "through " << point[0] << " " << point[1] << " " << point[2];
+    }
 }
 
 TEST(ProbeLine, ReferenceDirectionFollowsTheDirection) {

@@ -64,6 +64,50 @@ TEST(Picking, ACornerInsideTheRectangleIsPickedAsItself) {
     }
 }
 
+TEST(Picking, ThePickedFaceIsDrawnWholeAndAPickedCornerNotAtAll) {
+    PickedBox box;
+    RecordingRenderer shown;
+    box.model.pickGrid().drawPicked(shown);
+    EXPECT_EQ(shown.calls(), 0) << "nothing is picked yet";
+    EXPECT_EQ(box.model.pickGrid().pickedIndex(), -1);
+
+    ASSERT_EQ(box.pickAt(0.83, 0.61), post_pick::kNewPick);
+    box.model.pickGrid().drawPicked(shown);
+    ASSERT_EQ(shown.polygons.size(), 1u);
+    const auto& face = shown.polygons.front();
+    ASSERT_EQ(face.positions.size(), 6u) << "the face with its mid-side nodes";
+    EXPECT_EQ(face.vectors.size(), 6u);
+    EXPECT_TRUE(std::ranges::all_of(face.positions, [](const Xyz& p) { return p[2] == kBox[2]; }));
+    // Half of a cell of the front face, and the picked point inside it.
+    EXPECT_NEAR(polygonArea(face.positions), (2.0 / 3) * 0.5 / 2, kTight);
+    const double x = 0.83;
+    const double y = 0.61;
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[0] <= x; }));
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[0] >= x; }));
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[1] <= y; }));
+    EXPECT_TRUE(std::ranges::any_of(face.positions, [&](const Xyz& p) { return p[1] >= y; }));
+    // The element it was made from holds the face.
+    const std::int32_t element = box.model.pickGrid().pickedIndex();
+    ASSERT_GE(element, 0);
+    const auto nodes = box.model.elementNodes(element);
+    for (const Xyz& p : face.positions)
+        EXPECT_TRUE(std::ranges::any_of(
+            nodes, [&](std::int32_t n) { return box.mesh.nodes[static_cast<std::size_t>(n)] == p; }));
+
+    shown.clear();
+    ASSERT_EQ(box.pickAt(2.0 / 3 + 0.001, 0.5 - 0.001), post_pick::kNewPick);
+    box.model.pickGrid().drawPicked(shown);
+    EXPECT_EQ(shown.calls(), 0) << "a corner";
+    const std::int32_t node = box.model.pickGrid().pickedIndex();
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(box.mesh.nodes[static_cast<std::size_t>(node)], (Xyz{2.0 / 3, 0.5, 1.0}));
+
+    box.pickAt(0.83, 0.61);
+    box.model.releaseCoordinates();
+    box.model.pickGrid().drawPicked(shown);
+    EXPECT_EQ(shown.calls(), 0) << "without coordinates";
+}
+
 TEST(Picking, NothingIsPickedOffTheModelOrBeforeAnythingIsGridded) {
     BoxModel box(kBox, kCells, field);
     RecordingRenderer renderer;

@@ -83,6 +83,64 @@ TEST(Section, ZeroNormalOrReferenceChangesNothing) {
     EXPECT_NEAR(listArea(box.model, section.polygons()), 1.5, kTight);
 }
 
+/// The area where a plane z = height meets the solid that the flat sub-triangles of the element's faces bound:
+/// each sub-triangle crossed by the plane gives a piece of the outline, turned anticlockwise about +z by the
+/// sub-triangle's outward normal, and the outline's shoelace sum is twice the area.
+double subTriangleSectionArea(const PostModel& model, std::int32_t element, double height) {
+    const double* xyz = model.coordinates();
+    const auto at = [xyz](std::int32_t node) { return Xyz{xyz[3 * node], xyz[3 * node + 1], xyz[3 * node + 2]}; };
+    double twice = 0;
+    for (int f = 0; f < kTetFaceCount; ++f) {
+        const auto nodes = model.faceNodes(element, f);
+        for (const auto& sub : kFaceSubTriangles) {
+            std::array<Xyz, 3> p{};
+            for (std::size_t k = 0; k < 3; ++k)
+                p[k] = at(nodes[static_cast<std::size_t>(sub[k])]);
+            std::vector<Xyz> ends;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Xyz& a = p[k];
+                const Xyz& b = p[(k + 1) % 3];
+                if ((a[2] > height) != (b[2] > height)) {
+                    const double t = (height - a[2]) / (b[2] - a[2]);
+                    ends.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), height});
+                }
+            }
+            if (ends.size() != 2)
+                continue;
+            const Xyz outward = cross(minus(p[1], p[0]), minus(p[2], p[0]));
+            const Xyz along = cross(Xyz{0, 0, 1}, outward);
+            if (dot(minus(ends[1], ends[0]), along) < 0)
+                std::swap(ends[0], ends[1]);
+            twice += ends[0][0] * ends[1][1] - ends[0][1] * ends[1][0];
+        }
+    }
+    return twice / 2;
+}
+
+TEST(Section, ACurvedElementCrossedFourTimesOnAFaceIsSectionedOnce) {
+    TableMesh mesh;
+    mesh.nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    mesh.addTet({0, 1, 2, 3});
+    // The middle of edge 0-1 rises out of the base, so the plane z = 0.1 crosses face 0-1-3 four times.
+    mesh.nodes[static_cast<std::size_t>(mesh.elements[0][4])] = {0.5, 0, 0.3};
+    const std::vector<double> coordinates = mesh.coordinates();
+    PostModel model;
+    ASSERT_EQ(model.initialise(kPostElementTet10, mesh), 1);
+    model.setNodeCoordinates(coordinates.data(), 0);
+    ASSERT_EQ(model.selectDisplay(post_display::kSection), 1);
+    for (const double height : {0.1, 0.2, 0.45}) {
+        SCOPED_TRACE(height);
+        model.section()->setSectionPlane({0, 0, height}, {0, 0, 1}, {1, 0, 0});
+        model.section()->setSectionOffset(0.0);
+        const double expected = subTriangleSectionArea(model, 0, height);
+        ASSERT_GT(expected, 0.0);
+        EXPECT_NEAR(listArea(model, model.section()->polygons()), expected, kTight);
+        for (const auto& polygon : model.section()->polygons())
+            for (const Xyz& p : polygon->positions(model, coordinates.data()))
+                EXPECT_NEAR(p[2], height, kTight);
+    }
+}
+
 struct LevelCase {
     const char* name;
     double (*field)(const Xyz&);

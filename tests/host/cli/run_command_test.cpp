@@ -228,7 +228,7 @@ TEST_F(RunCommand, CtrlCStopsTheAnalysisAndWritesNothing) {
     Cantilever study;
     study.accuracy = "accuracy = 1.0";
     folder.write("study.toml", study.text());
-    for (const char* stage : {"filling the volume", "solving"}) {
+    for (const char* stage : {"filling the volume", "solving", "drawing the pictures"}) {
         const pid_t child = start("out");
         const auto deadline = std::chrono::steady_clock::now() + 120s;
         while (streams.read("err").find(stage) == std::string::npos && std::chrono::steady_clock::now() < deadline)

@@ -204,8 +204,11 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[[load]]\ntype = \"weight\"\n", "load[1].type: unknown load 'weight'"},
         {base + "[[result]]\ntype = \"mode\"\nmode = 7\n", "result[2].mode: the number of the mode is one of 1 to 6"},
         {base + "[[result]]\ntype = \"topology\"\nvolume_reduction = 1\n", "result[2].volume_reduction"},
+        {base + "[[result]]\ntype = \"topology\"\nvolume_reduction = 0.333\n",
+         "result[2].volume_reduction: the share of the volume to remove is a whole percent"},
         {base + "[[result]]\ntype = \"equivalent_stress\"\n", "two results are named 'equivalent_stress'"},
         {base + "[[result]]\ntype = \"deformation\"\nname = \"displacement\"\n", "the name 'displacement' is taken"},
+        {base + "[[result]]\ntype = \"deformation\"\nname = \"plot-2\"\n", "is that of a plot's picture"},
         {base + "[[plot]]\nresult = \"stresses\"\n", "plot[1]: no result is named 'stresses'"},
         // a name that would put its picture outside the folder
         {base + "[[result]]\ntype = \"deformation\"\nname = \"../x\"\n",

@@ -227,6 +227,30 @@ TEST_F(Picture, SaysSoWhenThePlaneOrTheBandHoldsNothing) {
     }
 }
 
+TEST_F(Picture, DrawsAFieldThatVariesOnlyByRoundOffInOneColour) {
+    std::vector<double> noisy(values_.size());
+    for (std::size_t node = 0; node < noisy.size(); ++node)
+        noisy[node] = 100.0 + (node % 2 ? 1e-11 : -1e-11);
+    const ColourScale scale(10, 9.0, false);
+    for (const bool lowIsCritical : {false, true}) { // neither a high stress nor a low safety factor
+        const PicturedResult wobbling{"stress", "MPa", "", noisy, 100.0 - 1e-11, 100.0 + 1e-11, lowIsCritical};
+        const DecodedPng png = testing::decodePng(drawPicture(*mesh_, wobbling));
+        int coloured = 0;
+        for (int y = 4; y < kPartFrameHeight - 4; y += 8)
+            for (int x = 4; x < kPartFrameWidth - 4; x += 8)
+                if (saturation(png.at(x, y)) > 40) {
+                    ++coloured;
+                    EXPECT_EQ(nearestBand(png.at(x, y), scale), 0) << "at " << x << ", " << y;
+                }
+        EXPECT_GT(coloured, 200);
+    }
+    const PicturedResult wobbling{"stress", "MPa", "", noisy, 100.0 - 1e-11, 100.0 + 1e-11, false};
+
+    const std::vector<double> exact(values_.size(), 100.0);
+    EXPECT_EQ(drawPicture(*mesh_, wobbling), drawPicture(*mesh_, {"stress", "MPa", "", exact, 100.0, 100.0, false}))
+        << "drawn and labelled as the constant it is";
+}
+
 TEST_F(Picture, RefusesWhatItCannotDraw) {
     PicturedResult shortResult = result();
     shortResult.values = shortResult.values.first(10);

@@ -70,6 +70,8 @@ TEST_F(Branch, ANewBranchMustMeshFirstAndWaitsForWhatTheLaterStepsNeed) {
         environment.setLoadTable(addNew(ClassId::NodalLoadTable));
         environment.setSolution(addNew(ClassId::ResultSet));
     });
+    // A table while the transfer is still due would be one of other loads, due to be withdrawn.
+    branch().markLoadTransferDone();
     EXPECT_TRUE(branch().canRunLinearStaticSolver() && branch().canRunLinearStaticPost());
     EXPECT_FALSE(branch().canRunThermalSolver());
     EXPECT_EQ(branch().branchStatus(), BranchStatus::SolveDue);

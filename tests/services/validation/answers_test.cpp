@@ -71,6 +71,17 @@ TEST_F(Answers, TheLookupFindsTheLastResultOfATypeOrComputesOne) {
     EXPECT_EQ(wrapped->getRow(3)[0], set->getRow(3)[0]);
 }
 
+TEST_F(Answers, AStudyThatLosesItsLastSupportKeepsNoEvaluatedAnswer) {
+    const Study study = buildStudy(live_, {});
+    const AnswerObjects stress = addAnswer(study.path.validation, AnswerCode::Stress1);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_TRUE(read<TSSubAnswer>(stress.part)->isEvaluated());
+
+    currentDatabase()->remove(study.supports.front());
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_FALSE(read<TSSubAnswer>(stress.part)->isEvaluated());
+}
+
 TEST_F(Answers, OnlySomeEditionsLoseTheObjectsOfPostedResults) {
     for (const char* edition : {"Tessara for Quorin", "Tessara for Vantrel"}) {
         live_.set("appname", edition);

@@ -24,18 +24,25 @@ struct StudyInputs {
     std::vector<double> topologies = {};
     /// A second validation of the environment, with a static result and an optimisation.
     bool secondValidation = false;
+    /// A second environment of the model, with a force, a support and a static result of its own.
+    bool secondEnvironment = false;
 };
 
 /// The live objects of one study.
 struct Study {
     ProjectPath path;
     ObjectId secondValidation = 0;
+    /// The validation of the second environment.
+    ObjectId otherEnvironmentValidation = 0;
     std::vector<ObjectId> forces;
     std::vector<ObjectId> supports;
+    /// The results asked for in `StudyInputs::results`, in their order.
+    std::vector<ObjectId> results;
 };
 
 inline constexpr Topoid kLoadedFace = makeTopoid(kFaceDimension, 3);
 inline constexpr Topoid kHeldFace = makeTopoid(kFaceDimension, 4);
+inline constexpr std::int32_t kStudyUnitSystem = 2; // millimetres, as the drawing
 
 inline ObjectId addForce(LiveProject& live, ObjectId environment, const Xyz& force) {
     const ObjectId id =
@@ -52,7 +59,7 @@ inline ObjectId addSupport(LiveProject& live, ObjectId environment) {
 
 inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
     const Transaction transaction;
-    Study study{addProjectPath(), 0, {}, {}};
+    Study study{addProjectPath(), 0, 0, {}, {}, {}};
     edit<TSModel>(study.path.model, [&](TSModel& model) {
         model.setAccuracy(inputs.accuracy);
         model.setMeshFlag(inputs.adaptive);
@@ -65,7 +72,7 @@ inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
     for (int i = 0; i < inputs.supports; ++i)
         study.supports.push_back(addSupport(live, study.path.environment));
     for (const ResultType type : inputs.results)
-        addResult(study.path.validation, type);
+        study.results.push_back(addResult(study.path.validation, type));
     for (const int mode : inputs.modes)
         addResult(study.path.validation, ResultType::FrequencyMode, mode);
     for (const double share : inputs.topologies)
@@ -74,6 +81,14 @@ inline Study buildStudy(LiveProject& live, const StudyInputs& inputs) {
         study.secondValidation = addUnder(study.path.environment, ClassId::Validation);
         addResult(study.secondValidation, ResultType::StressXX);
         addResult(study.secondValidation, ResultType::Topology, 0.4);
+    }
+    if (inputs.secondEnvironment) {
+        const ObjectId environment = addUnder<TSEnvironment>(study.path.model, ClassId::Environment,
+                                                             [](auto& e) { e.setUnitSystem(kStudyUnitSystem); });
+        addForce(live, environment, {1.0, 0.0, 0.0});
+        addSupport(live, environment);
+        study.otherEnvironmentValidation = addUnder(environment, ClassId::Validation);
+        addResult(study.otherEnvironmentValidation, ResultType::Deformation);
     }
     return study;
 }

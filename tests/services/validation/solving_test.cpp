@@ -1,3 +1,4 @@
+#include "framework/base/memory_archive.h"
 #include "interfaces/calculations.h"
 #include "interfaces/service.h"
 #include "interfaces/service_manager.h"
@@ -80,7 +81,7 @@ TEST_F(Solving, AValidationWithoutABranchIsAFailure) {
     EXPECT_EQ(update(999), StepResult::Failed);
 }
 
-constexpr int kEditKinds = 8;
+constexpr int kEditKinds = 11;
 
 /// One edit of the kinds that the branches watch, made both to the live study and to its inputs.
 void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study, StudyInputs& inputs) {
@@ -129,19 +130,49 @@ void editOfKind(int kind, LiveProject& live, std::mt19937& random, Study& study,
         inputs.accuracy = value / 4.0;
         edit<TSModel>(path.model, [&](TSModel& model) { model.setAccuracy(inputs.accuracy); });
         return;
-    default:
+    case 7:
         inputs.gravity[1] += value;
         edit<TSEnvironment>(path.environment, [&](TSEnvironment& e) { e.setVectorA(inputs.gravity); });
+        return;
+    case 8: {
+        // Results keep no values over a save and load; every post is due again.
+        TSMemoryArchive archive;
+        ASSERT_TRUE(live.database().save(archive));
+        ASSERT_TRUE(live.database().load(archive));
+        return;
+    }
+    case 9: {
+        constexpr std::array kTypes{ResultType::StressXX, ResultType::MaxPrincipalStress, ResultType::DeformationZ};
+        inputs.results.push_back(kTypes[pick(kTypes.size())]);
+        study.results.push_back(addResult(path.validation, inputs.results.back()));
+        return;
+    }
+    default:
+        if (study.results.size() > 1) {
+            const std::size_t i = pick(study.results.size());
+            currentDatabase()->remove(study.results[i]);
+            study.results.erase(study.results.begin() + static_cast<std::ptrdiff_t>(i));
+            inputs.results.erase(inputs.results.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         return;
     }
 }
 
+std::vector<ResultView> sortedResultsOf(ObjectId validation) {
+    std::vector<ResultView> views = resultsOf(validation);
+    std::ranges::sort(views, {}, [](const ResultView& view) {
+        return std::tuple(view.type, view.validity, view.min, view.max, view.rows, view.firstValue);
+    });
+    return views;
+}
+
 TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
     std::mt19937 random(20261228);
-    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true};
+    StudyInputs inputs{.modes = {1, 2}, .secondValidation = true, .secondEnvironment = true};
     Study study = buildStudy(live_, inputs);
     ASSERT_EQ(update(study.path.validation), StepResult::Done);
     ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    ASSERT_EQ(update(study.otherEnvironmentValidation), StepResult::Done);
     for (int round = 0; round < 30; ++round) {
         std::string edits = "round " + std::to_string(round) + ", edits";
         for (int edit = 0; edit < 1 + round % 3; ++edit) {
@@ -155,18 +186,70 @@ TEST_F(Solving, AfterAnyEditsAnUpdateGivesWhatAFreshStudyGives) {
             edits += " " + call;
         SCOPED_TRACE(edits);
         ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+        ASSERT_EQ(update(study.otherEnvironmentValidation), StepResult::Done);
         const Study fresh = buildStudy(live_, inputs);
+        ASSERT_EQ(update(fresh.otherEnvironmentValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
         ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
-        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
+        // Results asked for later stand after the modes; the order is not what is compared.
+        EXPECT_EQ(sortedResultsOf(study.path.validation), sortedResultsOf(fresh.path.validation));
         EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+        EXPECT_EQ(resultsOf(study.otherEnvironmentValidation), resultsOf(fresh.otherEnvironmentValidation));
 
         fakeScript.calls.clear();
         EXPECT_EQ(update(study.path.validation), StepResult::Done);
         EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        EXPECT_EQ(update(study.otherEnvironmentValidation), StepResult::Done);
         EXPECT_THAT(fakeScript.calls, IsEmpty()) << "a second update runs nothing";
     }
     expectNothingLeftOpen(study.path.validation);
+}
+
+/// Without a support no load can be carried onto the mesh. The table, solutions and results made from the old loads are
+/// taken back at the next update, which fails; from then on the study reads as one that never had a support.
+TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
+    StudyInputs inputs{.modes = {1}, .secondValidation = true};
+    Study study = buildStudy(live_, inputs);
+    ASSERT_EQ(update(study.path.validation), StepResult::Done);
+    ASSERT_EQ(update(study.secondValidation), StepResult::Done);
+    for (const ObjectId support : study.supports)
+        currentDatabase()->remove(support);
+    study.supports.clear();
+    inputs.supports = 0;
+
+    fakeScript.calls.clear();
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_THAT(fakeScript.calls, IsEmpty());
+    {
+        const auto environment = read<TSEnvironment>(study.path.environment);
+        EXPECT_EQ(environment->getLoadTable(), 0U);
+        EXPECT_EQ(environment->getSolution(), 0U);
+        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+    }
+    expectNothingLeftOpen(study.path.validation);
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+
+    const Study unsupported = buildStudy(live_, inputs);
+    EXPECT_EQ(update(unsupported.path.validation), StepResult::Done);
+    EXPECT_EQ(update(unsupported.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(unsupported.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(unsupported.secondValidation));
+    for (const ResultView& result : resultsOf(study.path.validation))
+        EXPECT_EQ(result.rows, 0) << static_cast<int>(result.type);
+
+    // A support again: everything is made afresh.
+    study.supports.push_back(addSupport(live_, study.path.environment));
+    inputs.supports = 1;
+    EXPECT_EQ(update(study.path.validation), StepResult::Done);
+    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+    const Study supported = buildStudy(live_, inputs);
+    ASSERT_EQ(update(supported.path.validation), StepResult::Done);
+    ASSERT_EQ(update(supported.secondValidation), StepResult::Done);
+    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(supported.path.validation));
+    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(supported.secondValidation));
 }
 
 /// Stops the run at each of its reports in turn, and makes each call of the fakes fail in turn. Every stop leaves
