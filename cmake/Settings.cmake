@@ -26,6 +26,8 @@ if(TESSARA_SANITIZE)
     add_compile_options(${sanitizers} -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS
                         $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     add_link_options(${sanitizers})
+    # The tests and the programs that they start leave outside libraries' own leaks unreported.
+    set(TESSARA_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 endif()
 if(TESSARA_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)

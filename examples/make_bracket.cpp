@@ -30,7 +30,7 @@ constexpr double kBearingRadius = 8, kBearingZ = 42;
 /// The straight edge of the inner corner, where foot and upright meet.
 TopoDS_Edge innerCornerEdge(const TopoDS_Shape& shape) {
     for (TopExp_Explorer explorer(shape, TopAbs_EDGE); explorer.More(); explorer.Next()) {
-        const TopoDS_Edge edge = TopoDS::Edge(explorer.Current());
+        TopoDS_Edge edge = TopoDS::Edge(explorer.Current());
         const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
         const auto atCorner = [](const gp_Pnt& p) {
             return std::abs(p.X() - kThickness) < 1e-9 && std::abs(p.Z() - kThickness) < 1e-9;

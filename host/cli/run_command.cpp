@@ -10,6 +10,7 @@
 #include "host/cli/study_project.h"
 #include "host/cli/study_results.h"
 #include "host/cli/study_units.h"
+#include "host/model/model_error.h"
 #include "host/model/step_file.h"
 #include "host/renderer/picture.h"
 #include "interfaces/database_access.h"
@@ -18,6 +19,7 @@
 #include "interfaces/validation.h"
 
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 namespace tessara::host {
@@ -27,15 +29,29 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDatabaseName = "study.tsdb";
 
-fs::path prepareFolder(const std::string& folder) {
+/// Throws BadInput unless the folder is one, or can be made, that the outputs can be written into.
+void checkFolder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error))
+        return requireWritable(folder);
+    if (!fs::is_directory(folder, error))
+        throw BadInput(folder.string() + " is not a folder; give -o a folder for the results");
+    requireWritable(folder / "results.vtu");
+}
+
+/// Made only once there are outputs to go into it.
+void makeFolder(const fs::path& folder) {
     std::error_code error;
     if (!fs::exists(folder, error) && !fs::create_directory(folder, error))
-        throw BadInput("cannot make the folder " + folder + ": " + error.message() +
-                       "; give -o a folder whose parent exists");
-    if (!fs::is_directory(folder, error))
-        throw BadInput(folder + " is not a folder; give -o a folder for the results");
-    requireWritable(fs::path(folder) / "results.vtu");
-    return folder;
+        throw Failure("cannot make the folder " + folder.string() + ": " + error.message());
+}
+
+std::shared_ptr<SolidModel> readPart(const Study& study) {
+    try {
+        return readStepFile(study.part, study.solid);
+    } catch (const ModelError& error) {
+        throw BadInput(study.partPlace.problem(error.what()));
+    }
 }
 
 /// The project of an earlier run when it is of the same part, solid, units and settings; else a new one.
@@ -124,17 +140,18 @@ PictureView pictureView(const PlotRequest& plot, const StudyUnits& units) {
 }
 
 /// A picture of each result under its name, and one of each plot.
-void writePictures(OutputFiles& outputs, const fs::path& folder, const Study& study, const StudyResults& results,
-                   const ITSMesh& mesh, ProgressDisplay& display) {
+std::set<fs::path> writePictures(OutputFiles& outputs, const fs::path& folder, const Study& study,
+                                 const StudyResults& results, const ITSMesh& mesh, ProgressDisplay& display) {
     constexpr int kAll = 100;
     const StudyUnits units(study.unitSystem);
     const auto named = [&](const std::string& name) {
         return std::ranges::find(results.results, name, [](const StudyResult& result) { return result.values.name; });
     };
     const std::size_t count = results.results.size() + study.plots.size();
-    std::size_t drawn = 0;
+    std::set<fs::path> drawn;
     const auto draw = [&](const fs::path& file, const StudyResult& result, const PictureView& view) {
-        display.show("drawing the pictures", int(drawn++ * kAll / count));
+        display.show("drawing the pictures", int(drawn.size() * kAll / count));
+        drawn.insert(file.filename());
         const std::string bytes = drawPicture(mesh, picturedResult(result), view);
         outputs.write(file, [&](std::ostream& out) { out << bytes; });
         throwIfInterrupted();
@@ -144,10 +161,33 @@ void writePictures(OutputFiles& outputs, const fs::path& folder, const Study& st
     for (std::size_t plot = 0; plot < study.plots.size(); ++plot)
         draw(folder / ("plot-" + std::to_string(plot + 1) + ".png"), *named(study.plots[plot].result),
              pictureView(study.plots[plot], units));
+    return drawn;
+}
+
+/// The pictures of an earlier run that this one has not drawn again: they would show results no longer asked for.
+std::vector<fs::path> stalePictures(const fs::path& folder, const std::set<fs::path>& drawn) {
+    std::vector<fs::path> stale;
+    std::error_code error;
+    // Without a summary the folder holds no earlier run, and its pictures are someone else's.
+    if (!fs::exists(folder / "summary.json", error))
+        return stale;
+    const std::set<std::string> earlier = resultNamesInSummary(folder / "summary.json");
+    const auto isPlot = [](std::string_view stem) {
+        return stem.starts_with("plot-") && stem.size() > 5 &&
+               std::ranges::all_of(stem.substr(5), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const fs::path& file = entry.path();
+        if (file.extension() != ".png" || drawn.contains(file.filename()))
+            continue;
+        if (const std::string stem = file.stem().string(); isPlot(stem) || earlier.contains(stem))
+            stale.push_back(file);
+    }
+    return stale;
 }
 
 void printTable(std::ostream& out, const StudyResults& results) {
-    out << "nodes     " << results.nodes << "\nelements  " << results.elements << '\n';
+    out << "nodes     " << results.usedNodes << "\nelements  " << results.elements << '\n';
     if (results.errorPercent)
         out << "error     " << *results.errorPercent << " %\n";
     for (const StudyResult& result : results.results) {
@@ -165,9 +205,10 @@ void printTable(std::ostream& out, const StudyResults& results) {
 void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     constexpr int kAll = 100;
     const Study study = readStudy(options.study);
-    const fs::path folder = prepareFolder(options.output);
+    const fs::path folder = options.output;
+    checkFolder(folder);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
-    const auto model = readStepFile(study.part, study.solid);
+    const auto model = readPart(study);
     const std::vector<PlacedCondition> conditions = placeConditions(study, *model);
     throwIfInterrupted();
 
@@ -187,14 +228,20 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (results.displacement)
         arrays.push_back(*results.displacement);
 
+    makeFolder(folder);
     OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
     outputs.write(folder / "summary.json", [&](std::ostream& file) { writeSummary(file, study, results, steps); });
-    writePictures(outputs, folder, study, results, *mesh, *display);
+    const std::set<fs::path> drawn = writePictures(outputs, folder, study, results, *mesh, *display);
     meshHolder.release();
     session.saveDatabase(outputs.stage(folder / kDatabaseName));
+    const std::vector<fs::path> stale = stalePictures(folder, drawn);
     outputs.commit();
+    for (const fs::path& picture : stale) {
+        std::error_code ignored;
+        fs::remove(picture, ignored);
+    }
     display.reset();
     printTable(out, results);
 }

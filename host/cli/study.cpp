@@ -8,7 +8,6 @@
 #include <toml++/toml.h>
 
 #include <cmath>
-#include <ranges>
 #include <set>
 
 namespace tessara::host {
@@ -167,13 +166,6 @@ constexpr std::array kConditionTypes{
 
 constexpr std::array<std::string_view, 3> kEntityKeys{"vertices", "edges", "faces"};
 
-std::string namesOf(auto&& list, auto name) {
-    std::string text;
-    for (const auto& entry : list)
-        text += (text.empty() ? "" : ", ") + std::string(name(entry));
-    return text;
-}
-
 std::vector<EntityChoice> readEntities(TableReader& table, std::string_view key) {
     const toml::array* array = table.node(key)->as_array();
     if (!array || array->empty())
@@ -219,12 +211,14 @@ Condition readCondition(TableReader table, bool isSupport) {
     const auto known = std::ranges::find_if(kConditionTypes, [&](const ConditionType& entry) {
         return entry.name == type && entry.isSupport == isSupport;
     });
-    if (known == kConditionTypes.end())
-        table.fail("type", "unknown " + std::string(isSupport ? "support" : "load") + " '" + type + "'; one of " +
-                               namesOf(kConditionTypes | std::views::filter([&](const ConditionType& entry) {
-                                           return entry.isSupport == isSupport;
-                                       }),
-                                       [](const ConditionType& entry) { return entry.name; }));
+    if (known == kConditionTypes.end()) {
+        std::string names;
+        for (const ConditionType& entry : kConditionTypes)
+            if (entry.isSupport == isSupport)
+                names += (names.empty() ? "" : ", ") + std::string(entry.name);
+        table.fail("type",
+                   "unknown " + std::string(isSupport ? "support" : "load") + " '" + type + "'; one of " + names);
+    }
     Condition condition;
     condition.isSupport = isSupport;
     condition.type = type;
@@ -465,9 +459,13 @@ void requireMaterialFor(TableReader& root, const Study& study) {
 
 void checkNames(const Study& study) {
     std::set<std::string, std::less<>> names;
-    for (const ResultRequest& result : study.results)
+    for (const ResultRequest& result : study.results) {
         if (!names.insert(result.name).second)
             throw BadInput(result.place.problem("two results are named '" + result.name + "'; give one a name"));
+        // results.vtu holds the displacements under this name.
+        if (result.name == "displacement")
+            throw BadInput(result.place.problem("the name 'displacement' is taken by the displacements; give another"));
+    }
     for (const PlotRequest& plot : study.plots)
         if (!names.contains(plot.result))
             throw BadInput(plot.place.problem("no result is named '" + plot.result + "'"));
@@ -478,6 +476,7 @@ Study readRoot(TableReader root, const fs::path& file) {
     study.file = file;
     const std::string part = root.requiredText("part", "the STEP file of the part, relative to the study");
     study.part = file.parent_path() / part;
+    study.partPlace = root.place("part");
     if (const toml::node* solid = root.node("solid")) {
         const std::optional<std::int64_t> number = solid->value_exact<std::int64_t>();
         if (!number || *number < 1 || *number > std::numeric_limits<int>::max())

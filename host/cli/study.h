@@ -85,6 +85,7 @@ struct StudyMaterial {
 struct Study {
     std::filesystem::path file;
     std::filesystem::path part; ///< Absolute, or relative to the working directory.
+    StudyPlace partPlace;
     std::optional<int> solid;
     std::string units;
     std::int32_t unitSystem = 0;

@@ -44,13 +44,18 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
 }
 
 void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, const SolidModel& model) {
-    if (condition.shape == FaceShape::Any || model.describe(entity).kind == "cylinder")
+    const bool isCylinder = model.describe(entity).kind == "cylinder";
+    // A bearing load spreads over the whole round of the hole.
+    const bool isRoundHole = isCylinder && model.getEntity(entity)->closure() == Closure::FullCylinder;
+    if (condition.shape == FaceShape::Any || (condition.shape == FaceShape::Cylinder && isCylinder) ||
+        (condition.shape == FaceShape::RoundHole && isRoundHole))
         return;
     const std::string what =
-        condition.shape == FaceShape::RoundHole ? "the face of a round hole" : "a cylindrical face";
-    throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is a " +
-                                        std::string(model.describe(entity).kind) + "; a " + condition.type + " " +
-                                        (condition.isSupport ? "support" : "load") + " needs " + what));
+        condition.shape == FaceShape::RoundHole ? "the face of a full round hole" : "a cylindrical face";
+    const std::string kind = isCylinder ? "part of a cylinder" : "a " + std::string(model.describe(entity).kind);
+    throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is " + kind + "; a " +
+                                        condition.type + " " + (condition.isSupport ? "support" : "load") + " needs " +
+                                        what));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -97,8 +102,10 @@ void applyMaterial(MaterialObject& material, const Study& study, Setter& set) {
         {MaterialProperty::Density, wanted.density.value_or(0.0)},
         {MaterialProperty::ThermalExpansion, wanted.thermalExpansion.value_or(0.0)},
     }};
-    for (const auto& [property, value] : properties)
-        set(values->getValue(property), value, [&](double given) { material.setValue(property, given); });
+    for (const auto& [property, value] : properties) {
+        const MaterialProperty which = property;
+        set(values->getValue(which), value, [&](double given) { material.setValue(which, given); });
+    }
 }
 
 void applyEnvironment(TSEnvironment& environment, const Study& study, Setter& set) {
@@ -210,6 +217,20 @@ ObjectId addResult(ObjectId validation, const EngineResult& wanted) {
     return addListed(std::move(result), [&](ObjectId id) {
         appendTo(validation, id, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
     });
+}
+
+/// Bottom up: what belongs to the result, such as its plots and values, goes first.
+void removeResult(ObjectId validation, ObjectId id) {
+    TSIdList below;
+    if (const auto result = lookupForRead<TSResult>(id)) {
+        below = result->getOwnedObjects();
+        below.addUnique(result->getResultsObject());
+    }
+    dropFrom(validation, id, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
+    for (const ObjectId object : below)
+        if (object != 0)
+            currentDatabase()->remove(object);
+    currentDatabase()->remove(id);
 }
 
 bool sameRequest(const TSResult& result, const EngineResult& wanted) {
@@ -454,10 +475,8 @@ void StudyProject::editResults(const Study& study) {
             for (std::size_t i = 0; i < wanted.size() && !isWanted; ++i)
                 if (!isPresent[i] && sameRequest(*result, wanted[i]))
                     isWanted = isPresent[i] = true;
-        if (!isWanted) {
-            dropFrom(ids_.validation, child, &TSValidationItem::getChildren, &TSValidationItem::setChildren);
-            currentDatabase()->remove(child);
-        }
+        if (!isWanted)
+            removeResult(ids_.validation, child);
     }
     for (std::size_t i = 0; i < wanted.size(); ++i)
         if (!isPresent[i])

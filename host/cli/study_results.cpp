@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace tessara::host {
@@ -201,6 +202,14 @@ std::optional<double> errorPercentOf(ObjectId validation) {
     return parameters.valid ? std::optional(parameters.errorPercent) : std::nullopt;
 }
 
+std::int32_t usedNodeCount(const ITSMesh& mesh) {
+    std::vector<bool> isUsed(std::size_t(mesh.getNodeCount()));
+    for (std::int32_t element = 0; element < mesh.getElementCount(); ++element)
+        for (const std::int32_t node : mesh.getElementNodes(element))
+            isUsed.at(std::size_t(node)) = true;
+    return std::int32_t(std::ranges::count(isUsed, true));
+}
+
 nlohmann::json numberOrNull(double value) {
     return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
 }
@@ -212,6 +221,7 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
     StudyResults collected;
     collected.nodes = mesh.getNodeCount();
     collected.elements = mesh.getElementCount();
+    collected.usedNodes = usedNodeCount(mesh);
     collected.errorPercent = errorPercentOf(project.ids().validation);
     const bool hasSafety = std::ranges::any_of(
         study.results, [](const ResultRequest& request) { return request.safety != SafetyTheory::None; });
@@ -232,7 +242,7 @@ void writeSummary(std::ostream& out, const Study& study, const StudyResults& res
                   const std::vector<StepTime>& steps) {
     nlohmann::ordered_json summary;
     summary["units"] = study.units;
-    summary["mesh"] = {{"nodes", results.nodes}, {"elements", results.elements}};
+    summary["mesh"] = {{"nodes", results.usedNodes}, {"elements", results.elements}};
     summary["error_percent"] = results.errorPercent ? nlohmann::json(*results.errorPercent) : nlohmann::json(nullptr);
     summary["steps"] = nlohmann::ordered_json::array();
     for (const StepTime& step : steps)
@@ -248,6 +258,16 @@ void writeSummary(std::ostream& out, const Study& study, const StudyResults& res
             entry["frequency"] = *result.frequency;
     }
     out << summary.dump(2) << '\n';
+}
+
+std::set<std::string> resultNamesInSummary(const std::filesystem::path& file) {
+    std::set<std::string> names;
+    std::ifstream stream(file);
+    const nlohmann::json summary = nlohmann::json::parse(stream, nullptr, false);
+    if (summary.is_object() && summary.contains("results") && summary["results"].is_object())
+        for (const auto& [name, value] : summary["results"].items())
+            names.insert(name);
+    return names;
 }
 
 } // namespace tessara::host

@@ -7,8 +7,10 @@
 #include "host/cli/study_project.h"
 #include "host/cli/vtu_writer.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace tessara::host {
@@ -23,7 +25,8 @@ struct StudyResult {
 };
 
 struct StudyResults {
-    std::int32_t nodes = 0;
+    std::int32_t nodes = 0;     ///< Of the mesh, and of each result's values.
+    std::int32_t usedNodes = 0; ///< Those that elements use, as results.vtu holds them.
     std::int32_t elements = 0;
     std::optional<double> errorPercent;
     std::vector<StudyResult> results; ///< In the study's order.
@@ -33,6 +36,9 @@ struct StudyResults {
 /// Reads every result that the study asks for, computing the safety factors from the engine's stresses. Throws
 /// Failure when one is missing. `mesh` is the environment's.
 StudyResults collectResults(const Study& study, const StudyProject& project, const ITSMesh& mesh);
+
+/// The names of the results that a summary lists; none when it cannot be read.
+std::set<std::string> resultNamesInSummary(const std::filesystem::path& file);
 
 void writeSummary(std::ostream& out, const Study& study, const StudyResults& results,
                   const std::vector<StepTime>& steps);

@@ -59,7 +59,9 @@ struct Cantilever {
             << "]\n\n[[support]]\ntype = \"fixed\"\nfaces = [" << point(0, 2, 2)
             << "]\n\n[[load]]\ntype = \"force\"\nfaces = [" << point(40, 2, 2) << "]\nvalue = [0, 0, " << force
             << "]\n\n[[result]]\ntype = \"stress_xx\"\n\n[[result]]\ntype = \"deformation_z\"\n\n[[result]]\n"
-               "type = \"mode\"\nname = \"first\"\nmode = 1\n";
+               "type = \"mode\"\nname = \"first\"\nmode = 1\n\n[[plot]]\nresult = \"stress_xx\"\ndisplay = "
+               "\"cut\"\npoint = "
+            << point(20, 2, 2) << "\nnormal = [0, 1, 0]\n";
         return out.str();
     }
 };
@@ -69,10 +71,11 @@ protected:
     void SetUp() override { box(40, 4, 4).writeStep(folder.path("part.step")); }
 
     /// Starts the program in the folder, on its study.toml.
-    pid_t start(const std::string& output, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> arguments{TESSARA_ENGINE_DIR "/../../bin/tessara", "run", "study.toml", "-o", output};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
+    pid_t start(const std::string& output) const {
+        static const std::string program = TESSARA_ENGINE_DIR "/../../bin/tessara";
+        std::vector<std::string> arguments{program, "run", "study.toml", "-o", output};
         std::vector<char*> words;
+        words.reserve(arguments.size() + 1);
         for (std::string& argument : arguments)
             words.push_back(argument.data());
         words.push_back(nullptr);
@@ -119,8 +122,8 @@ protected:
 
 TEST_F(RunCommand, WritesEveryOutputAndTheSameAnswerInInchesAsInMillimetres) {
     ASSERT_EQ(run(Cantilever().text(), "mm"), 0) << streams.read("err");
-    EXPECT_THAT(files("mm"), ElementsAre("deformation_z.png", "first.png", "results.vtu", "stress_xx.png", "study.tsdb",
-                                         "summary.json"));
+    EXPECT_THAT(files("mm"), ElementsAre("deformation_z.png", "first.png", "plot-1.png", "results.vtu", "stress_xx.png",
+                                         "study.tsdb", "summary.json"));
     EXPECT_THAT(streams.read("out"), AllOf(HasSubstr("stress_xx  min "), HasSubstr(" Hz\n")));
     const nlohmann::json mm = summary("mm");
     EXPECT_EQ(mm["units"], "mm");
@@ -175,6 +178,14 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
     EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb; starting afresh"));
     EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+
+    // A result no longer asked for takes its picture along.
+    std::string fewer = study.text();
+    fewer.erase(fewer.find("\n[[result]]\ntype = \"mode\""));
+    ASSERT_EQ(run(fewer), 0) << streams.read("err");
+    EXPECT_THAT(files(),
+                ElementsAre("deformation_z.png", "results.vtu", "stress_xx.png", "study.tsdb", "summary.json"));
+    EXPECT_EQ(summary()["mesh"]["nodes"], summary("fresh")["mesh"]["nodes"]);
 }
 
 TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
@@ -194,8 +205,12 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     for (const auto& [study, message] : cases) {
         EXPECT_EQ(run(study), 2) << message;
         EXPECT_THAT(streams.read("err"), HasSubstr(message));
-        EXPECT_FALSE(std::filesystem::exists(folder.path("out/summary.json"))) << message;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << message;
     }
+    EXPECT_EQ(run(good, "part.step"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("part.step is not a folder"));
+    EXPECT_EQ(run(good, "nowhere/out"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("cannot write nowhere/out"));
 }
 
 TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) {
@@ -208,7 +223,7 @@ TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) 
     EXPECT_EQ(folder.read("out/summary.json"), earlier);
 }
 
-TEST_F(RunCommand, CtrlCStopsTheAnalysisAndLeavesTheEarlierResults) {
+TEST_F(RunCommand, CtrlCStopsTheAnalysisAndWritesNothing) {
     holedBlock(40, 20, 20, 5).writeStep(folder.path("part.step"));
     Cantilever study;
     study.accuracy = "accuracy = 1.0";
@@ -220,8 +235,7 @@ TEST_F(RunCommand, CtrlCStopsTheAnalysisAndLeavesTheEarlierResults) {
             std::this_thread::sleep_for(1ms);
         kill(child, SIGINT);
         EXPECT_EQ(exitCodeOf(child), 130) << stage << ": " << streams.read("err");
-        EXPECT_FALSE(std::filesystem::exists(folder.path("out/summary.json"))) << stage;
-        EXPECT_THAT(files(), ElementsAre()) << stage;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << stage;
     }
 }
 

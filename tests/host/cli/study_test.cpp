@@ -205,6 +205,7 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[[result]]\ntype = \"mode\"\nmode = 7\n", "result[2].mode: the number of the mode is one of 1 to 6"},
         {base + "[[result]]\ntype = \"topology\"\nvolume_reduction = 1\n", "result[2].volume_reduction"},
         {base + "[[result]]\ntype = \"equivalent_stress\"\n", "two results are named 'equivalent_stress'"},
+        {base + "[[result]]\ntype = \"deformation\"\nname = \"displacement\"\n", "the name 'displacement' is taken"},
         {base + "[[plot]]\nresult = \"stresses\"\n", "plot[1]: no result is named 'stresses'"},
         // a name that would put its picture outside the folder
         {base + "[[result]]\ntype = \"deformation\"\nname = \"../x\"\n",
@@ -252,6 +253,13 @@ TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
                 HasSubstr("support[1].vertices: no vertex 40"));
     EXPECT_THAT(problemOnPart("[[support]]\ntype = \"radial\"\nfaces = [" + std::to_string(topoidNumber(top)) + "]\n"),
                 HasSubstr("is a plane; a radial support needs a cylindrical face"));
+    // Half a hole takes no bearing load.
+    const auto half = holedBlock(10, 8, 4, 2).cut(box(10, 4, 4)).model();
+    const std::string bearing =
+        "[[support]]\ntype = \"fixed\"\nfaces = [1]\n[[load]]\ntype = \"bearing\"\nfaces = [[5, 6, 2]]\n"
+        "value = [1, 0, 0]\n";
+    EXPECT_NO_THROW(host::placeConditions(read(std::string(kHeader) + bearing + kResult), *model));
+    EXPECT_THROW(host::placeConditions(read(std::string(kHeader) + bearing + kResult), *half), BadInput);
 }
 
 TEST(StudyUnits, ConvertsThroughTheEnginesTable) {
