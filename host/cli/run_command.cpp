@@ -39,12 +39,32 @@ void checkFolder(const fs::path& folder) {
     requireWritable(folder / "results.vtu");
 }
 
-/// Made only once there are outputs to go into it.
-void makeFolder(const fs::path& folder) {
-    std::error_code error;
-    if (!fs::exists(folder, error) && !fs::create_directory(folder, error))
-        throw Failure("cannot make the folder " + folder.string() + ": " + error.message());
-}
+/// The folder for the outputs, made only once there are outputs to go into it, and taken away again when they fail
+/// to arrive in a folder made for them.
+class OutputFolder {
+public:
+    explicit OutputFolder(const fs::path& folder) : folder_(folder) {
+        std::error_code error;
+        if (fs::exists(folder_, error))
+            return;
+        if (!fs::create_directory(folder_, error))
+            throw Failure("cannot make the folder " + folder_.string() + ": " + error.message());
+        isMade_ = true;
+    }
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder() {
+        std::error_code ignored;
+        if (isMade_)
+            fs::remove(folder_, ignored);
+    }
+
+    void keep() { isMade_ = false; }
+
+private:
+    fs::path folder_;
+    bool isMade_ = false;
+};
 
 std::shared_ptr<SolidModel> readPart(const Study& study) {
     try {
@@ -228,16 +248,17 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (results.displacement)
         arrays.push_back(*results.displacement);
 
-    makeFolder(folder);
+    OutputFolder made(folder);
     OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
     outputs.write(folder / "summary.json", [&](std::ostream& file) { writeSummary(file, study, results, steps); });
     const std::set<fs::path> drawn = writePictures(outputs, folder, study, results, *mesh, *display);
     meshHolder.release();
-    session.saveDatabase(outputs.stage(folder / kDatabaseName));
+    session.saveDatabase(outputs.stage(folder / kDatabaseName), folder);
     const std::vector<fs::path> stale = stalePictures(folder, drawn);
     outputs.commit();
+    made.keep();
     for (const fs::path& picture : stale) {
         std::error_code ignored;
         fs::remove(picture, ignored);
