@@ -75,7 +75,11 @@ public:
             return std::nullopt;
         if (!found->is_string())
             fail(key, "expected a text in quotes");
-        return *found->value<std::string>();
+        std::string value = *found->value<std::string>();
+        // Passed on as a C string, a file name or a variable's value would end there and name another.
+        if (value.find('\0') != std::string::npos)
+            fail(key, "a text may hold no NUL character");
+        return value;
     }
     std::string requiredText(std::string_view key, std::string_view what) {
         if (std::optional<std::string> value = text(key))
@@ -439,6 +443,8 @@ void readOptionalTables(TableReader& root, Study& study) {
     if (std::optional<TableReader> settings = root.table("settings")) {
         for (const auto& [key, value] : settings->content()) {
             const std::string name(key.str());
+            if (name.find('\0') != std::string::npos)
+                settings->fail(name, "a variable's name may hold no NUL character");
             study.settings[name] = settings->requiredText(name, "the value in quotes");
         }
         settings->finish();
@@ -546,7 +552,9 @@ std::string oneLine(std::string_view text) {
 } // namespace
 
 std::string StudyPlace::problem(const std::string& text) const {
-    return file.filename().string() + ":" + std::to_string(line) + ": " + (key.empty() ? "" : key + ": ") + text;
+    // The key is escaped here, since an exception's text ends at a NUL.
+    return file.filename().string() + ":" + std::to_string(line) + ": " + (key.empty() ? "" : oneLine(key) + ": ") +
+           text;
 }
 
 bool Study::asksForStatic() const {

@@ -31,8 +31,12 @@ extern "C" TS_EXPORT int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::s
     using namespace tessara::host;
     try {
         const Study study = readStudy(fileOf(data, size));
-        if (study.supports.empty() || study.results.empty())
+        const auto hasNul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+        if (study.supports.empty() || study.results.empty() || hasNul(study.part.string()))
             std::abort();
+        for (const auto& [name, value] : study.settings)
+            if (hasNul(name) || hasNul(value))
+                std::abort();
     } catch (const BadInput& refusal) {
         if (!isOneLine(refusal.what()))
             std::abort();
