@@ -35,7 +35,7 @@ bool reachesDisk(int descriptor) {
 /// Makes a hidden name beside `target` with `make`, which answers false with errno set; the first name free is taken.
 fs::path hiddenBeside(const fs::path& target, const std::function<bool(const fs::path&)>& make) {
     for (int attempt = 0;; ++attempt) {
-        const fs::path name = target.parent_path() / (".tessara-" + std::to_string(attempt) + ".partial");
+        fs::path name = target.parent_path() / (".tessara-" + std::to_string(attempt) + ".partial");
         if (make(name))
             return name;
         if (errno != EEXIST)
