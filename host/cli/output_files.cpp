@@ -31,6 +31,13 @@ fs::path resolved(const fs::path& file) {
 bool reachesDisk(int descriptor) {
     return fdatasync(descriptor) == 0 || errno == EINVAL;
 }
+bool reachesDisk(const fs::path& file) {
+    const int descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool isSynchronised = reachesDisk(descriptor);
+    return close(descriptor) == 0 && isSynchronised;
+}
 
 /// Makes a hidden name beside `target` with `make`, which answers false with errno set; the first name free is taken.
 fs::path hiddenBeside(const fs::path& target, const std::function<bool(const fs::path&)>& make) {
@@ -44,14 +51,15 @@ fs::path hiddenBeside(const fs::path& target, const std::function<bool(const fs:
 }
 
 /// A file without a name in the target's folder, which vanishes with the process unless it is linked in; -1 where
-/// the file system has no such files.
+/// the file system has no such files, or the process has no descriptor left to hold one open until the commit.
 int unnamedFileBeside(const fs::path& target) {
     constexpr mode_t kReadAndWrite = 0666;
     // Writers reach the file through its descriptor's link, so that needs /proc.
     if (access("/proc/self/fd", X_OK) != 0)
         return -1;
     const int descriptor = open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kReadAndWrite);
-    if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != EMFILE &&
+        errno != ENFILE)
         throw Failure(cannotWrite(target, errno));
     return descriptor;
 }
@@ -77,7 +85,8 @@ OutputFiles::~OutputFiles() {
 }
 
 void OutputFiles::discard(const Staged& file) {
-    close(file.descriptor);
+    if (file.descriptor >= 0)
+        close(file.descriptor);
     if (!file.isUnnamed) {
         std::error_code ignored;
         fs::remove(file.temporary, ignored);
@@ -91,12 +100,11 @@ fs::path OutputFiles::stage(const fs::path& file) {
     if (const int unnamed = unnamedFileBeside(target); unnamed >= 0)
         return staged_.emplace_back(Staged{linkOf(unnamed), target, unnamed, true}).temporary;
     // A hidden name instead, which only a kill leaves behind.
-    int descriptor = -1;
     const fs::path temporary = hiddenBeside(target, [&](const fs::path& name) {
-        descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadAndWrite);
-        return descriptor >= 0;
+        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadAndWrite);
+        return descriptor >= 0 && close(descriptor) == 0;
     });
-    return staged_.emplace_back(Staged{temporary, target, descriptor, false}).temporary;
+    return staged_.emplace_back(Staged{temporary, target, -1, false}).temporary;
 }
 
 void OutputFiles::write(const fs::path& file, const std::function<void(std::ostream&)>& writeContent) {
@@ -109,7 +117,7 @@ void OutputFiles::write(const fs::path& file, const std::function<void(std::ostr
 
 void OutputFiles::commit() {
     for (const Staged& file : staged_)
-        if (!reachesDisk(file.descriptor))
+        if (!(file.isUnnamed ? reachesDisk(file.descriptor) : reachesDisk(file.temporary)))
             throw Failure(cannotWrite(file.target, errno));
     throwIfInterrupted();
     for (; !staged_.empty(); staged_.erase(staged_.begin())) {
@@ -126,7 +134,8 @@ void OutputFiles::commit() {
         fs::rename(file.temporary, file.target, error);
         if (error)
             throw Failure(cannotWrite(file.target, error.value()));
-        close(file.descriptor);
+        if (file.descriptor >= 0)
+            close(file.descriptor);
     }
 }
 

@@ -32,7 +32,7 @@ private:
     struct Staged {
         std::filesystem::path temporary; ///< What writers open.
         std::filesystem::path target;
-        int descriptor = -1; ///< Open until the file takes its place or is discarded.
+        int descriptor = -1; ///< Of an unnamed file, open until it takes its place or is discarded.
         bool isUnnamed = false;
     };
     static void discard(const Staged& file);
