@@ -3,12 +3,15 @@
 # make test       run the tests
 # make bench      measure the program's speed against its targets (docs/performance.md)
 # make sanitize   run the tests under the address and undefined-behaviour sanitizers
+# make fuzz       build the fuzz targets with clang and run each for FUZZ_SECONDS
 # make format     format the sources; check-format only checks, tidy runs clang-tidy
 
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
+FUZZ_SECONDS ?= 10
+FUZZERS = database_fuzzer study_fuzzer
 
-.PHONY: all packages demo test bench sanitize format check-format tidy clean
+.PHONY: all packages demo test bench sanitize fuzz format check-format tidy clean
 
 all: build/build.ninja
 	cmake --build build --target tessara
@@ -36,6 +39,15 @@ sanitize: packages
 	cmake --build build-sanitize
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# Each fuzzer starts from its seeds and keeps what it finds in build-fuzz/corpus, never among the seeds.
+fuzz: packages
+	CXX=clang++ cmake --preset sanitize -B build-fuzz -DTESSARA_FUZZ=ON
+	cmake --build build-fuzz --target $(FUZZERS)
+	mkdir -p build-fuzz/corpus/database build-fuzz/corpus/study
+	LSAN_OPTIONS=suppressions=cmake/lsan.supp build-fuzz/tests/database_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+		build-fuzz/corpus/database tests/fuzz/seeds/database
+	build-fuzz/tests/study_fuzzer -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/study examples
+
 format: packages
 	@clang-format -i $(SOURCES)
 
@@ -47,4 +59,4 @@ tidy: build/build.ninja
 	run-clang-tidy-16 -quiet -p build -j $(JOBS)
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -110,13 +110,14 @@ HRESULT EngineSession::open(const std::string& file) {
     return result;
 }
 
-void EngineSession::saveDatabase(const fs::path& file) const {
+void EngineSession::saveDatabase(const fs::path& file, const fs::path& folder) const {
     TSFileArchive archive(file, ArchiveMode::Binary);
     archive.writeHook = writeValueWord;
     const bool isSaved = database().save(archive);
     archive.flush();
     if (!isSaved || archive.failed())
-        throw Failure("cannot write the database into " + file.parent_path().string() + "; is the disk full?");
+        throw Failure("cannot write the database into " + (folder.empty() ? file.parent_path() : folder).string() +
+                      "; is the disk full?");
 }
 
 void EngineSession::setVariable(const std::string& name, const std::string& value) {

@@ -34,8 +34,8 @@ public:
     void startEmptyDatabase();
     /// False, with an empty database, when the file is missing or cannot be loaded.
     bool openDatabase(const std::filesystem::path& file);
-    /// Writes what has been committed into a new or empty file. Throws Failure.
-    void saveDatabase(const std::filesystem::path& file) const;
+    /// Writes what has been committed into a new or empty file. Throws Failure, naming `folder`, or else the file's.
+    void saveDatabase(const std::filesystem::path& file, const std::filesystem::path& folder = {}) const;
 
     /// Sets a system variable of the open database; an empty value removes it. Throws BadInput for a read-only one.
     void setVariable(const std::string& name, const std::string& value);

@@ -28,12 +28,44 @@ fs::path resolved(const fs::path& file) {
 }
 
 /// A full disk may show only here, and without it a power cut could leave the new name on an empty file.
+bool reachesDisk(int descriptor) {
+    return fdatasync(descriptor) == 0 || errno == EINVAL;
+}
 bool reachesDisk(const fs::path& file) {
     const int descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool isSynchronised = fdatasync(descriptor) == 0 || errno == EINVAL;
+    const bool isSynchronised = reachesDisk(descriptor);
     return close(descriptor) == 0 && isSynchronised;
+}
+
+/// Makes a hidden name beside `target` with `make`, which answers false with errno set; the first name free is taken.
+fs::path hiddenBeside(const fs::path& target, const std::function<bool(const fs::path&)>& make) {
+    for (int attempt = 0;; ++attempt) {
+        fs::path name = target.parent_path() / (".tessara-" + std::to_string(attempt) + ".partial");
+        if (make(name))
+            return name;
+        if (errno != EEXIST)
+            throw Failure(cannotWrite(target, errno));
+    }
+}
+
+/// A file without a name in the target's folder, which vanishes with the process unless it is linked in; -1 where
+/// the file system has no such files, or the process has no descriptor left to hold one open until the commit.
+int unnamedFileBeside(const fs::path& target) {
+    constexpr mode_t kReadAndWrite = 0666;
+    // Writers reach the file through its descriptor's link, so that needs /proc.
+    if (access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const int descriptor = open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kReadAndWrite);
+    if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != EMFILE &&
+        errno != ENFILE)
+        throw Failure(cannotWrite(target, errno));
+    return descriptor;
+}
+
+fs::path linkOf(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
 } // namespace
@@ -48,25 +80,31 @@ void requireWritable(const fs::path& file) {
 }
 
 OutputFiles::~OutputFiles() {
-    std::error_code ignored;
     for (const Staged& file : staged_)
+        discard(file);
+}
+
+void OutputFiles::discard(const Staged& file) {
+    if (file.descriptor >= 0)
+        close(file.descriptor);
+    if (!file.isUnnamed) {
+        std::error_code ignored;
         fs::remove(file.temporary, ignored);
+    }
 }
 
 fs::path OutputFiles::stage(const fs::path& file) {
     constexpr mode_t kReadAndWrite = 0666;
     requireWritable(file);
     const fs::path target = resolved(file);
-    for (int attempt = 0;; ++attempt) {
-        const fs::path temporary = target.parent_path() / (".tessara-" + std::to_string(attempt) + ".partial");
-        if (const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadAndWrite);
-            descriptor >= 0) {
-            close(descriptor);
-            return staged_.emplace_back(Staged{temporary, target}).temporary;
-        }
-        if (errno != EEXIST)
-            throw Failure(cannotWrite(file, errno));
-    }
+    if (const int unnamed = unnamedFileBeside(target); unnamed >= 0)
+        return staged_.emplace_back(Staged{linkOf(unnamed), target, unnamed, true}).temporary;
+    // A hidden name instead, which only a kill leaves behind.
+    const fs::path temporary = hiddenBeside(target, [&](const fs::path& name) {
+        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadAndWrite);
+        return descriptor >= 0 && close(descriptor) == 0;
+    });
+    return staged_.emplace_back(Staged{temporary, target, -1, false}).temporary;
 }
 
 void OutputFiles::write(const fs::path& file, const std::function<void(std::ostream&)>& writeContent) {
@@ -79,14 +117,25 @@ void OutputFiles::write(const fs::path& file, const std::function<void(std::ostr
 
 void OutputFiles::commit() {
     for (const Staged& file : staged_)
-        if (!reachesDisk(file.temporary))
+        if (!(file.isUnnamed ? reachesDisk(file.descriptor) : reachesDisk(file.temporary)))
             throw Failure(cannotWrite(file.target, errno));
     throwIfInterrupted();
     for (; !staged_.empty(); staged_.erase(staged_.begin())) {
+        Staged& file = staged_.front();
+        // A name is given only now, and taken over at once, so that a kill leaves no partial file to be found.
+        if (file.isUnnamed) {
+            file.temporary = hiddenBeside(file.target, [&](const fs::path& name) {
+                return linkat(AT_FDCWD, linkOf(file.descriptor).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                       0;
+            });
+            file.isUnnamed = false;
+        }
         std::error_code error;
-        fs::rename(staged_.front().temporary, staged_.front().target, error);
+        fs::rename(file.temporary, file.target, error);
         if (error)
-            throw Failure(cannotWrite(staged_.front().target, error.value()));
+            throw Failure(cannotWrite(file.target, error.value()));
+        if (file.descriptor >= 0)
+            close(file.descriptor);
     }
 }
 

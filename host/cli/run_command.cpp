@@ -39,11 +39,11 @@ void checkFolder(const fs::path& folder) {
     requireWritable(folder / "results.vtu");
 }
 
-/// The output folder, made only once there are outputs to go into it. A run that ends before its outputs are in
-/// takes away the folder it made, which is then still empty.
-class NewFolder {
+/// The folder for the outputs, made only once there are outputs to go into it, and taken away again when they fail
+/// to arrive in a folder made for them.
+class OutputFolder {
 public:
-    explicit NewFolder(fs::path folder) : folder_(std::move(folder)) {
+    explicit OutputFolder(const fs::path& folder) : folder_(folder) {
         std::error_code error;
         if (fs::exists(folder_, error))
             return;
@@ -51,12 +51,12 @@ public:
             throw Failure("cannot make the folder " + folder_.string() + ": " + error.message());
         isMade_ = true;
     }
-    NewFolder(const NewFolder&) = delete;
-    NewFolder& operator=(const NewFolder&) = delete;
-    ~NewFolder() {
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder() {
         std::error_code ignored;
         if (isMade_)
-            fs::remove(folder_, ignored); // only an empty folder goes
+            fs::remove(folder_, ignored);
     }
 
     void keep() { isMade_ = false; }
@@ -248,14 +248,14 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (results.displacement)
         arrays.push_back(*results.displacement);
 
-    NewFolder made(folder);
+    OutputFolder made(folder);
     OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
     outputs.write(folder / "summary.json", [&](std::ostream& file) { writeSummary(file, study, results, steps); });
     const std::set<fs::path> drawn = writePictures(outputs, folder, study, results, *mesh, *display);
     meshHolder.release();
-    session.saveDatabase(outputs.stage(folder / kDatabaseName));
+    session.saveDatabase(outputs.stage(folder / kDatabaseName), folder);
     const std::vector<fs::path> stale = stalePictures(folder, drawn);
     outputs.commit();
     made.keep();

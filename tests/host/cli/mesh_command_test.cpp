@@ -1,5 +1,6 @@
 // `tessara mesh`, run as a user runs it.
 
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
 
@@ -7,11 +8,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <set>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tessara::testing {
 namespace {
@@ -26,26 +24,8 @@ class MeshCommand : public ::testing::Test {
 protected:
     /// Starts the program in `folder`, on its part.step.
     pid_t start(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {TESSARA_ENGINE_DIR "/../../bin/tessara", "mesh", "part.step"});
-        std::vector<char*> words;
-        for (std::string& argument : arguments)
-            words.push_back(argument.data());
-        words.push_back(nullptr);
-        const int out = creat(streams.path("out").c_str(), S_IRWXU), err = creat(streams.path("err").c_str(), S_IRWXU);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0 && chdir(folder.path().c_str()) == 0)
-                execv(words[0], words.data());
-            _exit(127);
-        }
-        close(out);
-        close(err);
-        return child;
-    }
-    static int exitCodeOf(pid_t child) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        arguments.insert(arguments.begin(), {"mesh", "part.step"});
+        return startProgram(arguments, folder.path(), streams);
     }
     int run(const std::vector<std::string>& arguments) const { return exitCodeOf(start(arguments)); }
 

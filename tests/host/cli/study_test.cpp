@@ -171,6 +171,17 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
     const std::pair<std::string, std::string> cases[] = {
         // syntax
         {"part = \"part.step\nunits = 1", "study.toml:1: syntax error"},
+        {"part = \"part.step\"\n[#material]\n", "study.toml:2: syntax error"},
+        {"part = \"part.step\"\nsolid = 1\xcb\x94\n", "study.toml:2: syntax error"},
+        {"part = \"part.step\"\nsolid = 1\xe2\xb2\x94\n", "study.toml:2: syntax error"},
+        {"part = \"part.step\"\nunits = n\n", "study.toml:2: syntax error"},
+        // a quoted line break, or a terminal's command, stays on the one line of the message
+        {"part = \"part.step\"\nunits = \"m\\nm\"\n", "study.toml:2: units: unknown units 'm\\nm'"},
+        {"\"a\\u001b[2Jb\" = 1\n" + base, "study.toml:1: a\\x1b[2Jb: unknown key"},
+        // a NUL would end the text where the program passes it on
+        {"part = \"part.step\\u0000.txt\"\n", "study.toml:1: part: a text may hold no NUL character"},
+        {base + "[settings]\n\"ADAPTIVE_LOOPS\\u0000x\" = \"1\"\n",
+         "study.toml:15: settings.ADAPTIVE_LOOPS\\x00x: a variable's name may hold no NUL"},
         // unknown keys, at every level
         {"colour = \"red\"\n" + base, "study.toml:1: colour: unknown key"},
         {base + "colour = \"red\"\n", "study.toml:14: result[1].colour: unknown key"},
@@ -219,7 +230,7 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {std::string(kHeader) + kResult, "study.toml:1: support: no support"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_THAT(problemOf(text), HasSubstr(message)) << text;
+        EXPECT_THAT(problemOf(text), ::testing::AllOf(HasSubstr(message), ::testing::Not(HasSubstr("\n")))) << text;
     EXPECT_THAT(problemOf("bad"), HasSubstr("study.toml:1: syntax error"));
     EXPECT_THROW(host::readStudy(folder.path("missing.toml")), BadInput);
 }

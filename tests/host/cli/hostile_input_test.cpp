@@ -1,0 +1,294 @@
+// The program in careless or hostile hands: damaged parts, Ctrl-C and kills at any moment, a full disk, a folder it
+// may not write to. None loses an output that was there, none leaves a partial file, and each says what went wrong.
+
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/solids/solids.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <pwd.h>
+#include <random>
+#include <regex>
+#include <sys/resource.h>
+#include <thread>
+
+namespace tessara::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::AnyOf;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+constexpr int kStopped = 130, kKilled = 128 + SIGKILL;
+
+/// Every file in a folder, hidden ones too, with its bytes; the folders in it only by name.
+using Files = std::map<std::string, std::string>;
+
+Files filesIn(const fs::path& folder) {
+    Files files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_directory()) {
+            files[entry.path().filename()] = "a folder";
+            continue;
+        }
+        std::ifstream file(entry.path(), std::ios::binary);
+        files[entry.path().filename()] = {std::istreambuf_iterator<char>(file), {}};
+    }
+    return files;
+}
+
+void restore(const fs::path& folder, const Files& files) {
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    for (const auto& [name, bytes] : files)
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> namesOf(const Files& files) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files)
+        names.push_back(name);
+    return names;
+}
+
+/// A bar 40 x 4 x 4 mm, held at one end and pressed at the other.
+std::string studyText(double pressure) {
+    return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
+           "[mesh]\naccuracy = 0.0\n\n[[support]]\ntype = \"fixed\"\nfaces = [[0, 2, 2]]\n\n[[load]]\n"
+           "type = \"pressure\"\nfaces = [[40, 2, 2]]\nvalue = " +
+           std::to_string(pressure) +
+           "\n\n[[result]]\ntype = \"equivalent_stress\"\n\n[[result]]\ntype = \"deformation\"\n";
+}
+
+class HostileUse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        box(40, 4, 4).writeStep(folder.path("part.step"));
+        folder.write("study.toml", studyText(-100));
+    }
+
+    int run(const std::vector<std::string>& arguments, const std::function<void()>& beforeStart = {}) const {
+        return exitCodeOf(startProgram(arguments, folder.path(), streams, beforeStart));
+    }
+    /// Runs the command and sends the signal after the delay; answers the exit code.
+    int signalled(const std::vector<std::string>& arguments, int signal, std::chrono::duration<double> delay) const {
+        const pid_t child = startProgram(arguments, folder.path(), streams);
+        std::this_thread::sleep_for(delay);
+        kill(child, signal);
+        return exitCodeOf(child);
+    }
+    std::string err() const { return streams.read("err"); }
+
+    /// Writes "out" with the study as it is, then changes the load. Answers the earlier outputs, and the later ones
+    /// with the time they take to be brought up to date.
+    struct Outputs {
+        Files earlier, later;
+        std::chrono::duration<double> update;
+    };
+    Outputs earlierAndLaterOutputs() const {
+        EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
+        Outputs outputs{filesIn(folder.path("out")), {}, {}};
+        folder.write("study.toml", studyText(-200));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
+        outputs.update = std::chrono::steady_clock::now() - start;
+        outputs.later = filesIn(folder.path("out"));
+        restore(folder.path("out"), outputs.earlier);
+        return outputs;
+    }
+
+    const ScratchFolder folder, streams;
+};
+
+std::string replaceFirst(const std::string& text, const char* pattern, const char* replacement) {
+    return std::regex_replace(text, std::regex(pattern), replacement, std::regex_constants::format_first_only);
+}
+
+TEST_F(HostileUse, DamagedPartsAreBadInputInOneLineFromEveryCommand) {
+    const std::string sound = folder.read("part.step");
+    ASSERT_EQ(run({"info", "part.step"}), 0);
+    const std::string soundInfo = streams.read("out");
+    const std::string onlyAPoint =
+        "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+        "FILE_NAME('','',(''),(''),'','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\n"
+        "DATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n";
+
+    struct Damage {
+        std::string name;
+        std::optional<std::string> bytes; ///< None for no file at all.
+        bool mayStayReadable = false;     ///< Then it must read as the sound part.
+    };
+    std::vector<Damage> cases{
+        {"missing", std::nullopt},
+        {"empty", ""},
+        {"not STEP", "solid bar\nendsolid bar\n"},
+        {"no solid", onlyAPoint},
+        {"open shell", replaceFirst(sound, R"((CLOSED_SHELL\('',\()#\d+,)", "$1")},
+    };
+    constexpr int kCuts = 9;
+    const std::size_t data = sound.find("DATA;");
+    for (int cut = 1; cut < kCuts; ++cut) {
+        const std::size_t at = data + (sound.size() - data) * std::size_t(cut) / kCuts;
+        cases.push_back({"cut at " + std::to_string(at), sound.substr(0, at)});
+        cases.push_back({"cut at " + std::to_string(at) + ", closed again",
+                         sound.substr(0, at) + "\nENDSEC;\nEND-ISO-10303-21;\n"});
+    }
+    std::mt19937 random(3);
+    constexpr std::size_t kGarbage = 24;
+    for (int spot = 0; spot < 8; ++spot) {
+        std::string garbled = sound;
+        const std::size_t at = data + random() % (sound.size() - data - kGarbage);
+        for (std::size_t i = 0; i < kGarbage; ++i)
+            garbled[at + i] = char(random());
+        cases.push_back({"garbage at " + std::to_string(at), garbled, true});
+    }
+
+    int refused = 0;
+    for (const Damage& damage : cases) {
+        fs::remove(folder.path("part.step"));
+        if (damage.bytes)
+            folder.write("part.step", *damage.bytes);
+        const int info = run({"info", "part.step"});
+        if (damage.mayStayReadable && info == 0) {
+            EXPECT_EQ(streams.read("out"), soundInfo) << damage.name;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(info, 2) << damage.name;
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"info", "part.step"},
+                                                        {"mesh", "part.step", "-o", "m.vtu"},
+                                                        {"run", "study.toml", "-o", "out"}}) {
+            EXPECT_EQ(run(command), 2) << damage.name << ": " << command[0];
+            const std::string start =
+                command[0] == "run" ? "tessara: study.toml:1: part: part.step: " : "tessara: part.step";
+            EXPECT_THAT(err(), StartsWith(start)) << damage.name << ": " << command[0];
+            EXPECT_EQ(std::ranges::count(err(), '\n'), 1) << damage.name << ": " << command[0] << ": " << err();
+            EXPECT_EQ(streams.read("out"), "") << damage.name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path("m.vtu")) || fs::exists(folder.path("out"))) << damage.name;
+    }
+    EXPECT_GT(refused, int(cases.size()) - 4);
+}
+
+TEST_F(HostileUse, CtrlCAtAnyMomentKeepsTheEarlierOutputsOrGivesAllTheNewOnes) {
+    const Outputs outputs = earlierAndLaterOutputs();
+    constexpr int kMoments = 12;
+    std::map<int, int> outcomes;
+    for (int moment = 0; moment <= kMoments; ++moment) {
+        const int code = signalled({"run", "study.toml", "-o", "out"}, SIGINT, outputs.update * moment / kMoments);
+        ++outcomes[code];
+        const Files now = filesIn(folder.path("out"));
+        if (code == kStopped) {
+            // Before the program can catch it, Ctrl-C ends the program as it ends any other.
+            EXPECT_THAT(err(), AnyOf(IsEmpty(), EndsWith("tessara: stopped\n"))) << moment;
+            EXPECT_TRUE(now == outputs.earlier) << moment << ": " << ::testing::PrintToString(namesOf(now));
+        } else {
+            EXPECT_EQ(code, 0) << moment << ": " << err();
+            EXPECT_EQ(namesOf(now), namesOf(outputs.later)) << moment;
+            EXPECT_EQ(now.at("results.vtu"), outputs.later.at("results.vtu")) << moment;
+        }
+        restore(folder.path("out"), outputs.earlier);
+    }
+    // Most moments fall before the end, however busy the machine.
+    EXPECT_GT(outcomes[kStopped], kMoments / 4);
+
+    // The mesh, with its earlier file.
+    holedBlock(10, 10, 10, 2).writeStep(folder.path("part.step"));
+    ASSERT_EQ(run({"mesh", "part.step", "-o", "m.vtu", "--accuracy", "0"}), 0) << err();
+    const std::string earlierMesh = folder.read("m.vtu");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({"mesh", "part.step", "-o", "fine.vtu", "--accuracy", "1.5"}), 0) << err();
+    const std::chrono::duration<double> meshing = std::chrono::steady_clock::now() - start;
+    for (int moment = 0; moment <= kMoments; ++moment) {
+        const int code =
+            signalled({"mesh", "part.step", "-o", "m.vtu", "--accuracy", "1.5"}, SIGINT, meshing * moment / kMoments);
+        if (code == kStopped) {
+            EXPECT_EQ(folder.read("m.vtu"), earlierMesh) << moment;
+        } else {
+            EXPECT_EQ(code, 0) << moment << ": " << err();
+            EXPECT_EQ(folder.read("m.vtu"), folder.read("fine.vtu")) << moment;
+            folder.write("m.vtu", earlierMesh);
+        }
+        EXPECT_EQ(namesOf(filesIn(folder.path())),
+                  (std::vector<std::string>{"fine.vtu", "m.vtu", "out", "part.step", "study.toml"}))
+            << moment;
+    }
+}
+
+TEST_F(HostileUse, AKillInMidWriteLeavesEachOutputOldOrNewAndNoPartialFile) {
+    const Outputs outputs = earlierAndLaterOutputs();
+    constexpr int kMoments = 16;
+    int killed = 0;
+    for (int moment = 0; moment <= kMoments; ++moment) {
+        const int code = signalled({"run", "study.toml", "-o", "out"}, SIGKILL, outputs.update * moment / kMoments);
+        killed += code == kKilled;
+        const Files now = filesIn(folder.path("out"));
+        EXPECT_EQ(namesOf(now), namesOf(outputs.earlier)) << moment;
+        for (const auto& [name, bytes] : now)
+            if (name == "summary.json")
+                EXPECT_TRUE(bytes == outputs.earlier.at(name) || nlohmann::json::accept(bytes)) << moment;
+            else
+                EXPECT_TRUE(bytes == outputs.earlier.at(name) || bytes == outputs.later.at(name)) << moment << name;
+        restore(folder.path("out"), outputs.earlier);
+    }
+    EXPECT_GT(killed, kMoments / 4);
+}
+
+TEST_F(HostileUse, AFullDiskOrAFolderItMayNotWriteKeepsTheEarlierOutputs) {
+    const Outputs outputs = earlierAndLaterOutputs();
+    ASSERT_EQ(run({"mesh", "part.step", "-o", "m.vtu"}), 0);
+    const std::string earlierMesh = folder.read("m.vtu");
+
+    // A limit on the size of files fails a write as a full disk does.
+    const auto smallDisk = [] {
+        const rlimit room{20'000, 20'000};
+        setrlimit(RLIMIT_FSIZE, &room);
+    };
+    for (const char* output : {"out", "new"}) {
+        EXPECT_EQ(run({"run", "study.toml", "-o", output}, smallDisk), 1) << output;
+        EXPECT_THAT(err(), HasSubstr("tessara: cannot write " + std::string(output) + "/")) << output;
+        EXPECT_THAT(err(), EndsWith(": File too large\n"));
+    }
+    EXPECT_TRUE(filesIn(folder.path("out")) == outputs.earlier);
+    EXPECT_FALSE(fs::exists(folder.path("new"))) << "a folder made for outputs that never came";
+    EXPECT_EQ(run({"mesh", "part.step", "-o", "m.vtu", "--accuracy", "1"}, smallDisk), 1);
+    EXPECT_EQ(folder.read("m.vtu"), earlierMesh);
+
+    // The superuser may write anywhere, so the program then runs as nobody.
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "no user who may not write the folder";
+    const auto asNobody = [nobody] {
+        if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(126);
+    };
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.path("out"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"run", "study.toml", "-o", "out"}, {"mesh", "part.step", "-o", "out/m.vtu"}}) {
+        EXPECT_EQ(run(command, asNobody), 2) << command[0];
+        EXPECT_THAT(err(),
+                    AllOf(StartsWith("tessara: cannot write out/"),
+                          EndsWith(": Permission denied; choose a folder that exists and that you may write to\n")))
+            << command[0];
+    }
+    fs::permissions(folder.path("out"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(filesIn(folder.path("out")) == outputs.earlier);
+}
+
+} // namespace
+} // namespace tessara::testing
