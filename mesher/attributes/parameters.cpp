@@ -37,6 +37,7 @@ void applyNormalRange(double f, double baseSize) {
     setMesherParameter(ProximitySplitRatio, quadratic(f, -0.5, -3.0, 7.5));
     setMesherParameter(RoomSizeRatio, quadratic(f, 0.375, -0.625, 3.5));
     setMesherParameter(SpareGrowthRatio, quadratic(f, 0.05, -0.45, 1.5));
+    setMesherParameter(MaxTrialDistanceRatio, 2.0 - 0.5 * f);
     setMesherParameter(SearchRadiusFactor, getMesherParameter(MaxTrialDistanceRatio));
     mesherParameters().curveMeshTolerance = minimumSizeFraction(f) * elementSize;
     mesherParameters().sliverEdgeRatio = quadratic(f, 0.005, -0.015, 0.07);
@@ -52,7 +53,11 @@ void applyFineRange(double f, double baseSize) {
     setMesherParameter(AngleLimit, std::max(74.5 - 14.5 * f, 10.0) * kRadiansPerDegree);
     setMesherParameter(ProximitySplitRatio, std::max(8.5 - 4.5 * f, 3.0));
     setMesherParameter(SpareGrowthRatio, std::max(1.45 - 0.35 * f, 1.1));
-    setMesherParameter(SearchRadiusFactor, std::max(getMesherParameter(MaxTrialDistanceRatio), 1.0));
+    // Below one the legs of every new triangle would be shorter than its base, so that each row of a front is
+    // finer than the one before and a front that has far to go collapses; past slider 2 the bound stays at one.
+    const double maxTrialDistanceRatio = std::max(2.0 - 0.5 * f, 1.0);
+    setMesherParameter(MaxTrialDistanceRatio, maxTrialDistanceRatio);
+    setMesherParameter(SearchRadiusFactor, maxTrialDistanceRatio);
     mesherParameters().curveMeshTolerance = std::clamp(minimumSizeFraction(f), 0.075, 0.3) * elementSize;
     mesherParameters().sliverEdgeRatio = std::clamp(0.065 - 0.005 * f, 0.04, 0.09);
 }
@@ -63,7 +68,6 @@ void applySliderToParameters(double f) {
     const double baseSize = getMesherParameter(ElementSizeFraction) * modelSize;
 
     setMesherParameter(AppliedSizeFraction, getMesherParameter(ElementSizeFraction));
-    setMesherParameter(MaxTrialDistanceRatio, 2.0 - 0.5 * f);
     if (f > 1.0)
         applyFineRange(f, baseSize);
     else

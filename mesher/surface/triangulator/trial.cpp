@@ -69,7 +69,7 @@ Status stepSize(const Front& front, const EdgeFrame& frame, PointerList<MBE1>& s
     if (std::ranges::any_of(scratch, [&](MBE1* edge) { return std::ranges::any_of(edge->getMBE0s(), isWithinReach); }))
         distance *= kCrowdedFactor;
 
-    // The lower bound comes last: at the finest settings the upper one lies below it.
+    // The lower bound comes last, so that it holds should the two cross.
     distance = std::min(distance, getMesherParameter(Parameter::MaxTrialDistanceRatio) * length);
     distance = std::max(distance, getMesherParameter(Parameter::MinTrialDistanceRatio) * length);
     return Status::Ok;

@@ -59,8 +59,11 @@ TEST_F(Parameters, BothSliderRangesMeetAtOneAndSizeFallsThroughout) {
     EXPECT_NEAR(mesherParameters().curveMeshTolerance, below.curveMeshTolerance, 1e-12);
     EXPECT_NEAR(mesherParameters().sliverEdgeRatio, below.sliverEdgeRatio, 1e-12);
 
-    for (double slider = -1.0; slider < 2.8; slider += 0.1)
+    for (double slider = -1.0; slider < 2.8; slider += 0.1) {
         EXPECT_GT(atSlider(slider, ElementSize), atSlider(slider + 0.1, ElementSize)) << slider;
+        // A new triangle may always be at least as tall as an equilateral one.
+        EXPECT_GE(atSlider(slider, MaxTrialDistanceRatio), 1.0) << slider;
+    }
 }
 
 TEST_F(Parameters, SettingsOverrideTheArgumentAndTheElementChoiceOutlivesThem) {

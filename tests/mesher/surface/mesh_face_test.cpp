@@ -171,6 +171,18 @@ TEST(MeshFace, CoversNurbsFacesThatAreExactlyFlatOrSlender) {
     }
 }
 
+TEST(MeshFace, KeepsItsRowsAsTallAsTheyAreWideOnALongFrontAtTheFinestSliders) {
+    // A band of many rows round a cylinder: were the legs of new triangles held shorter than their bases, each row
+    // would come out finer than the last until the front choked on its own slivers.
+    const Solid solid = box(15, 15, 15).fused(cylinder(5, 10).moved({7.5, 7.5, 15}));
+    for (const double slider : {2.2, 2.6}) {
+        SCOPED_TRACE("slider " + std::to_string(slider));
+        SurfaceRun run(solid.model(), slider);
+        ASSERT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+        expectSurfaceOfSolid(run, 0.005);
+    }
+}
+
 TEST(MeshFace, ClosesTheSurfaceOverASliverWhoseSidesHaveMerged) {
     // At the finest setting the sides of the chamfer merge along only a part of its length.
     const Solid chamfered = prism({{0, 0}, {10, 0}, {10, 5}, {9.995, 5.005}, {0, 5.005}}, 3).askew();
