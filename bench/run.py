@@ -29,7 +29,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 # Sliders of cube_cyl for some 10,000, 100,000 and 1,000,000 elements. Where the finest refuses,
 # the next is measured in its place, and the refusal is reported.
-CUBE_CYL_SLIDERS = {"10k": [1.2], "100k": [1.9], "1M": [2.7, 2.1]}
+CUBE_CYL_SLIDERS = {"10k": [1.2], "100k": [1.9], "1M": [2.6, 2.1]}
 
 TARGETS = {
     "machined median": "under 0.5 s",
