@@ -115,7 +115,8 @@ public:
 
     /// Replaces the links and forgets their handles, without any event. An empty list changes nothing.
     void setLinks(const Links& links);
-    void clearLinks() { links_.clear(); }
+    /// Also gives back the room of a longer list, since an entity outlives the stage that linked it.
+    void clearLinks() { links_ = LinkSlots(); }
     int linkCount() const { return static_cast<int>(links_.size()); }
 
     /// Tells every link, also after one has failed.
@@ -144,9 +145,13 @@ private:
         MBEHandle handle;
     };
 
+    // One link in place: a stage gives most entities one, a few stages two or three, and once the stages are done
+    // (the mesh as it is handed over, the largest that the run holds) none has any.
+    using LinkSlots = SmallVector<LinkSlot, 1>;
+
     Status notifyLinks(MBEEvent event);
 
-    SmallVector<LinkSlot, 3> links_;
+    LinkSlots links_;
     std::int32_t id_ = -1;
 };
 

@@ -13,7 +13,8 @@
 namespace tessara::mesher {
 
 /// A vector whose first N items live inside the object, for adjacency and scratch lists that are nearly always short.
-/// It reads like std::vector, converts to std::span, and holds trivially copyable items only.
+/// It reads like std::vector, converts to std::span, and holds trivially copyable items only. Every mesh entity holds
+/// one or two, so the heap pointer shares its room with the items in place: the capacity tells which is there.
 template <class T, std::size_t N>
 class SmallVector {
     static_assert(std::is_trivially_copyable_v<T> && N > 0);
@@ -49,14 +50,14 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
-    T* data() { return data_; }
-    const T* data() const { return data_; }
-    T* begin() { return data_; }
-    const T* begin() const { return data_; }
-    T* end() { return data_ + size_; }
-    const T* end() const { return data_ + size_; }
-    T& operator[](std::size_t index) { return data_[checked(index)]; }
-    const T& operator[](std::size_t index) const { return data_[checked(index)]; }
+    T* data() { return isOnHeap() ? storage_.heap : inlineItems(); }
+    const T* data() const { return isOnHeap() ? storage_.heap : inlineItems(); }
+    T* begin() { return data(); }
+    const T* begin() const { return data(); }
+    T* end() { return data() + size_; }
+    const T* end() const { return data() + size_; }
+    T& operator[](std::size_t index) { return data()[checked(index)]; }
+    const T& operator[](std::size_t index) const { return data()[checked(index)]; }
     T& front() { return (*this)[0]; }
     const T& front() const { return (*this)[0]; }
     T& back() { return (*this)[size_ - 1]; }
@@ -70,7 +71,7 @@ public:
     void resize(std::size_t count, T value = T()) {
         reserve(count);
         if (count > size_)
-            std::uninitialized_fill(end(), data_ + count, value);
+            std::uninitialized_fill(end(), data() + count, value);
         size_ = static_cast<std::uint32_t>(count);
     }
     template <std::forward_iterator Iterator>
@@ -81,21 +82,23 @@ public:
     }
     void push_back(T item) {
         reserve(size() + 1);
-        std::construct_at(data_ + size_++, item);
+        std::construct_at(data() + size_++, item);
     }
     void pop_back() { size_ = static_cast<std::uint32_t>(checked(size_ - 1)); }
     T* insert(const T* position, T item) {
-        const std::ptrdiff_t index = position - data_;
+        const std::ptrdiff_t index = position - data();
         push_back(item);
-        std::copy_backward(data_ + index, end() - 1, end());
-        data_[index] = item;
-        return data_ + index;
+        T* items = data();
+        std::copy_backward(items + index, end() - 1, end());
+        items[index] = item;
+        return items + index;
     }
     T* erase(const T* position) { return erase(position, position + 1); }
     T* erase(const T* first, const T* last) {
-        T* gap = data_ + (first - data_);
+        T* items = data();
+        T* gap = items + (first - items);
         if (first != last)
-            size_ = static_cast<std::uint32_t>(std::copy(gap + (last - first), end(), gap) - data_);
+            size_ = static_cast<std::uint32_t>(std::copy(gap + (last - first), end(), gap) - items);
         return gap;
     }
 
@@ -124,35 +127,41 @@ private:
         assert(index < size_);
         return index;
     }
-    T* inlineItems() { return reinterpret_cast<T*>(&buffer_); }
+    T* inlineItems() { return reinterpret_cast<T*>(&storage_.items); }
+    const T* inlineItems() const { return reinterpret_cast<const T*>(&storage_.items); }
     bool isOnHeap() const { return capacity_ > N; }
 
     void releaseHeap() {
         if (isOnHeap())
-            std::allocator<T>().deallocate(data_, capacity_);
+            std::allocator<T>().deallocate(storage_.heap, capacity_);
     }
     [[gnu::noinline]] void moveToHeap(std::size_t count) {
         T* items = std::allocator<T>().allocate(count);
         std::uninitialized_copy(begin(), end(), items);
         releaseHeap();
-        data_ = items;
+        storage_.heap = items;
         capacity_ = static_cast<std::uint32_t>(count);
     }
     void takeOver(SmallVector& other) {
-        data_ = other.isOnHeap() ? other.data_ : inlineItems();
         size_ = other.size_;
         capacity_ = other.capacity_;
-        if (!isOnHeap())
-            std::uninitialized_copy(other.begin(), other.end(), data_);
-        other.data_ = other.inlineItems();
+        if (isOnHeap())
+            storage_.heap = other.storage_.heap;
+        else
+            std::uninitialized_copy(other.begin(), other.end(), inlineItems());
         other.size_ = 0;
         other.capacity_ = N;
     }
 
-    T* data_ = inlineItems();
+    // The items in place while the capacity is N, the heap block once it is more.
+    union Storage {
+        T* heap;
+        alignas(T) std::array<std::byte, N * sizeof(T)> items;
+    };
+
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = N;
-    alignas(T) std::array<std::byte, N * sizeof(T)> buffer_;
+    Storage storage_;
 };
 
 } // namespace tessara::mesher

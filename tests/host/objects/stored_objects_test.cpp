@@ -1,3 +1,4 @@
+#include "host/objects/mesh_parts.h"
 #include "interfaces/archive_fields.h"
 #include "interfaces/load_table.h"
 #include "interfaces/result_set.h"
@@ -7,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,6 +156,23 @@ TEST_F(HostObjects, AStoredMeshKeepsItsTopoidsAndUsers) {
     EXPECT_EQ(mesh->getBoundaryVolumeRatio(), 0.25);
     mesh->attachUser(12);
     EXPECT_EQ(mesh->getUserCount(), 1);
+}
+
+TEST_F(HostObjects, ANodeKeepsTopoidListsOfAnyLengthInOrder) {
+    // Up to three lie in place, more in a block of their own; a node goes from one kind to the other and back.
+    const std::vector<Topoid> all{7, 3, 11, 5, 2, 13, 1};
+    const auto node = createObject<TSmeshNode>(ClassId::MeshNode);
+    for (const std::size_t count : {0u, 1u, 3u, 4u, 7u, 2u, 0u}) {
+        const std::span<const Topoid> expected(all.data(), count);
+        TSIdList list;
+        for (const Topoid topoid : expected)
+            list.add(topoid, true);
+        node->setTopoids(list);
+        EXPECT_TRUE(std::ranges::equal(node->getTopoids(), expected)) << count;
+        EXPECT_EQ(node->getTopoid(), count ? all.front() : 0u);
+        const host::MeshNode copy(*node);
+        EXPECT_TRUE(std::ranges::equal(copy.getTopoids(), expected)) << count;
+    }
 }
 
 TEST_F(HostObjects, ALoadTableKeepsWhatEachNodeWasLastGiven) {

@@ -186,6 +186,19 @@ TEST_F(EntityLinks, EachQueueHearsItsOwnEvents) {
     MBE::disableNotify();
     looseTet(links);
     EXPECT_THAT(all, ElementsAre(good, outside));
+    MBE::enableNotify();
+
+    // A cleared entity hears nothing, and can be linked afresh.
+    PointerQueue<MBE3> again;
+    MBE3ToElemQueue toAgain(again);
+    outside->clearLinks();
+    EXPECT_EQ(outside->linkCount(), 0);
+    send(outside, MBEEvent::Deleted);
+    EXPECT_THAT(all, ElementsAre(good, outside));
+    outside->setLinks({&toAgain});
+    send(outside, MBEEvent::Requeue);
+    EXPECT_THAT(again, ElementsAre(outside));
+    outside->clearLinks();
 }
 
 TEST_F(EntityLinks, CandidatePointsGoToNodesComeBackAndAreSwallowed) {

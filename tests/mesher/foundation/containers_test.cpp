@@ -339,9 +339,10 @@ TEST(BitMask, HoldsEveryIndexUpToTheLast) {
     EXPECT_FALSE(mask.test(37));
 }
 
-TEST(SmallVector, FollowsAStandardVectorAcrossItsInlineLimit) {
+template <std::size_t N>
+void followStandardVector() {
     RandomSource random;
-    SmallVector<int, 4> vector;
+    SmallVector<int, N> vector;
     std::vector<int> model;
     for (int turn = 0; turn < 3000; ++turn) {
         const int position = random.below(static_cast<int>(model.size()) + 1);
@@ -353,8 +354,8 @@ TEST(SmallVector, FollowsAStandardVectorAcrossItsInlineLimit) {
             EXPECT_TRUE(vector.remove(model[position]));
             model.erase(model.begin() + position);
         } else if (action == 3) {
-            SmallVector<int, 4> copy = vector;
-            SmallVector<int, 4> moved = std::move(copy);
+            SmallVector<int, N> copy = vector;
+            SmallVector<int, N> moved = std::move(copy);
             vector = std::move(moved);
         } else if (action == 4) {
             vector.resize(position + 1, turn);
@@ -370,6 +371,12 @@ TEST(SmallVector, FollowsAStandardVectorAcrossItsInlineLimit) {
         model.erase(std::unique(model.begin(), model.end()), model.end());
         vector.erase(std::unique(vector.begin(), vector.end()), vector.end());
     }
+}
+
+// One item in place is narrower than the heap pointer that shares its room.
+TEST(SmallVector, FollowsAStandardVectorAcrossItsInlineLimit) {
+    followStandardVector<4>();
+    followStandardVector<1>();
 }
 
 } // namespace
