@@ -54,6 +54,8 @@ private:
     Status sideFaceIsFree(const MBE0& a, const MBE0& b, const MBE0& c, const MBE1& edge, bool& free) const;
     Status rateCandidate(const Candidate& candidate, double key, double limit, double& rating);
     Status intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool& hit);
+    Status crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed);
+    void keepNearBoxes();
     Status quality(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool straightBase,
                    double& value) const;
 
@@ -89,6 +91,10 @@ private:
     PointerList<MBE2> nearFaces_;
     PointerList<MBE0> nearNodes_, nodeCopy_, candidateNodes_;
     PointerList<MBE1> nearEdges_, keptEdges_;
+    /// The boxes of the near faces and edges side by side, so that a probe rejects most of them without leaving the
+    /// array; `probeFaces_` holds the faces that a segment's box meets, in the order of `nearFaces_`.
+    std::vector<Box> nearFaceBoxes_, nearEdgeBoxes_;
+    PointerList<MBE2> probeFaces_;
     std::vector<Candidate> candidates_;
     std::vector<double> keys_;
     int idealIndex_ = -1;
