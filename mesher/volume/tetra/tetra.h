@@ -4,6 +4,7 @@
 #include "mesher/entities/tet_quality.h"
 #include "mesher/foundation/keyed_array.h"
 #include "mesher/volume/tetra/inters_tet_data.h"
+#include "mesher/volume/tetra/near_grid.h"
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
 #include <vector>
@@ -91,9 +92,11 @@ private:
     PointerList<MBE2> nearFaces_;
     PointerList<MBE0> nearNodes_, nodeCopy_, candidateNodes_;
     PointerList<MBE1> nearEdges_, keptEdges_;
-    /// The boxes of the near faces and edges side by side, so that a probe rejects most of them without leaving the
-    /// array; `probeFaces_` holds the faces that a segment's box meets, in the order of `nearFaces_`.
+    /// The boxes of the near faces and edges, indexed once per pass; `probeFaces_` holds the faces that a segment's box
+    /// meets, in the order of `nearFaces_`.
     std::vector<Box> nearFaceBoxes_, nearEdgeBoxes_;
+    NearGrid faceGrid_, edgeGrid_;
+    std::vector<int> hits_;
     PointerList<MBE2> probeFaces_;
     std::vector<Candidate> candidates_;
     std::vector<double> keys_;

@@ -104,6 +104,8 @@ void Tetra::keepNearBoxes() {
     nearEdgeBoxes_.clear();
     for (const MBE1* edge : nearEdges_)
         nearEdgeBoxes_.push_back(edge->getBox());
+    faceGrid_.build(nearFaceBoxes_);
+    edgeGrid_.build(nearEdgeBoxes_);
 }
 
 /// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
@@ -111,10 +113,10 @@ void Tetra::keepNearBoxes() {
 Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
     Box box = Box::fromPoints({a, b});
     box.inflate(1.01 * (a - b).length() * tolerance_ + 1e-12 * box.diagonal());
+    faceGrid_.overlapping(box, hits_);
     probeFaces_.reset();
-    for (std::size_t i = 0; i < nearFaceBoxes_.size(); ++i)
-        if (nearFaceBoxes_[i].overlaps(box))
-            probeFaces_.untyped().append(nearFaces_.untyped().entries()[i]);
+    for (const int i : hits_)
+        probeFaces_.untyped().append(nearFaces_.untyped().entries()[static_cast<std::size_t>(i)]);
     FaceCrossing crossing;
     TS_TRY(findCrossedFaceStrict(node, a, b, probeFaces_, tolerance_, crossing));
     crossed = crossing.crossed;
@@ -359,10 +361,9 @@ Status Tetra::intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, 
         return node == apexNode || std::ranges::find(base.nodes, node) != base.nodes.end();
     };
     keptEdges_.reset();
-    for (std::size_t i = 0; i < nearEdgeBoxes_.size(); ++i) {
-        if (!nearEdgeBoxes_[i].overlaps(box))
-            continue;
-        MBE1* edge = nearEdges_[static_cast<int>(i)];
+    edgeGrid_.overlapping(box, hits_);
+    for (const int i : hits_) {
+        MBE1* edge = nearEdges_[i];
         if (!isCorner(edge->getMBE0(0)) || !isCorner(edge->getMBE0(1)))
             keptEdges_.append(edge);
     }
