@@ -10,7 +10,7 @@ namespace {
 /// About one box a cell, with at most 24 cells a side.
 constexpr int kMostPerAxis = 24;
 /// Fewer boxes than this are scanned; the grid pays off only over many.
-constexpr std::size_t kLeastGridded = 64;
+constexpr std::size_t kLeastGridded = 1024;
 
 } // namespace
 
@@ -28,18 +28,21 @@ NearGrid::Cells NearGrid::cellsOf(const Box& box) const {
     return cells;
 }
 
-void NearGrid::build(std::span<const Box> boxes) {
+void NearGrid::build(std::span<const Box> boxes, const Box& region) {
     boxes_ = boxes;
+    region_ = region;
     built_ = false;
 }
 
 void NearGrid::index() {
     built_ = true;
     const std::span<const Box> boxes = boxes_;
-    bounds_.setEmpty();
+    Box all;
     for (const Box& box : boxes)
         if (!box.isEmpty())
-            bounds_.unite(box);
+            all.unite(box);
+    // Cells span only where the queries are; what lies beyond falls into the outer cells.
+    bounds_ = region_.overlaps(all) ? region_ : all;
     const int count = static_cast<int>(boxes.size());
     perAxis_ = std::clamp(static_cast<int>(std::cbrt(static_cast<double>(count))), 1, kMostPerAxis);
     for (int axis = 0; axis < 3; ++axis) {
@@ -86,7 +89,7 @@ void NearGrid::overlapping(const Box& query, std::vector<int>& indices) {
     }
     if (!built_)
         index();
-    if (query.isEmpty() || !query.overlaps(bounds_))
+    if (query.isEmpty())
         return;
     if (++query_ == 0) {
         std::ranges::fill(stamp_, 0U);
@@ -107,7 +110,6 @@ void NearGrid::overlapping(const Box& query, std::vector<int>& indices) {
                         indices.push_back(i);
                 }
             }
-    std::ranges::sort(indices);
 }
 
 } // namespace tessara::mesher

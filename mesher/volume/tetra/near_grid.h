@@ -13,10 +13,11 @@ namespace tessara::mesher {
 
 class NearGrid {
 public:
-    /// Indexes the boxes by their position in `boxes`, which must outlive the queries. The grid itself is made at the
-    /// first query, and only for many boxes.
-    void build(std::span<const Box> boxes);
-    /// The indices, ascending, of the boxes that overlap `query`: exactly those for which `Box::overlaps` holds.
+    /// Indexes the boxes by their position in `boxes`, which must outlive the queries. The grid is laid over `region`,
+    /// where most queries fall; it is made at the first query, and only for many boxes.
+    void build(std::span<const Box> boxes, const Box& region);
+    /// The indices of the boxes that overlap `query`, each once and in no set order: exactly those for which
+    /// `Box::overlaps` holds.
     void overlapping(const Box& query, std::vector<int>& indices);
 
 private:
@@ -26,7 +27,7 @@ private:
 
     std::span<const Box> boxes_;
     bool built_ = false;
-    Box bounds_;
+    Box region_, bounds_;
     std::array<double, 3> scale_{};
     int perAxis_ = 1;
     std::vector<int> first_;   ///< per cell, where its entries start in `entries_`; one more at the end

@@ -93,7 +93,7 @@ private:
     PointerList<MBE0> nearNodes_, nodeCopy_, candidateNodes_;
     PointerList<MBE1> nearEdges_, keptEdges_;
     /// The boxes of the near faces and edges, indexed once per pass; `probeFaces_` holds the faces that a segment's box
-    /// meets, in the order of `nearFaces_`.
+    /// meets.
     std::vector<Box> nearFaceBoxes_, nearEdgeBoxes_;
     NearGrid faceGrid_, edgeGrid_;
     std::vector<int> hits_;

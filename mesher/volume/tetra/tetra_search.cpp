@@ -104,12 +104,13 @@ void Tetra::keepNearBoxes() {
     nearEdgeBoxes_.clear();
     for (const MBE1* edge : nearEdges_)
         nearEdgeBoxes_.push_back(edge->getBox());
-    faceGrid_.build(nearFaceBoxes_);
-    edgeGrid_.build(nearEdgeBoxes_);
+    faceGrid_.build(nearFaceBoxes_, searchBox_);
+    edgeGrid_.build(nearEdgeBoxes_, searchBox_);
 }
 
 /// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
 /// little more, so that it keeps every face the test would look at and the answer is the same as over all near faces.
+/// Only whether some face is crossed is asked, so the order in which they are tried does not matter.
 Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
     Box box = Box::fromPoints({a, b});
     box.inflate(1.01 * (a - b).length() * tolerance_ + 1e-12 * box.diagonal());
@@ -367,7 +368,6 @@ Status Tetra::intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, 
         if (!isCorner(edge->getMBE0(0)) || !isCorner(edge->getMBE0(1)))
             keptEdges_.append(edge);
     }
-    keptEdges_.untyped().setSortedFlag(true);
     if (keptEdges_.empty())
         return Status::Ok;
 

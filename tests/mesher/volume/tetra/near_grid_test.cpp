@@ -29,7 +29,7 @@ Box boxAround(std::mt19937& random, double spread, double size) {
 TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
     // Few boxes are scanned, many are gridded; flat and point-sized boxes and boxes that touch only at a side must be
     // found as the scan finds them.
-    for (const int count : {0, 5, 63, 64, 500, 20000}) {
+    for (const int count : {0, 5, 1023, 1024, 20000}) {
         std::mt19937 random(static_cast<unsigned>(count) + 1U);
         std::vector<Box> boxes;
         for (int i = 0; i < count; ++i)
@@ -39,12 +39,13 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
             boxes.push_back(Box());                                                             // an empty one
         }
         NearGrid grid;
-        grid.build(boxes);
+        grid.build(boxes, Box::fromPoints({Point3{2.0, 2.0, 2.0}, Point3{8.0, 8.0, 8.0}}));
         for (int q = 0; q < 300; ++q) {
             const Box query = q % 50 == 0 ? Box::fromPoints({Point3{-20.0, -20.0, -20.0}, Point3{30.0, 30.0, 30.0}})
                                           : boxAround(random, 14.0, q % 3 == 0 ? 0.0 : 3.0);
             std::vector<int> found;
             grid.overlapping(query, found);
+            std::ranges::sort(found);
             ASSERT_EQ(found, scanned(boxes, query)) << count << " boxes, query " << q;
         }
         if (!boxes.empty()) {
@@ -53,6 +54,7 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
             const Box touching = Box::fromPoints({first.maxCorner(), first.maxCorner() + Vector3{1.0, 1.0, 1.0}});
             std::vector<int> found;
             grid.overlapping(touching, found);
+            std::ranges::sort(found);
             EXPECT_EQ(found, scanned(boxes, touching));
             EXPECT_THAT(found, ::testing::Contains(0));
         }
@@ -60,18 +62,18 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
 }
 
 TEST(NearGrid, ForgetsTheBoxesOfTheLastPass) {
-    std::vector<Box> first(100, Box::fromPoints({Point3{0.0, 0.0, 0.0}, Point3{1.0, 1.0, 1.0}}));
-    std::vector<Box> second(80, Box::fromPoints({Point3{5.0, 5.0, 5.0}, Point3{6.0, 6.0, 6.0}}));
+    std::vector<Box> first(1100, Box::fromPoints({Point3{0.0, 0.0, 0.0}, Point3{1.0, 1.0, 1.0}}));
+    std::vector<Box> second(1080, Box::fromPoints({Point3{5.0, 5.0, 5.0}, Point3{6.0, 6.0, 6.0}}));
     NearGrid grid;
     std::vector<int> found;
-    grid.build(first);
+    grid.build(first, first.front());
     grid.overlapping(first.front(), found);
-    EXPECT_EQ(found.size(), 100U);
-    grid.build(second);
+    EXPECT_EQ(found.size(), 1100U);
+    grid.build(second, first.front());
     grid.overlapping(first.front(), found);
     EXPECT_THAT(found, ::testing::IsEmpty());
     grid.overlapping(second.front(), found);
-    EXPECT_EQ(found.size(), 80U);
+    EXPECT_EQ(found.size(), 1080U);
 }
 
 } // namespace
