@@ -4,6 +4,7 @@
 #include "mesher/entities/tet_quality.h"
 #include "mesher/foundation/keyed_array.h"
 #include "mesher/volume/tetra/inters_tet_data.h"
+#include "mesher/volume/tetra/near_grid.h"
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
 #include <vector>
@@ -54,6 +55,8 @@ private:
     Status sideFaceIsFree(const MBE0& a, const MBE0& b, const MBE0& c, const MBE1& edge, bool& free) const;
     Status rateCandidate(const Candidate& candidate, double key, double limit, double& rating);
     Status intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool& hit);
+    Status crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed);
+    void keepNearBoxes();
     Status quality(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool straightBase,
                    double& value) const;
 
@@ -89,6 +92,12 @@ private:
     PointerList<MBE2> nearFaces_;
     PointerList<MBE0> nearNodes_, nodeCopy_, candidateNodes_;
     PointerList<MBE1> nearEdges_, keptEdges_;
+    /// The boxes of the near faces and edges, indexed once per pass; `probeFaces_` holds the faces that a segment's box
+    /// meets.
+    std::vector<Box> nearFaceBoxes_, nearEdgeBoxes_;
+    NearGrid faceGrid_, edgeGrid_;
+    std::vector<int> hits_;
+    PointerList<MBE2> probeFaces_;
     std::vector<Candidate> candidates_;
     std::vector<double> keys_;
     int idealIndex_ = -1;

@@ -87,12 +87,40 @@ Status Tetra::getExterLists() {
                 nearEdges_.addUnique(edge);
     }
     gatherAdjacentFront();
+    keepNearBoxes();
 
     candidateNodes_.reset();
     for (MBE0* node : nearNodes_)
         if (!face_->hasMBE0(*node) && searchBox_.contains(node->getPosition()) && isVisible(node->getPosition()))
             candidateNodes_.append(node);
     candidateNodes_.untyped().setSortedFlag(true);
+    return Status::Ok;
+}
+
+void Tetra::keepNearBoxes() {
+    nearFaceBoxes_.clear();
+    for (const MBE2* face : nearFaces_)
+        nearFaceBoxes_.push_back(face->getBox());
+    nearEdgeBoxes_.clear();
+    for (const MBE1* edge : nearEdges_)
+        nearEdgeBoxes_.push_back(edge->getBox());
+    faceGrid_.build(nearFaceBoxes_, searchBox_);
+    edgeGrid_.build(nearEdgeBoxes_, searchBox_);
+}
+
+/// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
+/// little more, so that it keeps every face the test would look at and the answer is the same as over all near faces.
+/// Only whether some face is crossed is asked, so the order in which they are tried does not matter.
+Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
+    Box box = Box::fromPoints({a, b});
+    box.inflate(1.01 * (a - b).length() * tolerance_ + 1e-12 * box.diagonal());
+    faceGrid_.overlapping(box, hits_);
+    probeFaces_.reset();
+    for (const int i : hits_)
+        probeFaces_.untyped().append(nearFaces_.untyped().entries()[static_cast<std::size_t>(i)]);
+    FaceCrossing crossing;
+    TS_TRY(findCrossedFaceStrict(node, a, b, probeFaces_, tolerance_, crossing));
+    crossed = crossing.crossed;
     return Status::Ok;
 }
 
@@ -186,10 +214,9 @@ Status Tetra::findGoodPoint(bool& found, Candidate& chosen) {
             if (!free)
                 continue;
         }
-        FaceCrossing crossing;
-        TS_TRY(findCrossedFaceStrict(candidate.node, candidate.point->position(), centroid_, nearFaces_, tolerance_,
-                                     crossing));
-        if (crossing.crossed)
+        bool crossed = false;
+        TS_TRY(crossesNearFace(candidate.node, candidate.point->position(), centroid_, crossed));
+        if (crossed)
             continue;
         bool hit = false;
         TS_TRY(intersectsFront(base_, candidate.node, candidate.point->position(), hit));
@@ -294,10 +321,9 @@ Status Tetra::rateCandidate(const Candidate& candidate, double key, double limit
             if (value < valid)
                 break;
             const Point3 centre = sides[s].positions[0].centroid3(sides[s].positions[1], sides[s].positions[2]);
-            FaceCrossing crossing;
-            TS_TRY(
-                findCrossedFaceStrict(point.node, point.point->position(), centre, nearFaces_, tolerance_, crossing));
-            if (crossing.crossed)
+            bool crossed = false;
+            TS_TRY(crossesNearFace(point.node, point.point->position(), centre, crossed));
+            if (crossed)
                 continue;
             bool hit = false;
             TS_TRY(intersectsFront(sides[s], point.node, point.point->position(), hit));
@@ -336,10 +362,12 @@ Status Tetra::intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, 
         return node == apexNode || std::ranges::find(base.nodes, node) != base.nodes.end();
     };
     keptEdges_.reset();
-    for (MBE1* edge : nearEdges_)
-        if ((!isCorner(edge->getMBE0(0)) || !isCorner(edge->getMBE0(1))) && edge->getBox().overlaps(box))
+    edgeGrid_.overlapping(box, hits_);
+    for (const int i : hits_) {
+        MBE1* edge = nearEdges_[i];
+        if (!isCorner(edge->getMBE0(0)) || !isCorner(edge->getMBE0(1)))
             keptEdges_.append(edge);
-    keptEdges_.untyped().setSortedFlag(true);
+    }
     if (keptEdges_.empty())
         return Status::Ok;
 

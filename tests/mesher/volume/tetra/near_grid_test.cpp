@@ -1,0 +1,80 @@
+// The grid that the front's search uses to find the faces and edges a probe can meet: it must answer exactly what a
+// scan of every box would, or the mesh would change with the grid's layout.
+
+#include "mesher/volume/tetra/near_grid.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+namespace tessara::testing {
+namespace {
+
+using namespace mesher;
+
+std::vector<int> scanned(const std::vector<Box>& boxes, const Box& query) {
+    std::vector<int> indices;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i].overlaps(query))
+            indices.push_back(static_cast<int>(i));
+    return indices;
+}
+
+Box boxAround(std::mt19937& random, double spread, double size) {
+    std::uniform_real_distribution<double> place(0.0, spread), extent(0.0, size);
+    const Point3 corner{place(random), place(random), place(random)};
+    return Box::fromPoints({corner, corner + Vector3{extent(random), extent(random), extent(random)}});
+}
+
+TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
+    // Few boxes are scanned, many are gridded; flat and point-sized boxes and boxes that touch only at a side must be
+    // found as the scan finds them.
+    for (const int count : {0, 5, 1023, 1024, 20000}) {
+        std::mt19937 random(static_cast<unsigned>(count) + 1U);
+        std::vector<Box> boxes;
+        for (int i = 0; i < count; ++i)
+            boxes.push_back(boxAround(random, 10.0, i % 7 == 0 ? 0.0 : 1.5));
+        if (count > 0) {
+            boxes.push_back(Box::fromPoints({Point3{-5.0, 2.0, 2.0}, Point3{15.0, 2.0, 2.0}})); // a long flat one
+            boxes.push_back(Box());                                                             // an empty one
+        }
+        NearGrid grid;
+        grid.build(boxes, Box::fromPoints({Point3{2.0, 2.0, 2.0}, Point3{8.0, 8.0, 8.0}}));
+        for (int q = 0; q < 300; ++q) {
+            const Box query = q % 50 == 0 ? Box::fromPoints({Point3{-20.0, -20.0, -20.0}, Point3{30.0, 30.0, 30.0}})
+                                          : boxAround(random, 14.0, q % 3 == 0 ? 0.0 : 3.0);
+            std::vector<int> found;
+            grid.overlapping(query, found);
+            std::ranges::sort(found);
+            ASSERT_EQ(found, scanned(boxes, query)) << count << " boxes, query " << q;
+        }
+        if (!boxes.empty()) {
+            // A query that meets a box only where their sides touch.
+            const Box& first = boxes.front();
+            const Box touching = Box::fromPoints({first.maxCorner(), first.maxCorner() + Vector3{1.0, 1.0, 1.0}});
+            std::vector<int> found;
+            grid.overlapping(touching, found);
+            std::ranges::sort(found);
+            EXPECT_EQ(found, scanned(boxes, touching));
+            EXPECT_THAT(found, ::testing::Contains(0));
+        }
+    }
+}
+
+TEST(NearGrid, ForgetsTheBoxesOfTheLastPass) {
+    std::vector<Box> first(1100, Box::fromPoints({Point3{0.0, 0.0, 0.0}, Point3{1.0, 1.0, 1.0}}));
+    std::vector<Box> second(1080, Box::fromPoints({Point3{5.0, 5.0, 5.0}, Point3{6.0, 6.0, 6.0}}));
+    NearGrid grid;
+    std::vector<int> found;
+    grid.build(first, first.front());
+    grid.overlapping(first.front(), found);
+    EXPECT_EQ(found.size(), 1100U);
+    grid.build(second, first.front());
+    grid.overlapping(first.front(), found);
+    EXPECT_THAT(found, ::testing::IsEmpty());
+    grid.overlapping(second.front(), found);
+    EXPECT_EQ(found.size(), 1080U);
+}
+
+} // namespace
+} // namespace tessara::testing
