@@ -152,7 +152,8 @@ private:
     T* data_ = inlineItems();
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = N;
-    alignas(T) std::array<std::byte, N * sizeof(T)> buffer_;
+    // T may well be a pointer: the buffer holds N of them.
+    alignas(T) std::array<std::byte, N * sizeof(T)> buffer_; // NOLINT(bugprone-sizeof-expression)
 };
 
 } // namespace tessara::mesher
