@@ -14,6 +14,8 @@ public:
     using Base::Base;
 
     HRESULT QueryInterface(const IID& iid, void** object) override {
+        // Each match hands out its interface in the test; a pointer to this object is never null.
+        // NOLINTNEXTLINE(bugprone-assignment-in-if-condition)
         if (object && ((iid == Interfaces::kIid && (*object = static_cast<Interfaces*>(this))) || ...))
             return S_OK;
         return Base::QueryInterface(iid, object);

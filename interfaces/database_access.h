@@ -30,7 +30,7 @@ public:
     Lookup(Lookup&& other) noexcept
         : database_(std::exchange(other.database_, nullptr)), object_(std::exchange(other.object_, nullptr)),
           id_(other.id_) {}
-    Lookup& operator=(Lookup&& other) {
+    Lookup& operator=(Lookup&& other) noexcept {
         if (this != &other) {
             release();
             database_ = std::exchange(other.database_, nullptr);

@@ -49,6 +49,8 @@ public:
             iid == IUnknown::kIid || (std::is_base_of_v<IDispatch, First> && iid == IDispatch::kIid);
         if (isIdentity || iid == First::kIid)
             *object = static_cast<First*>(this);
+        // Each match hands out its interface in the test; a pointer to this object is never null.
+        // NOLINTNEXTLINE(bugprone-assignment-in-if-condition)
         else if (!((iid == Others::kIid && (*object = static_cast<Others*>(this))) || ...))
             return E_NOINTERFACE;
         AddRef();
@@ -123,6 +125,7 @@ TS_EXPORT HRESULT unregisterClass(const ClassRegistration& entry);
     tessara::HRESULT DllGetClassObject(const tessara::CLSID& clsid, const tessara::IID& iid, void** object) {          \
         if (clsid != (registration).clsid)                                                                             \
             return tessara::CLASS_E_CLASSNOTAVAILABLE;                                                                 \
+        /* NOLINTNEXTLINE(bugprone-macro-parentheses): a template argument cannot be parenthesised */                  \
         return tessara::createAndQuery<tessara::ClassFactory<Object>>(iid, object);                                    \
     }                                                                                                                  \
     tessara::HRESULT DllCanUnloadNow() {                                                                               \

@@ -54,7 +54,7 @@ bool TSKeyedValueTable::load(TSArchive& archive, std::int32_t version) {
     while (const std::optional<ValueKey> key = readKey(archive, version)) {
         TSValue value(traits_);
         archive.readValue(value);
-        entries_.try_emplace(*key, value);
+        entries_.try_emplace(*key, value); // NOLINT(bugprone-unchecked-optional-access): the loop tests the key
     }
     return !archive.failed();
 }
@@ -81,7 +81,7 @@ bool TSKeyedIdListTable::load(TSArchive& archive, std::int32_t version) {
             ids.add(id, true);
         }
         ids.dropDuplicates();
-        insert(*key, std::move(ids));
+        insert(*key, std::move(ids)); // NOLINT(bugprone-unchecked-optional-access): the loop tests the key
     }
     return !archive.failed();
 }

@@ -81,7 +81,8 @@ public:
         });
     }
 
-    SolverStatus solve(std::vector<std::unique_ptr<ResultSet>>& modes,
+    // Callers reach each analysis through its own interface, so hiding the static and thermal `solve` here is moot.
+    SolverStatus solve(std::vector<std::unique_ptr<ResultSet>>& modes, // NOLINT(clang-diagnostic-overloaded-virtual)
                        std::unique_ptr<ModeFrequencies>& frequencies) override {
         return run([&](const EnvironmentProblem& read, const SolveProgress& progress) {
             std::vector<std::unique_ptr<ResultSet>> shapes;

@@ -83,9 +83,11 @@ void readLoads(const NodalLoadTable& table, const ToSi& si, Problem& problem) {
         NodeSupport support{checkedNode(problem, load.node), load.frame ? frameOf(*load.frame) : Mat3::Identity(), {}};
         if (load.force)
             problem.forces[support.node] = support.frame * si(Quantity::Force, *load.force);
-        for (int k = 0; k < 3; ++k)
-            if (load.displacement[k])
-                support.held[k] = si(Quantity::Length, *load.displacement[k]);
+        for (int k = 0; k < 3; ++k) {
+            const auto& displacement = load.displacement[k];
+            if (displacement)
+                support.held[k] = si(Quantity::Length, *displacement);
+        }
         if (support.held[0] || support.held[1] || support.held[2])
             problem.supports.push_back(support);
     }

@@ -93,6 +93,7 @@ std::vector<Mode> solveModes(const Problem& problem, int count, const SolveProgr
     const Eigen::VectorXd eigenvalues = scale * solver.eigenvalues();
     const Eigen::MatrixXd eigenvectors = solver.eigenvectors();
     std::vector<Mode> modes;
+    modes.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         modes.push_back({std::sqrt(eigenvalues[i]) / (2.0 * std::numbers::pi),
                          normalised(structure.unknowns().expand(eigenvectors.col(i)))});

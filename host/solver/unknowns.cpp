@@ -19,9 +19,9 @@ void applySupport(const NodeSupport& support, NodeMotion& motion) {
     motion.supported = true;
     motion.directions = support.frame;
     for (int k = 0; k < 3; ++k) {
-        if (support.held[k]) {
+        if (const auto& held = support.held[k]; held) {
             motion.unknown[k] = kHeld;
-            motion.offset += *support.held[k] * support.frame.col(k);
+            motion.offset += *held * support.frame.col(k);
         }
     }
 }

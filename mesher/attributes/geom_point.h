@@ -23,7 +23,8 @@ public:
 
     GeomPoint() = default;
     GeomPoint(const GeomPoint& other) : values_(other.values_) {}
-    GeomPoint& operator=(const GeomPoint& other) {
+    // Assigning the plain values to themselves is harmless.
+    GeomPoint& operator=(const GeomPoint& other) { // NOLINT(bugprone-unhandled-self-assignment)
         values_ = other.values_;
         return *this;
     }

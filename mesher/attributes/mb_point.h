@@ -52,8 +52,10 @@ public:
     MBPoint() = default;
     /// As `set`.
     MBPoint(const Point3& position, Topoid topoid) { set(position, topoid); }
-    MBPoint(const MBPoint& other) : SerialNumbered() { assign(other); }
-    MBPoint& operator=(const MBPoint& other) {
+    /// A copy has a serial of its own, as the base's copy gives.
+    MBPoint(const MBPoint& other) : SerialNumbered(other) { assign(other); }
+    /// assign leaves the point alone when it is the other one.
+    MBPoint& operator=(const MBPoint& other) { // NOLINT(bugprone-unhandled-self-assignment)
         assign(other);
         return *this;
     }

@@ -19,7 +19,8 @@ struct ListEntry {
     /// The entry of a living item. An item without a serial can be stored but not searched for.
     template <class T>
     static ListEntry of(T* item) {
-        static_assert(sizeof(T) > 0, "the item's class must be complete here");
+        // sizeof of an incomplete class does not compile: that is the test.
+        static_assert(sizeof(T) > 0, "the item's class must be complete here"); // NOLINT(bugprone-sizeof-expression)
         void* untyped = const_cast<std::remove_const_t<T>*>(item);
         if constexpr (HasSerial<T>)
             return {untyped, rankOf(item)};

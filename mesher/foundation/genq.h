@@ -17,7 +17,8 @@ class Genq {
 public:
     Genq() = default;
     Genq(const Genq& other) : Genq() { copyFrom(other); }
-    Genq& operator=(const Genq& other) { return copyFrom(other); }
+    // copyFrom leaves the queue alone when it is the other one.
+    Genq& operator=(const Genq& other) { return copyFrom(other); } // NOLINT(bugprone-unhandled-self-assignment)
     ~Genq() { clear(); }
 
     int size() const { return count_; }

@@ -18,6 +18,7 @@ std::vector<double> relativeSteps(int steps, double ratio) {
     const double growth = uniform ? 1 : std::pow(magnitude, 1.0 / (growing - 1));
 
     std::vector<double> lengths;
+    lengths.reserve(static_cast<std::size_t>(steps));
     for (int i = 0; i < steps; ++i)
         lengths.push_back(std::pow(growth, twoSided ? std::min(i, steps - 1 - i) : i));
     return lengths;

@@ -156,7 +156,8 @@ private:
     // The items in place while the capacity is N, the heap block once it is more.
     union Storage {
         T* heap;
-        alignas(T) std::array<std::byte, N * sizeof(T)> items;
+        // T may well be a pointer: the room holds N of them.
+        alignas(T) std::array<std::byte, N * sizeof(T)> items; // NOLINT(bugprone-sizeof-expression)
     };
 
     std::uint32_t size_ = 0;

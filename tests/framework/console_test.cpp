@@ -5,6 +5,7 @@
 #include "tests/support/qel/live_qel.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tessara::testing {
 namespace {
@@ -83,7 +84,9 @@ TEST(Variables, AReadOnlyOneCanBeRemovedButNotChanged) {
     EXPECT_TRUE(database.setVariable("TSMESH slider", "0.5", true));
     EXPECT_FALSE(database.setVariable("tsmesh slider", "0.7", false));
     EXPECT_EQ(live.takeOutput(), "\nVariable 'tsmesh slider' is read only");
-    EXPECT_EQ(database.getVariableAt(3)->value, "0.5");
+    const std::optional<TSSystemVariable> slider = database.getVariableAt(3);
+    ASSERT_TRUE(slider.has_value());
+    EXPECT_EQ(slider->value, "0.5");
     EXPECT_FALSE(database.getVariableAt(4));
     EXPECT_FALSE(database.getVariableAt(-1));
 
@@ -98,7 +101,9 @@ TEST(Variables, BuiltInsAreWritableCutShortAndOutliveTheDatabase) {
     live.set("setting", "1");
     live.newDatabase();
 
-    const TSSystemVariable mode = live.database().getVariableAt(2).value();
+    const std::optional<TSSystemVariable> found = live.database().getVariableAt(2);
+    ASSERT_TRUE(found.has_value());
+    const TSSystemVariable& mode = *found;
     EXPECT_EQ(mode.name, "appmode");
     EXPECT_EQ(mode.value, std::string(135, 'm'));
     EXPECT_TRUE(mode.readOnly);

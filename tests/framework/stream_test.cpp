@@ -73,7 +73,9 @@ TEST_F(Stream, HandWrittenImagesLoadAndAreSavedByteForByte) {
     EXPECT_EQ(events.take(), "willLoad;wasLoaded;");
     EXPECT_EQ(lookupForRead<Note>(1)->number, -5);
     EXPECT_EQ(lookupForRead<TSKeyedIdListTable>(3)->entries().at({7, 0}), (TSIdList{4, 6}));
-    EXPECT_TRUE(database.getVariable("V")->readOnly);
+    const auto variable = database.getVariable("V");
+    ASSERT_TRUE(variable.has_value());
+    EXPECT_TRUE(variable->readOnly);
     EXPECT_EQ(database.nextId(), 10u);
     EXPECT_EQ(saved(), kImage);
     EXPECT_EQ(saved(ArchiveMode::Text), kTextImage);

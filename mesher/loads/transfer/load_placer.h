@@ -45,7 +45,7 @@ public:
     /// Holds each node along the normal of the face, in addition to what other faces hold there.
     Status constrainFaceNormal(Topoid face);
     /// After `constrainFaceNormal`, holds the nodes of a cylinder along its axis too.
-    void constrainFaceAxial(Topoid cylinder);
+    Status constrainFaceAxial(Topoid cylinder);
     void addFaceNodeGroup(Topoid face) { table_.addNodeGroup(mesh_.nodesOn(face)); }
     /// Gives each node the frame that `constrainFaceNormal` would start with; constraints and forces are not touched.
     Status setFaceNodeFrames(Topoid face);

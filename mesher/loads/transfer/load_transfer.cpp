@@ -171,7 +171,7 @@ Status LoadTransfer::placeSupport(ClassId kind, Topoid entity) {
         TS_TRY(placer().constrainFaceNormal(entity));
 
     if (kind == ClassId::RadialAxialSupport)
-        placer().constrainFaceAxial(entity);
+        TS_TRY(placer().constrainFaceAxial(entity));
     else if (kind == ClassId::PinSupport)
         placer().addFaceNodeGroup(entity);
     return Status::Ok;

@@ -36,8 +36,14 @@ public:
     std::vector<HostTriangle> trianglesOn(Topoid face) const;
 
 private:
-    std::int32_t numberOf(const MBE0* node) const { return numbers_.corners.find(*node).value(); }
-    std::int32_t numberOf(const MBE1* edge) const { return numbers_.mids.find(*edge).value(); }
+    // The numbering was made from this very mesh, so every corner and mid-side node has a number; value() throws
+    // should that ever not hold.
+    std::int32_t numberOf(const MBE0* node) const {
+        return numbers_.corners.find(*node).value(); // NOLINT(bugprone-unchecked-optional-access)
+    }
+    std::int32_t numberOf(const MBE1* edge) const {
+        return numbers_.mids.find(*edge).value(); // NOLINT(bugprone-unchecked-optional-access)
+    }
     template <class... Entities>
     HostElement<sizeof...(Entities)> elementOf(const Entities*... entities) const {
         return {{numberOf(entities)...}, {position(numberOf(entities))...}};

@@ -81,11 +81,16 @@ Status LoadPlacer::constrainFaceNormal(Topoid face) {
     return Status::Ok;
 }
 
-void LoadPlacer::constrainFaceAxial(Topoid cylinder) {
-    const Vector3 axis = cylinderAxis(cylinder).value();
+Status LoadPlacer::constrainFaceAxial(Topoid cylinder) {
+    const std::optional<Vector3> axis = cylinderAxis(cylinder);
+    if (!axis) {
+        reportUnplacedLoad(cylinder, " The supported face is no cylinder, so it has no axis ");
+        return fail();
+    }
     for (const std::int32_t node : mesh_.nodesOn(cylinder))
         if (table_.getNodeFrame(node))
-            holdFurtherDirection(table_, node, axis);
+            holdFurtherDirection(table_, node, *axis);
+    return Status::Ok;
 }
 
 Status LoadPlacer::setFaceNodeFrames(Topoid face) {

@@ -33,7 +33,8 @@ public:
     /// The tetrahedron with the new node in the place of its corner `end`.
     Tet10 half(const MBE3& tet, const MBE0& end) const {
         Tet10 nodes = tet.getNodePositions();
-        const int replaced = *tet.findMBE0(end);
+        // The split edge's ends are corners of every tetrahedron around it.
+        const int replaced = *tet.findMBE0(end); // NOLINT(bugprone-unchecked-optional-access)
         nodes[replaced] = point_->position();
         for (int i = 0; i < 6; ++i)
             if (const auto [a, b] = MBE3::kEdgeNodes[i]; a == replaced || b == replaced)

@@ -144,7 +144,7 @@ void IntersTetData::setUpRecord(const std::array<const MBE0*, 3>& baseNodes, con
     if (!straight_)
         for (int i = 0; i < 6; ++i)
             if (const MBE1* edge = edges_[static_cast<std::size_t>(i)])
-                points_[static_cast<std::size_t>(kFirstEdgeSlot + i)] = edge->getMidPoint();
+                points_[static_cast<std::size_t>(kFirstEdgeSlot) + static_cast<std::size_t>(i)] = edge->getMidPoint();
     SubTetRecord whole{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (std::size_t i = 0; i < 6; ++i)
         if (straight_ || !edges_[i])

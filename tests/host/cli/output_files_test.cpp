@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using host::OutputFiles;
 
-auto text(std::string content) {
+auto text(const std::string& content) {
     return [content](std::ostream& out) { out << content; };
 }
 

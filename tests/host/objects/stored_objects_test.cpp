@@ -121,7 +121,7 @@ TEST_F(HostObjects, StoredCountsAndIndicesAreNotTrusted) {
     const auto record = [](auto... fields) {
         return bytesWrittenBy([&](TSArchive& archive) { FieldWriter{archive}(fields...); });
     };
-    const auto meshWith = [&](std::int32_t elementNode, std::vector<std::int32_t> triangles) {
+    const auto meshWith = [&](std::int32_t elementNode, const std::vector<std::int32_t>& triangles) {
         return record(1, Xyz{}, std::uint16_t{0}, 1, std::uint16_t{1}, elementNode, triangles, 0.0, 0, 0, 0);
     };
     const auto loads = [](ClassId classId, const std::string& bytes) {

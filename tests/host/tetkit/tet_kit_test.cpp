@@ -74,7 +74,7 @@ Answer fill(const Surface& surface, decltype(Ghs3dInterface::progressHook) hook 
               tetCount, report.data(), answer.error);
     if (answer.error != kKitNoError)
         return answer;
-    answer.points.resize(std::size_t(nodeCount + pointCount));
+    answer.points.resize(std::size_t(nodeCount) + std::size_t(pointCount));
     answer.tets.resize(std::size_t(tetCount));
     if (pointCount > 0)
         ghs3dGetPoints(work.data(), pointCount, answer.points[std::size_t(nodeCount)].data(), 0, none, answer.error);

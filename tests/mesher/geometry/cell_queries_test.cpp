@@ -53,7 +53,7 @@ TEST_F(CellQueries, EdgeALeavesEachCornerAndEdgeBArrives) {
     const CellList edges = cellClosure(face, kEdgeDimension);
     for (int i = 0; i < 4; ++i) {
         const std::optional<LoopNeighbours> found = loopNeighboursAtVertex(face, edges, *corner[i]);
-        ASSERT_TRUE(found);
+        ASSERT_TRUE(found.has_value());
         EXPECT_EQ(found->edgeA, side[i]);
         EXPECT_EQ(found->edgeB, side[(i + 3) % 4]);
         EXPECT_EQ(found->firstEndA, i != 2);

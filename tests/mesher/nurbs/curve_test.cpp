@@ -12,7 +12,10 @@ namespace {
 using namespace mesher;
 
 SegmentCurve segmentsOf(const FakeNurbsCurveData& data) {
-    return createCurveEval()->prepare(controlCurve(data), kKnotTol).value();
+    // A fixture that does not prepare throws here, which fails the test that made it.
+    return createCurveEval()
+        ->prepare(controlCurve(data), kKnotTol)
+        .value(); // NOLINT(bugprone-unchecked-optional-access)
 }
 
 void expectSameCurve(const SegmentCurve& curve, const FakeNurbsCurveData& data, double pointTol, double derivativeTol) {
@@ -78,7 +81,9 @@ TEST(NurbsCurveKernel, KnotsWithinTheToleranceAreOneBreakpoint) {
     const FakeNurbsCurveData data = RandomNets().curveOn({0, 0, 0, 0, 0.5, 0.5 + 1e-12, 1, 1, 1, 1}, 3, false);
     const SegmentCurve curve = segmentsOf(data);
     EXPECT_EQ(curve.breakpoints, (std::vector<double>{0, 0.5, 1}));
-    EXPECT_LT(error(*createCurveEval()->pointAt(curve, kTolerances, 0.7), deBoor(data, 0.7).point), 1e-10);
+    const auto point = createCurveEval()->pointAt(curve, kTolerances, 0.7);
+    ASSERT_TRUE(point.has_value());
+    EXPECT_LT(error(*point, deBoor(data, 0.7).point), 1e-10);
 }
 
 TEST(NurbsCurveKernel, TellsTheSidesOfAKinkAndTheEndsOfTheRange) {
@@ -110,7 +115,9 @@ TEST(NurbsCurveKernel, MeasuresACircle) {
     const SegmentCurve circle = segmentsOf(quarterCircles(2.5, 4));
     const auto evaluator = createCurveEval();
     EXPECT_NEAR(evaluator->totalLength(circle, kTolerances) / (5 * std::numbers::pi), 1.0, 1e-8);
-    EXPECT_NEAR(*evaluator->arcLength(circle, kTolerances, 0.625, 0.125) / (2.5 * std::numbers::pi), 1.0, 1e-8);
+    const auto wrapped = evaluator->arcLength(circle, kTolerances, 0.625, 0.125);
+    ASSERT_TRUE(wrapped.has_value());
+    EXPECT_NEAR(*wrapped / (2.5 * std::numbers::pi), 1.0, 1e-8);
 }
 
 TEST(NurbsCurveKernel, ClampingKeepsThePointsOfTheInterval) {
@@ -136,11 +143,14 @@ TEST(NurbsCurveKernel, FindsTheClosestPointFromAPoorStart) {
     for (double angle = 0.05; angle < 5.4; angle += 0.31) {
         const Point3 foot(2 * std::cos(angle), 2 * std::sin(angle), 0);
         const auto found = evaluator->closestPoint(circle, kTolerances, foot.scaled(1.2), {0.0, {2, 0, 0}});
-        EXPECT_LT(found.value().point.distance(foot), 1e-5) << angle;
+        ASSERT_TRUE(found.has_value()) << angle;
+        EXPECT_LT(found->point.distance(foot), 1e-5) << angle;
     }
     // Beyond the end of an open curve, from a start that was rounded past that end.
     const SegmentCurve line = segmentsOf(bspline(1, {0, 0, 0.1, 0.1}, {{0, 0, 0}, {1, 0, 0}}));
-    EXPECT_EQ(evaluator->closestPoint(line, kTolerances, {5, 1, 0}, {0.1f, {1, 0, 0}}).value().t, 0.1);
+    const auto beyond = evaluator->closestPoint(line, kTolerances, {5, 1, 0}, {0.1f, {1, 0, 0}});
+    ASSERT_TRUE(beyond.has_value());
+    EXPECT_EQ(beyond->t, 0.1);
 }
 
 TEST(KernelArrays, FillCopyScaleAndMultiply) {

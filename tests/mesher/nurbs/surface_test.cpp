@@ -10,7 +10,8 @@ namespace {
 using namespace mesher;
 
 PatchSurf patchesOf(const FakeNurbsSurfData& data) {
-    return createSurfEval()->prepare(controlSurf(data), kKnotTol).value();
+    // A fixture that does not prepare throws here, which fails the test that made it.
+    return createSurfEval()->prepare(controlSurf(data), kKnotTol).value(); // NOLINT(bugprone-unchecked-optional-access)
 }
 
 void expectSameSurface(const PatchSurf& surf, const FakeNurbsSurfData& data, double pointTol) {
@@ -85,7 +86,9 @@ TEST(NurbsSurfKernel, ReportsACreaseAndParametersOutOfRange) {
     EXPECT_EQ(crease.status, SurfEvalStatus::DerivativeJumps);
     EXPECT_EQ(crease.uPosition, KnotPosition::Interior);
     EXPECT_EQ(crease.sameValueFlags, (std::array{true, false, true, true, true, true}));
-    EXPECT_EQ(createSurfEval()->pointNormalAt(fold, kTolerances, {1, 0.5}).value().normal, Vector3(3, 0, 0));
+    const auto onCrease = createSurfEval()->pointNormalAt(fold, kTolerances, {1, 0.5});
+    ASSERT_TRUE(onCrease.has_value());
+    EXPECT_EQ(onCrease->normal, Vector3(3, 0, 0));
     EXPECT_EQ(at(-1, 2).status, SurfEvalStatus::UOutOfRange);
     EXPECT_EQ(at(2, 2).status, SurfEvalStatus::VOutOfRange);
 }
@@ -135,15 +138,23 @@ TEST(NurbsSurfKernel, FindsTheClosestPointOfASphereInEveryMode) {
 TEST(NurbsSurfKernel, StopsAtASideButCrossesASeam) {
     const auto evaluator = createSurfEval();
     const PatchSurf tube = patchesOf(extruded(quarterCircles(1, 4), 2));
-    const SurfacePoint start{{0.02, 0.5}, *evaluator->pointAt(tube, kTolerances, {0.02, 0.5})};
+    const auto startPoint = evaluator->pointAt(tube, kTolerances, {0.02, 0.5});
+    ASSERT_TRUE(startPoint.has_value());
+    const SurfacePoint start{{0.02, 0.5}, *startPoint};
     const auto closest = [&](const Point3& query, StartMode mode) {
         return evaluator->closestPoint(tube, kTolerances, start, query, mode);
     };
-    EXPECT_LT(closest({0.6, 0.8, 3}, StartMode::GivenThenGrid).value().point.distance({0.6, 0.8, 2}), 1e-7);
+    const auto atSide = closest({0.6, 0.8, 3}, StartMode::GivenThenGrid);
+    ASSERT_TRUE(atSide.has_value());
+    EXPECT_LT(atSide->point.distance({0.6, 0.8, 2}), 1e-7);
     EXPECT_FALSE(closest({0.6, 0.8, 3}, StartMode::Refine));
-    EXPECT_LT(closest({0.8, -0.6, 1}, StartMode::GivenThenGrid).value().point.distance({0.8, -0.6, 1}), 1e-7);
+    const auto across = closest({0.8, -0.6, 1}, StartMode::GivenThenGrid);
+    ASSERT_TRUE(across.has_value());
+    EXPECT_LT(across->point.distance({0.8, -0.6, 1}), 1e-7);
     // A point of the seam stays on the side from which it was approached.
-    EXPECT_LT(closest({1, 0, 1}, StartMode::Refine).value().uv.u, 1e-8);
+    const auto onSeam = closest({1, 0, 1}, StartMode::Refine);
+    ASSERT_TRUE(onSeam.has_value());
+    EXPECT_LT(onSeam->uv.u, 1e-8);
 }
 
 } // namespace

@@ -63,9 +63,11 @@ TSIdList objectsOfClass(ClassId classId) {
     TSIdList ids;
     for (const Lifetime lifetime : {Lifetime::Persistent, Lifetime::Transient}) {
         const auto objects = currentDatabase()->iterate(Table::Main, lifetime);
-        while (const std::optional<ObjectId> id = objects->next())
-            if (const auto object = lookupForRead(*id); object && object->classId() == classId)
-                ids.addUnique(*id);
+        while (const std::optional<ObjectId> next = objects->next()) {
+            const ObjectId id = *next; // NOLINT(bugprone-unchecked-optional-access): the loop tests it
+            if (const auto object = lookupForRead(id); object && object->classId() == classId)
+                ids.addUnique(id);
+        }
     }
     return ids;
 }

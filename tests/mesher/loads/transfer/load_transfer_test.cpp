@@ -37,6 +37,7 @@ TEST(LoadTransfer, FailsAndSaysWhyWhenALoadCannotBePlaced) {
              part.addForce(ClassId::BearingLoad, {top}, {1, 0, 0});
          }},
         {"only a cylindrical face", [&] { part.add(ClassId::PinSupport, {top}); }},
+        {"only a cylindrical face", [&] { part.add(ClassId::RadialAxialSupport, {top}); }},
         {"acts on no node",
          [&] {
              part.addForce(ClassId::EdgeForce, {top}, {1, 0, 0});
