@@ -73,9 +73,10 @@ public:
         const toml::node* found = node(key);
         if (!found)
             return std::nullopt;
-        if (!found->is_string())
+        const std::optional<std::string> read = found->value<std::string>();
+        if (!found->is_string() || !read)
             fail(key, "expected a text in quotes");
-        std::string value = *found->value<std::string>();
+        std::string value = *read;
         // Passed on as a C string, a file name or a variable's value would end there and name another.
         if (value.find('\0') != std::string::npos)
             fail(key, "a text may hold no NUL character");
@@ -209,9 +210,10 @@ void readConditionValues(TableReader& table, Condition& condition) {
     if (condition.type == "pressure") {
         condition.pressure = table.requiredNumber("value", "the pressure; a positive one pushes on the face");
     } else if (condition.type == "force" || condition.type == "bearing" || condition.type == "moment") {
-        if (!table.has("value"))
+        const std::optional<Xyz> value = table.vector("value");
+        if (!value)
             table.fail("value", "missing; give the " + condition.type + " as [x, y, z]");
-        condition.vector = *table.vector("value");
+        condition.vector = *value;
     } else if (condition.type == "displacement") {
         for (int axis = 0; axis < 3; ++axis)
             if (const std::optional<double> value = table.number(std::string(1, char('x' + axis)))) {

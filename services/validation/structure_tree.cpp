@@ -95,8 +95,16 @@ bool StructureTree::link(StructureNode& child, StructureNode& parent) {
 }
 
 void StructureTree::unlink(StructureNode& child) {
-    std::erase(child.parent ? *child.parent->children : topNodes_, &child);
+    if (StructureNodeList* siblings = siblingsOf(child))
+        std::erase(*siblings, &child);
     child.parent = nullptr;
+}
+
+StructureNodeList* StructureTree::siblingsOf(const StructureNode& node) {
+    if (!node.parent)
+        return &topNodes_;
+    std::optional<StructureNodeList>& list = node.parent->children;
+    return list ? &*list : nullptr;
 }
 
 bool StructureTree::unlinkChild(ObjectId id, ObjectId parent) {
@@ -215,7 +223,10 @@ bool StructureTree::readNodes(TSArchive& archive) {
         StructureNode& node = findOrMake(id, static_cast<ClassId>(nodeClass));
         if (isNew) {
             node.parent = open.back().owner;
-            (node.parent ? *node.parent->children : topNodes_).push_back(&node);
+            StructureNodeList* siblings = siblingsOf(node);
+            if (!siblings)
+                return false;
+            siblings->push_back(&node);
         }
         if (mark == kHasChildren) {
             if (!node.children)

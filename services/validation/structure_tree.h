@@ -54,6 +54,9 @@ private:
     StructureNode& findOrMake(ObjectId id, ClassId nodeClass);
     bool link(StructureNode& child, StructureNode& parent);
     void unlink(StructureNode& child);
+    /// The list that holds `node`: its parent's children, or the top nodes. None only in a broken tree, since a
+    /// parent has its list before its first child links to it.
+    StructureNodeList* siblingsOf(const StructureNode& node);
     bool readNodes(TSArchive& archive);
     void clear();
 

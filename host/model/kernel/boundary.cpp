@@ -20,6 +20,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <string>
+#include <utility>
 
 namespace tessara::host {
 namespace {
@@ -123,7 +124,7 @@ private:
                 face.uses.push_back({edge, way == TopAbs_FORWARD});
         }
         if (face.is(AnalyticSurface::Kind::Cone))
-            face.apex = vertexAt(face.analytic->apex(), source);
+            face.apex = vertexAt(face.surface().apex(), source);
         return face;
     }
 
@@ -182,6 +183,16 @@ bool Boundary::Edge::isLine() const {
 std::optional<gp_Circ> Boundary::Edge::circle() const {
     const auto round = Handle(Geom_Circle)::DownCast(curve);
     return round ? std::optional(round->Circ()) : std::nullopt;
+}
+
+const AnalyticSurface& Boundary::Face::surface() const {
+    if (!analytic)
+        throw ModelError("the solid could not be prepared: a free-form face was taken for an analytic one");
+    return *analytic;
+}
+
+AnalyticSurface& Boundary::Face::surface() {
+    return const_cast<AnalyticSurface&>(std::as_const(*this).surface());
 }
 
 bool Boundary::Face::isRing() const {

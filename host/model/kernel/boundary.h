@@ -43,6 +43,10 @@ struct Boundary {
         std::vector<TopoDS_Face> pieces; ///< Trimmed kernel faces that together cover it.
 
         bool is(AnalyticSurface::Kind kind) const { return analytic && analytic->kind == kind; }
+        /// The analytic surface of a face that `is` of some kind. Throws ModelError for a free-form face, which no
+        /// step of the rearrangement should hand here.
+        const AnalyticSurface& surface() const;
+        AnalyticSurface& surface();
         /// Whether it is a cylinder that goes all the way round.
         bool isRing() const;
     };

@@ -17,12 +17,12 @@ struct Joint {
 using Joints = std::vector<std::vector<Joint>>;
 
 bool areOneCylinder(const Face& a, const Face& b, double tolerance) {
-    const gp_Lin axis(a.analytic->frame.Axis());
+    const gp_Lin axis(a.surface().frame.Axis());
     const auto isOnAxis = [&](double height) {
-        const gp_Ax2& frame = b.analytic->frame;
+        const gp_Ax2& frame = b.surface().frame;
         return axis.Distance(frame.Location().Translated(height * gp_Vec(frame.Direction()))) <= tolerance;
     };
-    return a.normalIsOutward == b.normalIsOutward && std::abs(a.analytic->radius - b.analytic->radius) <= tolerance &&
+    return a.normalIsOutward == b.normalIsOutward && std::abs(a.surface().radius - b.surface().radius) <= tolerance &&
            isOnAxis(b.box.v.first) && isOnAxis(b.box.v.last);
 }
 
@@ -48,8 +48,8 @@ Joints findJoints(const Boundary& boundary) {
 /// The angle about `axis` from the middle of a piece to a point on it.
 double turnFromMiddle(const Face& piece, const gp_Pnt& point, const gp_Dir& axis) {
     const double middle = piece.box.u.middle();
-    const double turn = unwrapAngle(piece.analytic->parameters(point).X(), middle) - middle;
-    return piece.analytic->frame.Direction() * axis > 0 ? turn : -turn;
+    const double turn = unwrapAngle(piece.surface().parameters(point).X(), middle) - middle;
+    return piece.surface().frame.Direction() * axis > 0 ? turn : -turn;
 }
 
 /// The fewest pieces through which a walk from `start` comes round the axis; none when no walk does.
@@ -59,7 +59,7 @@ Ring shortestRing(const Boundary& boundary, const Joints& joints, std::size_t st
         std::size_t from;
         double angle;
     };
-    const gp_Dir& axis = boundary.faces[start].analytic->frame.Direction();
+    const gp_Dir& axis = boundary.faces[start].surface().frame.Direction();
     std::map<std::size_t, Visit> visits{{start, {start, 0}}};
     std::vector<std::size_t> queue{start};
     for (std::size_t next = 0; next < queue.size(); ++next) {
@@ -86,7 +86,7 @@ Ring shortestRing(const Boundary& boundary, const Joints& joints, std::size_t st
 void absorb(Face& ring, const Face& piece) {
     ring.box.u = {0, kFullTurn};
     for (const double side : {0.0, 1.0})
-        ring.box.v.include(ring.analytic->parameters(piece.analytic->point(piece.box.at(0.5, side))).Y());
+        ring.box.v.include(ring.surface().parameters(piece.surface().point(piece.box.at(0.5, side))).Y());
     ring.uses.insert(ring.uses.end(), piece.uses.begin(), piece.uses.end());
     ring.pieces.insert(ring.pieces.end(), piece.pieces.begin(), piece.pieces.end());
 }

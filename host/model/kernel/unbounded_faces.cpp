@@ -26,7 +26,7 @@ std::size_t addParallel(Boundary& boundary, const AnalyticSurface& surface, doub
 Face bandOf(Face face, Span v, std::optional<std::size_t> lower, std::optional<std::size_t> upper) {
     face.box = {{0, kFullTurn}, v};
     face.pieces = {
-        BRepLib_MakeFace(face.analytic->toKernel(), 0, kFullTurn, v.first, v.last, Precision::Confusion()).Face()};
+        BRepLib_MakeFace(face.surface().toKernel(), 0, kFullTurn, v.first, v.last, Precision::Confusion()).Face()};
     face.uses.clear();
     if (lower)
         face.uses.push_back({*lower, face.normalIsOutward});
@@ -38,11 +38,14 @@ Face bandOf(Face face, Span v, std::optional<std::size_t> lower, std::optional<s
 /// The one circle on which all the edges of a face lie.
 std::optional<gp_Circ> boundingCircle(const Boundary& boundary, const Face& face) {
     const std::optional<gp_Circ> first = boundary.edges[face.uses.front().edge].circle();
+    if (!first)
+        return std::nullopt;
+    const gp_Circ& circle = *first;
     const auto isOnFirst = [&](const Boundary::EdgeUse& use) {
         const Boundary::Edge& edge = boundary.edges[use.edge];
-        return edge.circle() && first->Distance(edge.pointAt(0.5)) <= boundary.tolerance();
+        return edge.circle() && circle.Distance(edge.pointAt(0.5)) <= boundary.tolerance();
     };
-    return first && std::ranges::all_of(face.uses, isOnFirst) ? first : std::nullopt;
+    return std::ranges::all_of(face.uses, isOnFirst) ? first : std::nullopt;
 }
 
 /// Splits a sphere face below which `rim` lies, at the equator; answers the upper half.
@@ -52,14 +55,14 @@ std::optional<Face> splitLargeCap(Boundary& boundary, Face& face, const gp_Circ&
 
     const bool isCounterClockwise = face.uses.front().isForward == face.normalIsOutward;
     const gp_Dir pole = isCounterClockwise ? rim.Axis().Direction() : rim.Axis().Direction().Reversed();
-    const gp_Pnt centre = face.analytic->frame.Location();
+    const gp_Pnt centre = face.surface().frame.Location();
     const double latitude = std::atan2(gp_Vec(centre, rim.Location()) * gp_Vec(pole), rim.Radius());
     if (latitude > -kLeastLatitude)
         return std::nullopt;
 
     const gp_Pnt rimStart = boundary.edges[face.uses.front().edge].pointAt(0);
-    face.analytic->frame = gp_Ax2(centre, pole, gp_Vec(rim.Location(), rimStart));
-    const std::size_t equator = addParallel(boundary, *face.analytic, 0);
+    face.surface().frame = gp_Ax2(centre, pole, gp_Vec(rim.Location(), rimStart));
+    const std::size_t equator = addParallel(boundary, face.surface(), 0);
     Face band = bandOf(face, {latitude, 0}, std::nullopt, equator);
     band.uses.insert(band.uses.begin(), face.uses.begin(), face.uses.end());
     face = band;
@@ -75,12 +78,12 @@ std::optional<Face> split(Boundary& boundary, Face& face) {
     if (!face.is(Kind::Sphere) && !face.is(Kind::Torus))
         throw ModelError("the solid is damaged: a face has no edges");
 
-    const std::size_t equator = addParallel(boundary, *face.analytic, 0);
+    const std::size_t equator = addParallel(boundary, face.surface(), 0);
     if (face.is(Kind::Sphere)) {
         face = bandOf(face, {0, kQuarterTurn}, equator, std::nullopt);
         return bandOf(face, {-kQuarterTurn, 0}, std::nullopt, equator);
     }
-    const std::size_t innerEquator = addParallel(boundary, *face.analytic, kHalfTurn);
+    const std::size_t innerEquator = addParallel(boundary, face.surface(), kHalfTurn);
     face = bandOf(face, {0, kHalfTurn}, equator, innerEquator);
     return bandOf(face, {-kHalfTurn, 0}, innerEquator, equator);
 }

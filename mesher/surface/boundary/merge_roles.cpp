@@ -109,7 +109,7 @@ Status runTogether(const MBE0& a, const MBE0& b, bool& together) {
         TS_TRY(lineDirection(a, atA));
     if (atA)
         TS_TRY(lineDirection(b, atB));
-    together = atB && std::abs(atA->dot(*atB)) >= kParallelCosine;
+    together = atA && atB && std::abs(atA->dot(*atB)) >= kParallelCosine;
     return Status::Ok;
 }
 

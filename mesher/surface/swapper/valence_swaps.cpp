@@ -64,7 +64,10 @@ Status FaceSwapper::valenceSwaps() {
 Status FaceSwapper::swapForValence(MBE1& edge, TriangleCounts& counts) {
     // The first triangle runs along the edge, from a to b, and so lies on its left.
     TrianglePair triangles{edge.getMBE2List()[0], edge.getMBE2List()[1]};
-    if (!triangles[0]->findMBE1(edge)->sense)
+    const auto use = triangles[0]->findMBE1(edge);
+    if (!use)
+        return fail(); // a triangle listed on the edge that does not have it: the mesh is broken
+    if (!use->sense)
         std::swap(triangles[0], triangles[1]);
     if (!liesOnFace(triangles[0]) || !liesOnFace(triangles[1]))
         return Status::Ok;

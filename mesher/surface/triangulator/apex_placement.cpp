@@ -42,8 +42,8 @@ std::optional<Uv> constructInParameters(const FaceSurface& face, const EdgeFrame
     return std::nullopt;
 }
 
-bool agreesWithFrame(const EdgeFrame& frame, const std::optional<Vector3>& normal, double cosMin) {
-    return normal && frame.faceNormal.dot(*normal) >= cosMin && frame.endsAgreeWith(*normal, cosMin);
+bool agreesWithFrame(const EdgeFrame& frame, const Vector3& normal, double cosMin) {
+    return frame.faceNormal.dot(normal) >= cosMin && frame.endsAgreeWith(normal, cosMin);
 }
 
 } // namespace
@@ -56,15 +56,17 @@ bool placeApexOnSurface(const FaceSurface& face, const EdgeFrame& frame, double 
     apex.position = placed->point;
     apex.uv = asStored(placed->uv);
     const auto normal = face.normalAt(placed->uv);
-    if (!agreesWithFrame(frame, normal, face.cosMin))
+    if (!normal || !agreesWithFrame(frame, *normal, face.cosMin))
         return false;
     apex.normal = *normal;
 
     const Spot midway{frame.mid.position.midpoint(apex.position), meanUv(frame.mid.uv, apex.uv),
                       constructed.has_value()};
     const auto under = face.onSurface(midway);
-    return under && under->point.squaredDistance(midway.position) <= face.nearDistance2 &&
-           agreesWithFrame(frame, face.normalAt(under->uv), 0.0);
+    if (!under || !(under->point.squaredDistance(midway.position) <= face.nearDistance2))
+        return false;
+    const auto normalUnder = face.normalAt(under->uv);
+    return normalUnder && agreesWithFrame(frame, *normalUnder, 0.0);
 }
 
 } // namespace tessara::mesher::triangulator

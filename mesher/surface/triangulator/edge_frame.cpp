@@ -10,7 +10,9 @@ Status setUpStraightMiddle(const FaceSurface& face, EdgeFrame& frame) {
     frame.mid.uv = meanUv(frame.a.uv, frame.b.uv);
     frame.mid.parametric = face.canInterpolate(frame.a, frame.b);
     const auto under = face.onSurface(frame.mid);
-    const auto normal = under ? face.normalAt(under->uv) : std::nullopt;
+    if (!under)
+        return fail();
+    const auto normal = face.normalAt(under->uv);
     if (!normal)
         return fail();
     frame.mid.uv = asStored(under->uv);

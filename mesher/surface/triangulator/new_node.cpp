@@ -52,8 +52,12 @@ bool NewNodeSearch::placeApex() {
 
 std::optional<Proposal> NewNodeSearch::triangleTo(const Corner& apex) const {
     const auto sideA = newSideMidPoint(face_, apex, frame_.a);
-    const auto sideB = sideA ? newSideMidPoint(face_, apex, frame_.b) : std::nullopt;
-    return sideB ? std::optional(Proposal{apex, *sideA, *sideB}) : std::nullopt;
+    if (!sideA)
+        return std::nullopt;
+    const auto sideB = newSideMidPoint(face_, apex, frame_.b);
+    if (!sideB)
+        return std::nullopt;
+    return Proposal{apex, *sideA, *sideB};
 }
 
 void NewNodeSearch::straighten(Proposal& triangle, double fraction) const {
