@@ -104,8 +104,11 @@ void Tetra::keepNearBoxes() {
     nearEdgeBoxes_.clear();
     for (const MBE1* edge : nearEdges_)
         nearEdgeBoxes_.push_back(edge->getBox());
-    faceGrid_.build(nearFaceBoxes_, searchBox_);
-    edgeGrid_.build(nearEdgeBoxes_, searchBox_);
+    // Most probes join two points of the search box, and are grown by at most this much.
+    Box inner = searchBox_;
+    inner.inflate((1.02 * tolerance_ + 1e-9) * searchBox_.diagonal());
+    faceGrid_.build(nearFaceBoxes_, searchBox_, inner);
+    edgeGrid_.build(nearEdgeBoxes_, searchBox_, inner);
 }
 
 /// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
