@@ -76,16 +76,23 @@ Status Tetra::getExterLists() {
         return face != face_ && face->getBox().overlaps(searchBox_);
     }));
 
+    // The lists are gathered unsorted, with their sets saying what they hold, and sorted by address once full.
     nearNodes_.reset();
     nearEdges_.reset();
+    const auto expected = static_cast<std::size_t>(nearFaces_.size());
+    faceSet_.clear(2 * expected);
+    nodeSet_.clear(2 * expected);
+    edgeSet_.clear(4 * expected);
     for (const MBE2* face : nearFaces_) {
+        faceSet_.insert(face);
         for (MBE0* node : face->getMBE0s())
-            if (!face_->hasMBE0(*node))
-                nearNodes_.addUnique(node);
+            if (!face_->hasMBE0(*node) && nodeSet_.insert(node))
+                nearNodes_.append(node);
         for (MBE1* edge : face->getMBE1s())
-            if (!face_->hasMBE1(*edge))
-                nearEdges_.addUnique(edge);
+            if (!face_->hasMBE1(*edge) && edgeSet_.insert(edge))
+                nearEdges_.append(edge);
     }
+    nearNodes_.sort();
     gatherAdjacentFront();
     keepNearBoxes();
 
@@ -131,20 +138,29 @@ Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b
 void Tetra::gatherAdjacentFront() {
     nodeCopy_.reset();
     nodeCopy_.appendAll(nearNodes_);
+    bool added = false;
     for (const MBE0* node : nodeCopy_)
         for (MBE1* edge : node->getMBE1List()) {
-            if (nearEdges_.contains(edge))
+            if (edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
-                if (face == face_ || nearFaces_.contains(face) || !face->canTakeMBE3())
+                if (face == face_ || faceSet_.contains(face) || !face->canTakeMBE3())
                     continue;
-                nearFaces_.addUnique(face);
+                added = true;
+                faceSet_.insert(face);
+                nearFaces_.append(face);
                 for (MBE1* side : face->getMBE1s())
-                    nearEdges_.addUnique(side);
+                    if (edgeSet_.insert(side))
+                        nearEdges_.append(side);
                 for (MBE0* corner : face->getMBE0s())
-                    nearNodes_.addUnique(corner);
+                    if (nodeSet_.insert(corner))
+                        nearNodes_.append(corner);
             }
         }
+    if (added)
+        nearFaces_.sort();
+    nearNodes_.sort();
+    nearEdges_.sort();
 }
 
 Status Tetra::getSortLists() {

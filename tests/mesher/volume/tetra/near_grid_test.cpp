@@ -2,6 +2,7 @@
 // scan of every box would, or the mesh would change with the grid's layout.
 
 #include "mesher/volume/tetra/near_grid.h"
+#include "mesher/volume/tetra/pointer_set.h"
 
 #include <gmock/gmock.h>
 
@@ -90,6 +91,24 @@ TEST(NearGrid, ForgetsTheBoxesOfTheLastPass) {
         grid.overlapping(second.front(), found);
         EXPECT_EQ(found.size(), count - 2);
     }
+}
+
+TEST(PointerSet, HoldsWhatWasPutInThroughGrowthAndClearing) {
+    // Addresses a few bytes apart collide in their slots; the set grows well past the room it was given.
+    std::vector<int> items(5000);
+    PointerSet set;
+    for (const std::size_t expected : {std::size_t{0}, std::size_t{10}, std::size_t{6000}}) {
+        set.clear(expected);
+        for (std::size_t i = 0; i < items.size(); i += 2)
+            ASSERT_TRUE(set.insert(&items[i]));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(set.contains(&items[i]), i % 2 == 0) << i;
+            EXPECT_EQ(set.insert(&items[i]), i % 2 == 1) << i;
+        }
+        EXPECT_TRUE(set.contains(&items.back()));
+    }
+    set.clear(4);
+    EXPECT_FALSE(set.contains(&items.front()));
 }
 
 } // namespace
