@@ -76,7 +76,7 @@ Status Tetra::getExterLists() {
         return face != face_ && face->getBox().overlaps(searchBox_);
     }));
 
-    // The lists are gathered unsorted, with their sets saying what they hold, and sorted by address once full.
+    // The lists are gathered unsorted, with their sets saying what they hold.
     nearNodes_.reset();
     nearEdges_.reset();
     const auto expected = static_cast<std::size_t>(nearFaces_.size());
@@ -138,7 +138,6 @@ Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b
 void Tetra::gatherAdjacentFront() {
     nodeCopy_.reset();
     nodeCopy_.appendAll(nearNodes_);
-    bool added = false;
     for (const MBE0* node : nodeCopy_)
         for (MBE1* edge : node->getMBE1List()) {
             if (edgeSet_.contains(edge))
@@ -146,7 +145,6 @@ void Tetra::gatherAdjacentFront() {
             for (MBE2* face : edge->getMBE2List()) {
                 if (face == face_ || faceSet_.contains(face) || !face->canTakeMBE3())
                     continue;
-                added = true;
                 faceSet_.insert(face);
                 nearFaces_.append(face);
                 for (MBE1* side : face->getMBE1s())
@@ -157,10 +155,9 @@ void Tetra::gatherAdjacentFront() {
                         nearNodes_.append(corner);
             }
         }
-    if (added)
-        nearFaces_.sort();
+    // The faces and edges are only asked whether one of them is crossed, so their order does not matter; the nodes
+    // become candidates, whose order settles ties.
     nearNodes_.sort();
-    nearEdges_.sort();
 }
 
 Status Tetra::getSortLists() {
