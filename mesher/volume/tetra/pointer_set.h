@@ -2,7 +2,6 @@
 // gathering the faces, edges and nodes around the current face costs no search of a sorted list.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,16 +10,11 @@ namespace tessara::mesher {
 
 class PointerSet {
 public:
-    /// Empties the set, keeping room for about `expected` items without growing.
-    void clear(std::size_t expected) {
-        std::size_t size = 64;
-        while (size < 2 * expected)
-            size *= 2;
-        if (slots_.size() < size)
-            slots_.assign(size, nullptr);
-        else
-            std::fill(slots_.begin(), slots_.end(), nullptr);
-        count_ = 0;
+    /// Empties the set; it keeps its room.
+    void clear() {
+        for (const std::size_t slot : used_)
+            slots_[slot] = nullptr;
+        used_.clear();
     }
     bool contains(const void* item) const { return slots_[slotOf(item)] == item; }
     /// True when the item was not there.
@@ -29,7 +23,8 @@ public:
         if (slots_[slot] == item)
             return false;
         slots_[slot] = item;
-        if (2 * ++count_ > slots_.size())
+        used_.push_back(slot);
+        if (2 * used_.size() > slots_.size())
             grow();
         return true;
     }
@@ -45,13 +40,17 @@ private:
     void grow() {
         std::vector<const void*> old(slots_.size() * 2, nullptr);
         old.swap(slots_);
+        used_.clear();
         for (const void* item : old)
-            if (item)
-                slots_[slotOf(item)] = item;
+            if (item) {
+                const std::size_t slot = slotOf(item);
+                slots_[slot] = item;
+                used_.push_back(slot);
+            }
     }
 
     std::vector<const void*> slots_ = std::vector<const void*>(64, nullptr);
-    std::size_t count_ = 0;
+    std::vector<std::size_t> used_; ///< the slots that hold an item
 };
 
 } // namespace tessara::mesher

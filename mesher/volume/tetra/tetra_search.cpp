@@ -72,19 +72,20 @@ Status Tetra::getInterlPointList() {
 }
 
 Status Tetra::getExterLists() {
-    TS_TRY(in_.faceBins.itemsInBoxF(searchBox_, nearFaces_, [&](const MBE2* face) {
-        return face != face_ && face->getBox().overlaps(searchBox_);
-    }));
-
     // The lists are gathered unsorted, with their sets saying what they hold.
+    nearFaces_.reset();
     nearNodes_.reset();
     nearEdges_.reset();
-    const auto expected = static_cast<std::size_t>(nearFaces_.size());
-    faceSet_.clear(2 * expected);
-    nodeSet_.clear(2 * expected);
-    edgeSet_.clear(4 * expected);
+    faceSet_.clear();
+    nodeSet_.clear();
+    edgeSet_.clear();
+    TS_TRY(in_.faceBins.visitItemsInBoxF(searchBox_, [&](MBE2* face) {
+        if (face != face_ && !faceSet_.contains(face) && face->getBox().overlaps(searchBox_)) {
+            faceSet_.insert(face);
+            nearFaces_.append(face);
+        }
+    }));
     for (const MBE2* face : nearFaces_) {
-        faceSet_.insert(face);
         for (MBE0* node : face->getMBE0s())
             if (!face_->hasMBE0(*node) && nodeSet_.insert(node))
                 nearNodes_.append(node);

@@ -94,11 +94,11 @@ TEST(NearGrid, ForgetsTheBoxesOfTheLastPass) {
 }
 
 TEST(PointerSet, HoldsWhatWasPutInThroughGrowthAndClearing) {
-    // Addresses a few bytes apart collide in their slots; the set grows well past the room it was given.
+    // Addresses a few bytes apart collide in their slots; the set grows, and is emptied and filled again.
     std::vector<int> items(5000);
     PointerSet set;
-    for (const std::size_t expected : {std::size_t{0}, std::size_t{10}, std::size_t{6000}}) {
-        set.clear(expected);
+    for (int round = 0; round < 3; ++round) {
+        set.clear();
         for (std::size_t i = 0; i < items.size(); i += 2)
             ASSERT_TRUE(set.insert(&items[i]));
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -107,7 +107,7 @@ TEST(PointerSet, HoldsWhatWasPutInThroughGrowthAndClearing) {
         }
         EXPECT_TRUE(set.contains(&items.back()));
     }
-    set.clear(4);
+    set.clear();
     EXPECT_FALSE(set.contains(&items.front()));
 }
 
