@@ -63,6 +63,16 @@ public:
         items.sortUnique();
         return Status::Ok;
     }
+    /// Hands every item of the bins that overlap the box to `visit`, some of them more than once, in no set order.
+    template <class Visit>
+    Status visitItemsInBoxF(const Box& box, Visit visit) const {
+        BinNumbers bins;
+        TS_TRY(boxBins(box.toDoubles(), bins));
+        for (const int number : bins)
+            for (const ListEntry& entry : binList(number))
+                visit(static_cast<T*>(entry.item));
+        return Status::Ok;
+    }
     /// The number lies in 0..totalBins() - 1.
     void itemsOfBin(int number, PointerList<T>& items) const { gatherItems({number}, items.untyped()); }
 

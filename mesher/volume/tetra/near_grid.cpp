@@ -28,10 +28,19 @@ NearGrid::Cells NearGrid::cellsOf(const Box& box) const {
     return cells;
 }
 
-void NearGrid::build(std::span<const Box> boxes, const Box& region) {
+void NearGrid::build(std::span<const Box> boxes, const Box& region, const Box& inner) {
     boxes_ = boxes;
     region_ = region;
+    inner_ = inner;
     built_ = false;
+    innerListed_ = false;
+}
+
+bool NearGrid::holds(const Box& query) const {
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(query.min(axis) >= inner_.min(axis) && query.max(axis) <= inner_.max(axis)))
+            return false;
+    return true;
 }
 
 void NearGrid::index() {
@@ -82,6 +91,21 @@ void NearGrid::index() {
 void NearGrid::overlapping(const Box& query, std::vector<int>& indices) {
     indices.clear();
     if (boxes_.size() < kLeastGridded) {
+        // A box that meets a query inside the inner box meets the inner box, so the others can be passed over; the
+        // hits come in the same order either way.
+        if (holds(query)) {
+            if (!innerListed_) {
+                innerListed_ = true;
+                innerBoxes_.clear();
+                for (std::size_t i = 0; i < boxes_.size(); ++i)
+                    if (boxes_[i].overlaps(inner_))
+                        innerBoxes_.push_back(static_cast<int>(i));
+            }
+            for (const int i : innerBoxes_)
+                if (boxes_[static_cast<std::size_t>(i)].overlaps(query))
+                    indices.push_back(i);
+            return;
+        }
         for (std::size_t i = 0; i < boxes_.size(); ++i)
             if (boxes_[i].overlaps(query))
                 indices.push_back(static_cast<int>(i));

@@ -14,8 +14,9 @@ namespace tessara::mesher {
 class NearGrid {
 public:
     /// Indexes the boxes by their position in `boxes`, which must outlive the queries. The grid is laid over `region`,
-    /// where most queries fall; it is made at the first query, and only for many boxes.
-    void build(std::span<const Box> boxes, const Box& region);
+    /// where most queries fall; it is made at the first query, and only for many boxes. A query that lies wholly in
+    /// `inner` looks only at the boxes that meet `inner`.
+    void build(std::span<const Box> boxes, const Box& region, const Box& inner);
     /// The indices of the boxes that overlap `query`, each once and in no set order: exactly those for which
     /// `Box::overlaps` holds.
     void overlapping(const Box& query, std::vector<int>& indices);
@@ -24,10 +25,13 @@ private:
     using Cells = std::array<int, 6>; ///< lowest cell on each axis, then highest, both inclusive
     Cells cellsOf(const Box& box) const;
     void index();
+    bool holds(const Box& query) const;
 
     std::span<const Box> boxes_;
     bool built_ = false;
-    Box region_, bounds_;
+    Box region_, bounds_, inner_;
+    bool innerListed_ = false;
+    std::vector<int> innerBoxes_; ///< in ascending order, those that meet `inner_`
     std::array<double, 3> scale_{};
     int perAxis_ = 1;
     std::vector<int> first_;   ///< per cell, where its entries start in `entries_`; one more at the end

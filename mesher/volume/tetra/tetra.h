@@ -5,6 +5,7 @@
 #include "mesher/foundation/keyed_array.h"
 #include "mesher/volume/tetra/inters_tet_data.h"
 #include "mesher/volume/tetra/near_grid.h"
+#include "mesher/volume/tetra/pointer_set.h"
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
 #include <vector>
@@ -92,6 +93,7 @@ private:
     PointerList<MBE2> nearFaces_;
     PointerList<MBE0> nearNodes_, nodeCopy_, candidateNodes_;
     PointerList<MBE1> nearEdges_, keptEdges_;
+    PointerSet faceSet_, nodeSet_, edgeSet_; ///< what the near lists hold
     /// The boxes of the near faces and edges, indexed once per pass; `probeFaces_` holds the faces that a segment's box
     /// meets.
     std::vector<Box> nearFaceBoxes_, nearEdgeBoxes_;

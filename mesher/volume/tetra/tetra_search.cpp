@@ -72,20 +72,28 @@ Status Tetra::getInterlPointList() {
 }
 
 Status Tetra::getExterLists() {
-    TS_TRY(in_.faceBins.itemsInBoxF(searchBox_, nearFaces_, [&](const MBE2* face) {
-        return face != face_ && face->getBox().overlaps(searchBox_);
-    }));
-
+    // The lists are gathered unsorted, with their sets saying what they hold.
+    nearFaces_.reset();
     nearNodes_.reset();
     nearEdges_.reset();
+    faceSet_.clear();
+    nodeSet_.clear();
+    edgeSet_.clear();
+    TS_TRY(in_.faceBins.visitItemsInBoxF(searchBox_, [&](MBE2* face) {
+        if (face != face_ && !faceSet_.contains(face) && face->getBox().overlaps(searchBox_)) {
+            faceSet_.insert(face);
+            nearFaces_.append(face);
+        }
+    }));
     for (const MBE2* face : nearFaces_) {
         for (MBE0* node : face->getMBE0s())
-            if (!face_->hasMBE0(*node))
-                nearNodes_.addUnique(node);
+            if (!face_->hasMBE0(*node) && nodeSet_.insert(node))
+                nearNodes_.append(node);
         for (MBE1* edge : face->getMBE1s())
-            if (!face_->hasMBE1(*edge))
-                nearEdges_.addUnique(edge);
+            if (!face_->hasMBE1(*edge) && edgeSet_.insert(edge))
+                nearEdges_.append(edge);
     }
+    nearNodes_.sort();
     gatherAdjacentFront();
     keepNearBoxes();
 
@@ -104,8 +112,11 @@ void Tetra::keepNearBoxes() {
     nearEdgeBoxes_.clear();
     for (const MBE1* edge : nearEdges_)
         nearEdgeBoxes_.push_back(edge->getBox());
-    faceGrid_.build(nearFaceBoxes_, searchBox_);
-    edgeGrid_.build(nearEdgeBoxes_, searchBox_);
+    // Most probes join two points of the search box, and are grown by at most this much.
+    Box inner = searchBox_;
+    inner.inflate((1.02 * tolerance_ + 1e-9) * searchBox_.diagonal());
+    faceGrid_.build(nearFaceBoxes_, searchBox_, inner);
+    edgeGrid_.build(nearEdgeBoxes_, searchBox_, inner);
 }
 
 /// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
@@ -130,18 +141,24 @@ void Tetra::gatherAdjacentFront() {
     nodeCopy_.appendAll(nearNodes_);
     for (const MBE0* node : nodeCopy_)
         for (MBE1* edge : node->getMBE1List()) {
-            if (nearEdges_.contains(edge))
+            if (edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
-                if (face == face_ || nearFaces_.contains(face) || !face->canTakeMBE3())
+                if (face == face_ || faceSet_.contains(face) || !face->canTakeMBE3())
                     continue;
-                nearFaces_.addUnique(face);
+                faceSet_.insert(face);
+                nearFaces_.append(face);
                 for (MBE1* side : face->getMBE1s())
-                    nearEdges_.addUnique(side);
+                    if (edgeSet_.insert(side))
+                        nearEdges_.append(side);
                 for (MBE0* corner : face->getMBE0s())
-                    nearNodes_.addUnique(corner);
+                    if (nodeSet_.insert(corner))
+                        nearNodes_.append(corner);
             }
         }
+    // The faces and edges are only asked whether one of them is crossed, so their order does not matter; the nodes
+    // become candidates, whose order settles ties.
+    nearNodes_.sort();
 }
 
 Status Tetra::getSortLists() {

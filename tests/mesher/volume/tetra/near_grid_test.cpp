@@ -2,6 +2,7 @@
 // scan of every box would, or the mesh would change with the grid's layout.
 
 #include "mesher/volume/tetra/near_grid.h"
+#include "mesher/volume/tetra/pointer_set.h"
 
 #include <gmock/gmock.h>
 
@@ -39,10 +40,20 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
             boxes.push_back(Box());                                                             // an empty one
         }
         NearGrid grid;
-        grid.build(boxes, Box::fromPoints({Point3{2.0, 2.0, 2.0}, Point3{8.0, 8.0, 8.0}}));
+        const Box region = Box::fromPoints({Point3{2.0, 2.0, 2.0}, Point3{8.0, 8.0, 8.0}});
+        Box inner = region;
+        inner.inflate(1.0);
+        grid.build(boxes, region, inner);
         for (int q = 0; q < 300; ++q) {
-            const Box query = q % 50 == 0 ? Box::fromPoints({Point3{-20.0, -20.0, -20.0}, Point3{30.0, 30.0, 30.0}})
-                                          : boxAround(random, 14.0, q % 3 == 0 ? 0.0 : 3.0);
+            // Every other query lies in the inner box, some of them on its sides.
+            Box query = q % 50 == 0 ? Box::fromPoints({Point3{-20.0, -20.0, -20.0}, Point3{30.0, 30.0, 30.0}})
+                                    : boxAround(random, 14.0, q % 3 == 0 ? 0.0 : 3.0);
+            if (q % 2 == 1)
+                query =
+                    q % 10 == 1
+                        ? Box::fromPoints({inner.minCorner(), inner.minCorner() + Vector3{1.0, 1.0, 1.0}})
+                        : Box::fromPoints({Point3{1.0, 1.0, 1.0} + asVector3(boxAround(random, 6.0, 2.0).minCorner()),
+                                           inner.maxCorner()});
             std::vector<int> found;
             grid.overlapping(query, found);
             std::ranges::sort(found);
@@ -62,18 +73,42 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
 }
 
 TEST(NearGrid, ForgetsTheBoxesOfTheLastPass) {
-    std::vector<Box> first(1100, Box::fromPoints({Point3{0.0, 0.0, 0.0}, Point3{1.0, 1.0, 1.0}}));
-    std::vector<Box> second(1080, Box::fromPoints({Point3{5.0, 5.0, 5.0}, Point3{6.0, 6.0, 6.0}}));
-    NearGrid grid;
-    std::vector<int> found;
-    grid.build(first, first.front());
-    grid.overlapping(first.front(), found);
-    EXPECT_EQ(found.size(), 1100U);
-    grid.build(second, first.front());
-    grid.overlapping(first.front(), found);
-    EXPECT_THAT(found, ::testing::IsEmpty());
-    grid.overlapping(second.front(), found);
-    EXPECT_EQ(found.size(), 1080U);
+    // Both the scanned lists and the gridded ones; the second pass's boxes lie in the first pass's inner box.
+    for (const std::size_t count : {std::size_t{5}, std::size_t{1100}}) {
+        std::vector<Box> first(count, Box::fromPoints({Point3{0.0, 0.0, 0.0}, Point3{1.0, 1.0, 1.0}}));
+        std::vector<Box> second(count - 2, Box::fromPoints({Point3{5.0, 5.0, 5.0}, Point3{6.0, 6.0, 6.0}}));
+        const Box inner = Box::fromPoints({Point3{0.0, 0.0, 0.0}, Point3{7.0, 7.0, 7.0}});
+        NearGrid grid;
+        std::vector<int> found;
+        grid.build(first, first.front(), inner);
+        grid.overlapping(first.front(), found);
+        EXPECT_EQ(found.size(), count);
+        grid.overlapping(second.front(), found);
+        EXPECT_THAT(found, ::testing::IsEmpty());
+        grid.build(second, first.front(), inner);
+        grid.overlapping(first.front(), found);
+        EXPECT_THAT(found, ::testing::IsEmpty());
+        grid.overlapping(second.front(), found);
+        EXPECT_EQ(found.size(), count - 2);
+    }
+}
+
+TEST(PointerSet, HoldsWhatWasPutInThroughGrowthAndClearing) {
+    // Addresses a few bytes apart collide in their slots; the set grows, and is emptied and filled again.
+    std::vector<int> items(5000);
+    PointerSet set;
+    for (int round = 0; round < 3; ++round) {
+        set.clear();
+        for (std::size_t i = 0; i < items.size(); i += 2)
+            ASSERT_TRUE(set.insert(&items[i]));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(set.contains(&items[i]), i % 2 == 0) << i;
+            EXPECT_EQ(set.insert(&items[i]), i % 2 == 1) << i;
+        }
+        EXPECT_TRUE(set.contains(&items.back()));
+    }
+    set.clear();
+    EXPECT_FALSE(set.contains(&items.front()));
 }
 
 } // namespace
