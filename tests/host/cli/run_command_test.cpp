@@ -1,6 +1,7 @@
 // `tessara run`, run as a user runs it.
 
 #include "host/cli/study_units.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
 
@@ -72,24 +73,9 @@ protected:
 
     /// Starts the program in the folder, on its study.toml.
     pid_t start(const std::string& output) const {
-        static const std::string program = TESSARA_ENGINE_DIR "/../../bin/tessara";
-        std::vector<std::string> arguments{program, "run", "study.toml", "-o", output};
-        std::vector<char*> words;
-        words.reserve(arguments.size() + 1);
-        for (std::string& argument : arguments)
-            words.push_back(argument.data());
-        words.push_back(nullptr);
-        const int out = creat(streams.path("out").c_str(), S_IRWXU), err = creat(streams.path("err").c_str(), S_IRWXU);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0 && chdir(folder.path().c_str()) == 0)
-                execv(words[0], words.data());
-            _exit(127);
-        }
-        close(out);
-        close(err);
-        return child;
+        return startProgram({"run", "study.toml", "-o", output}, folder.path(), streams);
     }
+    /// Unlike the shared helper's, a process ended by a signal gives -1: the program must end by itself.
     static int exitCodeOf(pid_t child) {
         int status = 0;
         waitpid(child, &status, 0);
