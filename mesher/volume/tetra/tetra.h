@@ -65,6 +65,17 @@ private:
     Status handleFailedFace();
     Status reseedAroundFace(bool model, int failures);
 
+    /// Releases the tetrahedra of `ids`, each leaving a movable candidate point at `pointOf` of it. They are found
+    /// again by id one by one, since a release can take others along.
+    Status releaseLeavingPoints(const std::vector<std::int32_t>& ids, Point3 (*pointOf)(const MBE3&));
+    template <class Tets>
+    static std::vector<std::int32_t> idsOf(const Tets& tets) {
+        std::vector<std::int32_t> ids;
+        for (const MBE3* tet : tets)
+            ids.push_back(tet->getId());
+        return ids;
+    }
+
     const TetraInput& in_;
     int trans_ = 2;
     int deletedTets_ = 0;

@@ -125,17 +125,7 @@ Status Tetra::reseedAroundFace(bool model, int failures) {
         }
 
     const int queuedBefore = in_.elementQueue.size();
-    std::vector<std::int32_t> ids;
-    for (const MBE3* tet : tets)
-        ids.push_back(tet->getId());
-    for (const std::int32_t id : ids) {
-        MBE3* tet = MBE3::findById(id);
-        if (!tet)
-            continue;
-        TS_TRY(addCandidatePoint(in_.pointBins, tet->getCentroid(), in_.volume, true,
-                                 {kContext, 1, " Cannot allocate memory for MBPoint "}));
-        TS_TRY(tet->release());
-    }
+    TS_TRY(releaseLeavingPoints(idsOf(tets), [](const MBE3& tet) { return tet.getCentroid(); }));
     face = nullptr; // it may be gone
 
     const int perSub = std::max(2, failures);

@@ -357,17 +357,19 @@ Status Tetra::thinAroundFront() {
         if (tets.empty())
             break;
         deletedTets_ += static_cast<int>(tets.size());
-        std::vector<std::int32_t> ids;
-        for (const MBE3* tet : tets)
-            ids.push_back(tet->getId());
-        for (const std::int32_t id : ids) {
-            MBE3* tet = MBE3::findById(id);
-            if (!tet)
-                continue;
-            TS_TRY(addCandidatePoint(in_.pointBins, faceCentroidOf(*tet), in_.volume, true,
-                                     {kContext, 1, " Cannot allocate memory for MBPoint "}));
-            TS_TRY(tet->release());
-        }
+        TS_TRY(releaseLeavingPoints(idsOf(tets), faceCentroidOf));
+    }
+    return Status::Ok;
+}
+
+Status Tetra::releaseLeavingPoints(const std::vector<std::int32_t>& ids, Point3 (*pointOf)(const MBE3&)) {
+    for (const std::int32_t id : ids) {
+        MBE3* tet = MBE3::findById(id);
+        if (!tet)
+            continue;
+        TS_TRY(addCandidatePoint(in_.pointBins, pointOf(*tet), in_.volume, true,
+                                 {kContext, 1, " Cannot allocate memory for MBPoint "}));
+        TS_TRY(tet->release());
     }
     return Status::Ok;
 }
