@@ -6,7 +6,8 @@
 - machined parts: `tessara mesh` at the default accuracy, whole process, median over the
   `machined` tier of FOLDER/parts.csv (or over the example parts when there is no such folder);
 - cube_cyl at some 10,000, 100,000 and 1,000,000 elements: all meshing against the kit's own
-  fill of the same surface, with time and peak memory for each element;
+  fill of the same surface, with time and peak memory for each element (the memory counted above
+  the program's resident set with the coarsest mesh of the part);
 - a static study of some 100,000 unknowns: load transfer and posts against the solver, and the
   solver against its factorisation.
 
@@ -30,6 +31,10 @@ HERE = pathlib.Path(__file__).resolve().parent
 # Sliders of cube_cyl for some 10,000, 100,000 and 1,000,000 elements. Where the finest refuses,
 # the next is measured in its place, and the refusal is reported.
 CUBE_CYL_SLIDERS = {"10k": [1.2], "100k": [1.9], "1M": [2.6, 2.1]}
+
+# The coarsest mesh of cube_cyl (some hundred elements): the program's resident set before the elements, that is
+# the libraries, the part and the services, which the memory for each element is counted above.
+START_SLIDER = -1
 
 TARGETS = {
     "machined median": "under 0.5 s",
@@ -88,7 +93,7 @@ def bench_machined(scratch):
     return {"parts": rows, "median_seconds": median, "met": median < 0.5}
 
 
-def mesh_cube_cyl(scratch, slider):
+def mesh_cube_cyl(scratch, slider, start=None):
     command = [tessara, "mesh", cube_cyl, "--accuracy", str(slider), "-o", "mesh.vtu"]
     done = run(command, scratch)
     if done["exit"]:
@@ -96,17 +101,25 @@ def mesh_cube_cyl(scratch, slider):
     nodes, elements = mesh_counts(done["stdout"])
     kit = done["calls"].get("kit_fill", [0, 0.0])[1]
     kb = done["peak_kb"]
-    return {"slider": slider, "nodes": nodes, "elements": elements, "seconds": done["seconds"], "kit_seconds": kit,
-            "kit_ratio": done["seconds"] / kit if kit else None, "us_per_element": 1e6 * done["seconds"] / elements,
-            "peak_kb": kb, "kb_per_element": kb / elements}
+    row = {"slider": slider, "nodes": nodes, "elements": elements, "seconds": done["seconds"], "kit_seconds": kit,
+           "kit_ratio": done["seconds"] / kit if kit else None, "us_per_element": 1e6 * done["seconds"] / elements,
+           "peak_kb": kb, "kb_per_element": kb / elements}
+    if start:
+        row["kb_per_element_above_start"] = (kb - start["peak_kb"]) / (elements - start["elements"])
+    return row
 
 
 def bench_cube_cyl(scratch):
+    start = mesh_cube_cyl(scratch, START_SLIDER)
+    if "refused" in start:
+        sys.exit(f"cube_cyl at slider {START_SLIDER} failed: {start['refused']}")
+    print(f"  cube_cyl start slider {START_SLIDER}: {start['elements']} elements, peak {start['peak_kb']} KB",
+          flush=True)
     sizes = {}
     for size, sliders in CUBE_CYL_SLIDERS.items():
         refusals = []
         for slider in sliders:
-            row = mesh_cube_cyl(scratch, slider)
+            row = mesh_cube_cyl(scratch, slider, start)
             if "refused" not in row:
                 break
             refusals.append(row)
@@ -116,18 +129,20 @@ def bench_cube_cyl(scratch):
         if "refused" not in row:
             print(f"  cube_cyl {size:5} slider {row['slider']}: {row['elements']:8} elements {row['seconds']:7.2f} s, "
                   f"kit {row['kit_seconds']:.2f} s ({row['kit_ratio']:.2f} times), "
-                  f"{row['us_per_element']:.1f} us and {row['kb_per_element']:.2f} KB an element", flush=True)
+                  f"{row['us_per_element']:.1f} us an element; {row['kb_per_element_above_start']:.2f} KB an element "
+                  f"above the start ({row['kb_per_element']:.2f} KB with it)", flush=True)
     middle = sizes["100k"]
     ends = [sizes[size] for size in ("10k", "1M") if "refused" not in sizes[size]]
     met = {
         "kit_ratio": "refused" not in middle and middle["kit_ratio"] <= 4,
         "time_per_element": "refused" not in middle
         and all(row["us_per_element"] <= 2 * middle["us_per_element"] for row in ends),
-        "memory_per_element": all(row["kb_per_element"] < 1.5 for row in [middle, *ends] if "refused" not in row),
+        "memory_per_element": all(row["kb_per_element_above_start"] < 1.5
+                                  for row in [middle, *ends] if "refused" not in row),
     }
     print(f"cube_cyl: kit ratio met {met['kit_ratio']}, time for each element met {met['time_per_element']}, "
           f"memory for each element met {met['memory_per_element']}")
-    return {"sizes": sizes, "met": met}
+    return {"start": start, "sizes": sizes, "met": met}
 
 
 def bench_static(scratch):

@@ -41,7 +41,7 @@ public:
     TSKeyedIdListTable() : TSPersistentObject(ClassId::KeyedIdListTable) {}
 
     /// False when the key is taken.
-    bool insert(ValueKey key, TSIdList ids) { return entries_.try_emplace(key, std::move(ids)).second; }
+    bool insert(ValueKey key, const TSIdList& ids) { return entries_.try_emplace(key, ids).second; }
     const std::map<ValueKey, TSIdList>& entries() const { return entries_; }
 
     bool save(TSArchive& archive) const override;

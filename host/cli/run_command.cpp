@@ -243,6 +243,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const ComPtr<ITSMesh> mesh = meshOf(project.ids().environment, meshHolder);
     const StudyResults results = collectResults(study, project, *mesh);
     std::vector<PointArray> arrays;
+    arrays.reserve(results.results.size() + 1);
     for (const StudyResult& result : results.results)
         arrays.push_back(result.values);
     if (results.displacement)

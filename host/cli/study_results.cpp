@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 namespace tessara::host {
 namespace {
@@ -87,8 +88,12 @@ struct SafetyInputs {
             return values;
         throw Failure("the engine computed no stresses for the safety factors; run again with --verbose");
     }
-    /// A limit of the study in the units of the stresses.
-    double limit(double value) const {
+    /// A limit of the study in the units of the stresses; the study reader asks for it wherever a safety factor
+    /// needs it.
+    double limit(const std::optional<double>& given, const char* name) const {
+        if (!given)
+            throw Failure(std::string("the study gives no ") + name + " for its safety factors");
+        const double value = *given;
         const auto stresses = lookupForRead<TSResult>(resultOf(ResultType::EquivalentStress));
         const std::int32_t system = stresses ? stresses->getUnitSystem() : kDrawingUnitSystem;
         return StudyUnits(study.unitSystem).toSystem(system, Quantity::Stress, value);
@@ -106,7 +111,7 @@ std::unique_ptr<Calculation> makeCalculation(ClassId classId) {
 std::unique_ptr<ResultSet> singleLimitSafety(ClassId classId, ResultType input, const SafetyInputs& inputs,
                                              double shareOfLimit = 1.0) {
     auto calculation = makeCalculation<ITSSafetyCalcs>(classId);
-    calculation->setLimit(inputs.limit(*inputs.study.material.tensileLimit));
+    calculation->setLimit(inputs.limit(inputs.study.material.tensileLimit, "tensile_limit"));
     if (auto* shear = dynamic_cast<ITSMaxShearCalcs*>(calculation.get()))
         shear->setLimitFactor(shareOfLimit);
     calculation->setInput(inputs.set(input), 0);
@@ -125,8 +130,8 @@ std::unique_ptr<ResultSet> computeSafety(SafetyTheory theory, const SafetyInputs
         return singleLimitSafety(ClassId::MaxShearStressCalcs, ResultType::MaxShearStress, inputs, kShearShareOfLimit);
     case SafetyTheory::CoulombMohr: {
         auto calculation = makeCalculation<ITSCoulombMohrCalcs>(ClassId::CoulombMohrStressCalcs);
-        calculation->setTensileLimit(inputs.limit(*inputs.study.material.tensileLimit));
-        calculation->setCompressiveLimit(-inputs.limit(*inputs.study.material.compressiveLimit));
+        calculation->setTensileLimit(inputs.limit(inputs.study.material.tensileLimit, "tensile_limit"));
+        calculation->setCompressiveLimit(-inputs.limit(inputs.study.material.compressiveLimit, "compressive_limit"));
         calculation->setTensileInput(inputs.set(ResultType::MaxPrincipalStress), 0);
         calculation->setCompressiveInput(inputs.set(ResultType::MinPrincipalStress), 0);
         return calculation->calculate();

@@ -61,7 +61,9 @@ std::unique_ptr<Mesh> Mesh::makeRefinement(MeshContent content) {
 }
 
 HRESULT Mesh::QueryInterface(const IID& iid, void** object) {
-    // That a mesh does not answer ITSMeshReference is how the first of a chain of refinements is known.
+    // That a mesh does not answer ITSMeshReference is how the first of a chain of refinements is known, so the
+    // first mesh passes over the answers of its own class on purpose.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     return isRefinement_ ? Answering::QueryInterface(iid, object) : TSmesh::QueryInterface(iid, object);
 }
 

@@ -115,8 +115,7 @@ void drawBands(cairo_t* cr, const Legend& legend, double x, double top, double b
     cairo_stroke(cr);
 }
 
-void drawBand(cairo_t* cr, const Legend& legend, double x, double top, double width) {
-    const Legend::Band& band = *legend.band;
+void drawBand(cairo_t* cr, const Legend& legend, const Legend::Band& band, double x, double top, double width) {
     setColour(cr, band.colour);
     cairo_rectangle(cr, x, top, kBarWidth, kBarWidth);
     cairo_fill(cr);
@@ -180,7 +179,7 @@ std::string encodePicture(const Image& part, const Legend& legend) {
     const double x = part.width + kInset, columnWidth = kLegendWidth - 2 * kInset;
     drawHeading(cr, legend, x, columnWidth);
     if (legend.band)
-        drawBand(cr, legend, x, kBarTop, columnWidth);
+        drawBand(cr, legend, *legend.band, x, kBarTop, columnWidth);
     else
         drawBands(cr, legend, x, kBarTop, std::max(kBarTop + 40, height - kBarBottomGap));
     drawRange(cr, legend, x, height - kBarBottomGap + 60, columnWidth);

@@ -67,7 +67,23 @@ private:
     virtual SolverStatus solveLinearStatic(std::unique_ptr<ResultSet>& displacements) = 0;
 };
 
-class TSSolverService final : public ServiceObject<StaticSolver, ITSModalSolver, ThermalSolver, ITSTopologySolver> {
+/// Forwards the modal `solve` under a name of its own, so that no `solve` hides another in the service.
+class ModalSolver : public ITSModalSolver {
+public:
+    SolverStatus solve(std::vector<std::unique_ptr<ResultSet>>& modes,
+                       std::unique_ptr<ModeFrequencies>& frequencies) override {
+        return solveModal(modes, frequencies);
+    }
+
+protected:
+    ~ModalSolver() = default;
+
+private:
+    virtual SolverStatus solveModal(std::vector<std::unique_ptr<ResultSet>>& modes,
+                                    std::unique_ptr<ModeFrequencies>& frequencies) = 0;
+};
+
+class TSSolverService final : public ServiceObject<StaticSolver, ModalSolver, ThermalSolver, ITSTopologySolver> {
 public:
     TSSolverService() : ServiceObject("TSSolver") {}
 
@@ -81,9 +97,8 @@ public:
         });
     }
 
-    // Callers reach each analysis through its own interface, so hiding the static and thermal `solve` here is moot.
-    SolverStatus solve(std::vector<std::unique_ptr<ResultSet>>& modes, // NOLINT(clang-diagnostic-overloaded-virtual)
-                       std::unique_ptr<ModeFrequencies>& frequencies) override {
+    SolverStatus solveModal(std::vector<std::unique_ptr<ResultSet>>& modes,
+                            std::unique_ptr<ModeFrequencies>& frequencies) override {
         return run([&](const EnvironmentProblem& read, const SolveProgress& progress) {
             std::vector<std::unique_ptr<ResultSet>> shapes;
             std::vector<double> hertz;

@@ -39,6 +39,7 @@ std::vector<Tri6> coveredTriangles(const Problem& problem, const std::vector<int
         }
     }
     std::vector<Tri6> triangles;
+    triangles.reserve(bySortedNodes.size());
     for (const auto& [key, face] : bySortedNodes)
         triangles.push_back(face);
     return triangles;

@@ -41,12 +41,12 @@ Status AnalyticSurface::orientAt(const QelEntity& face, const QelSurfaceGeom& ho
 }
 
 void AnalyticSurface::savePlacement(TSArchive& archive) const {
-    Surface::save(archive);
+    PersistentSurface::save(archive);
     frame_.save(archive);
 }
 
 void AnalyticSurface::restorePlacement(TSArchive& archive, int version) {
-    Surface::restore(archive, version);
+    PersistentSurface::restore(archive, version);
     frame_.restore(archive, version);
 }
 

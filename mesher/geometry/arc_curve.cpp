@@ -91,7 +91,7 @@ bool ArcCurve::restore(TSArchive& archive, int version) {
 }
 
 int ArcCurve::list(PrintFunction print) const {
-    Curve::list(print);
+    PersistentCurve::list(print);
     return print("ArcCurve::list\n");
 }
 

@@ -78,7 +78,7 @@ bool CircleCurve::restore(TSArchive& archive, int version) {
 }
 
 int CircleCurve::list(PrintFunction print) const {
-    Curve::list(print);
+    PersistentCurve::list(print);
     return print("CircleCurve::list\n");
 }
 

@@ -27,13 +27,13 @@ Point3 CircularCurve::pointToward(const Bearing& bearing) const {
 }
 
 void CircularCurve::savePlacement(TSArchive& archive) const {
-    Curve::save(archive);
+    PersistentCurve::save(archive);
     frame_.save(archive);
     archive.writeDouble(radius_);
 }
 
 void CircularCurve::restorePlacement(TSArchive& archive, int version) {
-    Curve::restore(archive, version);
+    PersistentCurve::restore(archive, version);
     frame_.restore(archive, version);
     archive.readDouble(radius_);
 }

@@ -71,7 +71,7 @@ bool LineCurve::restore(TSArchive& archive, int /*version*/) {
 }
 
 int LineCurve::list(PrintFunction print) const {
-    Curve::list(print);
+    PersistentCurve::list(print);
     return print("LineCurve::list\n");
 }
 

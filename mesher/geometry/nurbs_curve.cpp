@@ -105,6 +105,7 @@ Status NurbsCurve::approximateHostCurve(int initialPointCount, int minSampleCoun
     const double tolerance = kApproximationGapPerLength * hostCurve.length(range.min, range.max);
 
     std::vector<CurvePoint> samples;
+    samples.reserve(initialPointCount);
     for (int i = 0; i < initialPointCount - 1; ++i)
         samples.push_back(hostSample(hostCurve, range.min + i * range.span() / (initialPointCount - 1)));
     samples.push_back(hostSample(hostCurve, range.max));

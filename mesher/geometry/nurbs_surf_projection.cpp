@@ -162,7 +162,7 @@ private:
     /// stays. On a slender tube no sample need be near enough to show it.
     Status searchFromOppositeSide(SurfDirection direction) {
         const bool alongU = direction == SurfDirection::U;
-        if (!(alongU ? surface_.closedCode().u : surface_.closedCode().v))
+        if (!best_ || !(alongU ? surface_.closedCode().u : surface_.closedCode().v))
             return Status::Ok;
         const Interval& range = alongU ? surface_.range_.u : surface_.range_.v;
         SurfacePoint opposite = *best_;
@@ -204,8 +204,9 @@ private:
 
     SurfacePoint startOf(const ProjCandidate& candidate) const {
         // A float may have been rounded past an end of the range.
-        return candidate.sample ? SurfacePoint{surface_.range_.clamp(candidate.sample->uv()), candidate.sample->point}
-                                : *given_;
+        if (candidate.sample)
+            return {surface_.range_.clamp(candidate.sample->uv()), candidate.sample->point};
+        return *given_; // NOLINT(bugprone-unchecked-optional-access): only the given start comes without a sample
     }
 
     bool crossSeams(Uv& uv) const {

@@ -358,8 +358,9 @@ void BranchList::partChanged(const ValueKey& part, bool erased) {
                 if (const ValueKey reference = prototype->getPartReference(); reference == part)
                     prototype->setPartReference({0, reference.companion});
         }
-        if ((branch = branchOfState(stateId)))
-            branch->markMeshOutOfDate();
+        // The edit may have replaced the branch, so it is looked up again.
+        if (AnalysisBranch* const current = branchOfState(stateId))
+            current->markMeshOutOfDate();
     }
 }
 

@@ -78,7 +78,9 @@ gp_Dir FreeFormSurface::normal(const gp_XY& uv) const {
 }
 
 gp_XY FreeFormSurface::cellMiddle(int cell) const {
-    return box_.at((cell / vCells_ + 0.5) / uCells_, (cell % vCells_ + 0.5) / vCells_);
+    const int row = cell / vCells_;
+    const int column = cell % vCells_;
+    return box_.at((row + 0.5) / uCells_, (column + 0.5) / vCells_);
 }
 
 const std::vector<int>& FreeFormSurface::valleys(const gp_Pnt& target) const {

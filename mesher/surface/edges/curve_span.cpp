@@ -6,6 +6,7 @@
 #include "mesher/geometry/circular_curve.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tessara::mesher {
@@ -70,7 +71,7 @@ double localEdgeSize(MeshAttData& edge) {
 }
 
 int nearestSegmentCount(MeshAttData& edge, double length) {
-    return std::max(1, static_cast<int>(length / localEdgeSize(edge) + 0.5));
+    return std::max(1, static_cast<int>(std::lround(length / localEdgeSize(edge))));
 }
 
 Status avoidDoubleEdge(const CurveSpan& span, double length, int& count) {

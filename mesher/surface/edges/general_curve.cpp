@@ -186,6 +186,7 @@ Status meshGeneralCurve(const CurveSpan& span) {
     TS_TRY(CurveDivider(span.curve, measured).divide(lower.place.point, upper.place.point, count, pieces));
 
     std::vector<CurvedSegment> segments;
+    segments.reserve(pieces.size());
     for (const CurveSampleSpan& piece : pieces)
         segments.push_back({piece.middle, backward ? piece.start : piece.end});
     if (backward)

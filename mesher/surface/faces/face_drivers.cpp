@@ -37,7 +37,10 @@ Status markCoveredSides(MBE1& edge, Topoid face) {
     for (const MBE2* triangle : edge.getMBE2List()) {
         if (triangle->getTopoid() != face)
             continue;
-        const int side = triangle->findMBE1(edge)->sense ? 0 : 1;
+        const auto use = triangle->findMBE1(edge);
+        if (!use)
+            return fail();
+        const int side = use->sense ? 0 : 1;
         if (std::exchange(covered[side], true))
             return fail();
     }

@@ -24,7 +24,10 @@ std::optional<Outline> walkOutline(const MBE0& centre, MBE2& first) {
     Outline outline;
     const MBE2* triangle = &first;
     for (int i = 0; i < 4; ++i) {
-        const int corner = *triangle->findMBE0(centre);
+        const std::optional<int> cornerFound = triangle->findMBE0(centre);
+        if (!cornerFound)
+            return std::nullopt;
+        const int corner = *cornerFound;
         outline.nodes[i] = triangle->getMBE0((corner + 1) % 3);
         outline.edges[i] = triangle->getMBE1((corner + 1) % 3);
         const auto atSpoke = triangle->getMBE1((corner + 2) % 3)->getMBE2List();

@@ -123,7 +123,7 @@ void NearGrid::overlapping(const Box& query, std::vector<int>& indices) {
     for (int z = c[2]; z <= c[5]; ++z)
         for (int y = c[1]; y <= c[4]; ++y)
             for (int x = c[0]; x <= c[3]; ++x) {
-                const auto cell = static_cast<std::size_t>((z * perAxis_ + y) * perAxis_ + x);
+                const std::size_t cell = (static_cast<std::size_t>(z) * perAxis_ + y) * perAxis_ + x;
                 for (int e = first_[cell]; e < first_[cell + 1]; ++e) {
                     const int i = entries_[static_cast<std::size_t>(e)];
                     auto& seen = stamp_[static_cast<std::size_t>(i)];
