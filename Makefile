@@ -4,7 +4,7 @@
 # make bench      measure the program's speed against its targets (docs/performance.md)
 # make sanitize   run the tests under the address and undefined-behaviour sanitizers
 # make fuzz       build the fuzz targets with clang and run each for FUZZ_SECONDS
-# make format     format the sources; check-format only checks, tidy runs clang-tidy
+# make format     format the sources; check-format only checks, tidy runs clang-tidy (its warnings are errors)
 
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.h' '*.cpp')

@@ -81,7 +81,7 @@ bool TSKeyedIdListTable::load(TSArchive& archive, std::int32_t version) {
             ids.add(id, true);
         }
         ids.dropDuplicates();
-        insert(*key, std::move(ids)); // NOLINT(bugprone-unchecked-optional-access): the loop tests the key
+        insert(*key, ids); // NOLINT(bugprone-unchecked-optional-access): the loop tests the key
     }
     return !archive.failed();
 }

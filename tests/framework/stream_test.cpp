@@ -121,7 +121,10 @@ TEST_F(Stream, ImpossibleContentFailsCleanly) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        expectCleanFailure(bytes + kTableEnd + kTableEnd);
+        std::string image = bytes;
+        image += kTableEnd;
+        image += kTableEnd;
+        expectCleanFailure(image);
     }
 }
 

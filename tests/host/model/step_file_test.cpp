@@ -167,6 +167,7 @@ TEST_F(StepFile, ABrokenReferenceGivesAnErrorOrTheSameSolid) {
 TEST(Isolation, OutlivesACrashAndAnEndlessLoop) {
     using namespace std::chrono_literals;
     const std::string large(300'000, 'x');
+    // NOLINTNEXTLINE(performance-no-automatic-move): the child hands back a copy of the parent's text
     EXPECT_EQ(host::runIsolated([&] { return large; }, 5s), large);
     EXPECT_FALSE(host::runIsolated([] { return std::to_string(std::raise(SIGSEGV)); }, 5s));
     const auto spin = [] {

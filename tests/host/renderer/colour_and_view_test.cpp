@@ -42,6 +42,7 @@ TEST(ColourScale, GrowsLighterBandByBandAndReversesWhole) {
 
 TEST(View, SeesTheFrontRightAndTopAndFitsThePartInsideTheMargin) {
     std::vector<Xyz> corners;
+    corners.reserve(8);
     for (int k = 0; k < 8; ++k)
         corners.push_back({k & 1 ? 110.0 : 10.0, k & 2 ? 25.0 : 5.0, k & 4 ? 42.0 : 40.0});
     const int width = 400, height = 300;

@@ -62,6 +62,7 @@ protected:
     /// Frames the view as a picture of only that block would be framed.
     void frameOn(const Block& block, const Xyz& towardViewer = kThreeQuarterView) {
         std::vector<Xyz> corners;
+        corners.reserve(8);
         for (int k = 0; k < 8; ++k)
             corners.push_back({(k & 1 ? block.high : block.low)[0], (k & 2 ? block.high : block.low)[1],
                                (k & 4 ? block.high : block.low)[2]});
@@ -148,6 +149,7 @@ TEST_F(Picture, ShowsTheBoxInTheColoursOfItsValues) {
         // Along the top, the middle of each tenth of the range shows its band's colour.
         const ColourScale scale(10, 9.0, lowIsCritical);
         std::vector<std::pair<std::pair<int, int>, Rgb>> expected;
+        expected.reserve(10);
         for (int band = 0; band < 10; ++band)
             expected.push_back({pixelOf({3.0 * band + 1.5, 10, 10}), scale.bandColour(band)});
         EXPECT_LT(misfit(png, expected), 4.0) << (lowIsCritical ? "reversed" : "");

@@ -40,6 +40,7 @@ TEST(StaticBar, CarriesForceOverAreaAndStretchesByForceTimesLengthOverStiffness)
     const std::array types{ResultType::StressXX, ResultType::EquivalentStress, ResultType::MaxPrincipalStress,
                            ResultType::DeformationX};
     std::vector<ObjectId> results;
+    results.reserve(types.size());
     for (const ResultType type : types)
         results.push_back(addResult(path.validation, type));
 

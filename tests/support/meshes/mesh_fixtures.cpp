@@ -57,6 +57,7 @@ std::vector<std::array<int, 3>> outwardTriangles(const TetTable& table) {
         }
     }
     std::vector<std::array<int, 3>> triangles;
+    triangles.reserve(unpaired.size());
     for (const auto& [key, outward] : unpaired)
         triangles.push_back(outward);
     return triangles;

@@ -33,6 +33,7 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
     for (const int count : {0, 5, 1023, 1024, 20000}) {
         std::mt19937 random(static_cast<unsigned>(count) + 1U);
         std::vector<Box> boxes;
+        boxes.reserve(static_cast<std::size_t>(count) + 2);
         for (int i = 0; i < count; ++i)
             boxes.push_back(boxAround(random, 10.0, i % 7 == 0 ? 0.0 : 1.5));
         if (count > 0) {

@@ -31,6 +31,7 @@ protected:
         auto calcs = createObject<ITSComponentCalcs>(ClassId::ComponentStrainStressCalcs);
         calcs->setMesh(addMesh());
         std::vector<Row> rows;
+        rows.reserve(points.size());
         for (const auto [x, y, z] : points)
             rows.push_back(displacement(x, y, z));
         rows.resize(rows.size() - missingRows);
