@@ -113,8 +113,9 @@ void applyEnvironment(TSEnvironment& environment, const Study& study, Setter& se
     set(environment.getVectorA(), study.gravity.value_or(Xyz{}), [&](const Xyz& a) { environment.setVectorA(a); });
     const VectorsBC rotation{study.angularVelocity.value_or(Xyz{}), study.axisPoint.value_or(Xyz{})};
     set(environment.getVectorsBC(), rotation, [&](const VectorsBC& bc) { environment.setVectorsBC(bc); });
+    // The study reader takes a temperature only together with its reference temperature.
     const TemperatureSettings temperatures =
-        study.temperature
+        study.temperature && study.referenceTemperature
             ? TemperatureSettings{TemperatureSettings::kOn, *study.referenceTemperature, *study.temperature}
             : TemperatureSettings{};
     set(environment.getSettings(), temperatures,

@@ -59,7 +59,8 @@ TEST_F(Transactions, RandomEditsAgreeWithAPlainMap) {
             if (available) {
                 model.boundary();
                 model.visible.erase(id);
-                expected = "doomed " + subject + "removed " + subject;
+                expected = "doomed " + subject;
+                expected += "removed " + subject;
             }
             break;
         case Write: {
