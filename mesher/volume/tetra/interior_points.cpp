@@ -366,17 +366,18 @@ Status genFaceNormalPoints(Topoid volume, bool poorOnly, bool report, int& count
         if (!taken)
             continue;
         ++count;
-        const auto ray = inwardRay(*face);
-        if (!ray)
+        const std::optional<NormalRay> found = inwardRay(*face);
+        if (!found)
             continue;
+        const NormalRay& ray = *found;
         double t = 0.0;
-        TS_TRY(seeder.firstCrossing(*ray, t));
+        TS_TRY(seeder.firstCrossing(ray, t));
         if (t <= 0.0)
             continue;
         double step = poorOnly ? length : 2.0 * length;
         if (quality < kVeryPoor)
             step /= 2.0;
-        TS_TRY(seeder.seed(*ray, t * seeder.reach(), step));
+        TS_TRY(seeder.seed(ray, t * seeder.reach(), step));
     }
     if (report) {
         TS_TRY(reportProgress(100, stage::kStartFill));
