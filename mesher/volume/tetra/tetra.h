@@ -8,6 +8,7 @@
 #include "mesher/volume/tetra/pointer_set.h"
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace tessara::mesher {
@@ -19,6 +20,15 @@ struct GrowthTriangle {
     std::array<const MBE0*, 3> nodes{};
     std::array<Point3, 3> positions;
     std::array<const MBE1*, 3> edges{};
+};
+
+/// One of the four triangles into which the edge midpoints cut a face, with its centroid and unit normal toward the
+/// growth side; `box` is where a failed face clears around it.
+struct SubTriangle {
+    std::array<Point3, 3> corners;
+    Point3 centroid;
+    Vector3 normal;
+    Box box;
 };
 
 /// A fourth point for the current face: an interior candidate point, a front node (with its point), or the ideal point.
@@ -37,6 +47,18 @@ public:
 
 private:
     // The run and the front.
+    /// Sizes the lists that follow the front and gives the near faces' length, which also sizes the candidates.
+    int reserveFrontLists();
+    void reservePointLists(int frontLength);
+    /// Takes the faces of the front one after another until none is left.
+    Status advanceFront();
+    /// Near the end of the fill, a front that keeps failing while it deletes more and more is thinned out and started
+    /// again. `filled` is the share of the volume there, `most` the number of deleted tetrahedra that is too many.
+    Status restartIfStalled(double filled, int most, bool& restarted);
+    /// A fill that overshoots, or that has deleted too much, gets one fresh start; after any start it has failed.
+    Status restartIfOvershot(double filled, int most, bool& restarted);
+    Status clearAroundFailedFace();
+    void printFillTime(std::int64_t started) const;
     Status popFrontFace();
     Status makeInternalPoints();
     Status searchFace(bool& found, Candidate& chosen);
@@ -54,7 +76,20 @@ private:
     Status findGoodPoint(bool& found, Candidate& chosen);
     bool isVisible(const Point3& x) const;
     Status sideFaceIsFree(const MBE0& a, const MBE0& b, const MBE0& c, const MBE1& edge, bool& free) const;
+    /// The candidate's key, weighed with the best tetrahedra that could follow on its open sides; 0 when an open side
+    /// has no point left free to build on, or when the rating falls below `limit`.
     Status rateCandidate(const Candidate& candidate, double key, double limit, double& rating);
+    /// Rates every point in front of the side as the apex of a tetrahedron on it: those of at least the minimum quality
+    /// go to `ahead`, and the best of them to `best` (-HUGE_VAL when none).
+    Status rateBeyondSide(const GrowthTriangle& side, std::vector<std::pair<double, Candidate>>& ahead,
+                          double& best) const;
+    /// The quality of the best point of `ahead` that the front leaves free to build on the side, or the minimum quality
+    /// when there is none.
+    Status firstFreeBeyondSide(const GrowthTriangle& side, std::vector<std::pair<double, Candidate>>& ahead,
+                               double& valid);
+    /// Whether the tetrahedron of `base` and `apex` may be built as far as the front is concerned: the segment from the
+    /// apex to `centre` crosses no near face and no near front edge passes through the tetrahedron.
+    Status leavesFrontClear(const GrowthTriangle& base, const Candidate& apex, const Point3& centre, bool& clear);
     Status intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool& hit);
     Status crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed);
     void keepNearBoxes();
@@ -64,6 +99,13 @@ private:
     // A face that found no point.
     Status handleFailedFace();
     Status reseedAroundFace(bool model, int failures);
+    /// The faces whose tetrahedra go: the front faces that meet a sub-triangle's box, and the face's own surroundings.
+    Status gatherFacesToClear(const std::array<SubTriangle, 4>& subs, bool model, PointerList<MBE2>& clear) const;
+    /// New candidate points on the sub-triangle's axis, evenly spaced in the span that no front face closes.
+    Status seedAlongNormal(const SubTriangle& sub, bool model, const Box& around, int count);
+    /// The heights along the sub-triangle's axis between which seeded points stay clear of the front faces that the
+    /// axis meets; the span starts above the face for a model face and below it for one inside.
+    Status freeSpanOnAxis(const SubTriangle& sub, bool model, const Box& around, double& lower, double& upper) const;
 
     /// Releases the tetrahedra of `ids`, each leaving a movable candidate point at `pointOf` of it. They are found
     /// again by id one by one, since a release can take others along.
@@ -80,6 +122,13 @@ private:
     int trans_ = 2;
     int deletedTets_ = 0;
     int tetsMade_ = 0;
+
+    // Stall control: the restarts so far, and the failed faces near the end of the fill while the share of deleted
+    // tetrahedra grows, counted in a row and since the last restart.
+    int restarts_ = 0;
+    int stalledInRow_ = 0;
+    int stalledSinceRestart_ = 0;
+    double lastShare_ = 0.0;
 
     // The current face.
     MBE2* face_ = nullptr;

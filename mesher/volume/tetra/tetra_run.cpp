@@ -59,10 +59,28 @@ Status tetraMeshVolume(const TetraInput& input) {
 Status Tetra::run() {
     idealPoint_.set({}, in_.volume);
     idealPoint_.setMovable(true);
-    const double expected = in_.volumeLink.getExpectedVolume();
     setMesherOption(Option::ImprovingVolume, false);
     trans_ = readTrans();
+    const int frontLength = reserveFrontLists();
 
+    const std::int64_t started = secondsNow();
+    Status status = makeInternalPoints();
+    if (status == Status::Ok) {
+        reservePointLists(frontLength);
+        status = advanceFront();
+    }
+
+    // The candidate points left are freed, and the lists checked, also after a failure.
+    deleteCandidatePoints();
+    if (checkLists() != Status::Ok)
+        return fail();
+    if (status != Status::Ok)
+        return fail();
+    printFillTime(started);
+    return Status::Ok;
+}
+
+int Tetra::reserveFrontLists() {
     const int faces = in_.faceQueue.size();
     const int g = std::max(listLength(faces), 200);
     const int c = std::max((listLength(faces) / 10) * 10, 400);
@@ -73,120 +91,105 @@ Status Tetra::run() {
         list->reserve(2 * g);
         list->setGrowIncrement(c);
     }
+    return g;
+}
 
-    const std::int64_t started = secondsNow();
-    Status status = makeInternalPoints();
-    if (status == Status::Ok) {
-        const int h = listLength(in_.pointBins.binCount());
-        for (GenPointerList* list : {&boxPoints_.untyped(), &inBoxPoints_.untyped(), &visiblePoints_.untyped()}) {
-            list->reserve(h);
-            list->setGrowIncrement(h / 10 + 10);
-        }
-        candidates_.reserve(static_cast<std::size_t>(std::max(h + 2 * g, 1000)));
+void Tetra::reservePointLists(int frontLength) {
+    const int h = listLength(in_.pointBins.binCount());
+    for (GenPointerList* list : {&boxPoints_.untyped(), &inBoxPoints_.untyped(), &visiblePoints_.untyped()}) {
+        list->reserve(h);
+        list->setGrowIncrement(h / 10 + 10);
     }
+    candidates_.reserve(static_cast<std::size_t>(std::max(h + 2 * frontLength, 1000)));
+}
 
-    int restarts = 0, stall = 0, stall2 = 0;
-    double lastShare = 0.0;
-    while (status == Status::Ok) {
-        if (checkCancel() != Status::Ok || popFrontFace() != Status::Ok) {
-            status = fail();
-            break;
-        }
+Status Tetra::advanceFront() {
+    const double expected = in_.volumeLink.getExpectedVolume();
+    for (;;) {
+        TS_TRY(checkCancel());
+        TS_TRY(popFrontFace());
         if (!face_)
-            break;
+            return Status::Ok;
 
         bool found = false;
         Candidate chosen;
-        if (searchFace(found, chosen) != Status::Ok) {
-            status = fail();
-            break;
-        }
+        TS_TRY(searchFace(found, chosen));
         if (found) {
-            status = buildTet(chosen);
+            TS_TRY(buildTet(chosen));
             continue;
         }
 
-        // Stall control: the fill is near its end when most of the volume is there; a front that keeps failing
-        // there, deleting more and more, is thinned out and started again.
-        bool restarted = false;
-        const int made = in_.elementQueue.size();
-        const int most = std::max(1000, static_cast<int>(1.5 * made));
+        const int most = std::max(1000, static_cast<int>(1.5 * in_.elementQueue.size()));
         const double filled = in_.volumeLink.getRunningVolume() / expected;
-        if (filled > 0.8999) {
-            const double share = static_cast<double>(deletedTets_) / most;
-            if (share > lastShare || filled > 0.99) {
-                ++stall;
-                ++stall2;
-                const bool longStall = stall > 10 && stall2 > 40;
-                if (stall > 20 || longStall) {
-                    if (++restarts >= kMostRestarts) {
-                        status = fail(kContext, 1, kMeshFailure);
-                        break;
-                    }
-                    if (restart(restarts) != Status::Ok) {
-                        status = fail();
-                        break;
-                    }
-                    if (restarts > 2 && trans_ > 1)
-                        trans_ = 1;
-                    if (restarts > 5 && trans_ > 0)
-                        trans_ = 0;
-                    if (longStall)
-                        deletedTets_ = deletedTets_ * 70 / 100;
-                    stall = stall2 = 0;
-                    restarted = true;
-                }
-            } else if (filled <= 0.99) {
-                stall = 0;
-            }
-            lastShare = share;
-        }
-        // A fill that overshoots, or that has deleted too much, gets one fresh start; after any start it has failed.
-        if (deletedTets_ > most || filled > 1.05) {
-            if (restarts != 0) {
-                status = fail(kContext, 1, kMeshFailure);
-                break;
-            }
-            restarts = 1;
-            if (restart(restarts) != Status::Ok) {
-                status = fail();
-                break;
-            }
-            stall = stall2 = 0;
-            restarted = true;
-            deletedTets_ = deletedTets_ * 70 / 100;
-        }
+        bool restarted = false;
+        TS_TRY(restartIfStalled(filled, most, restarted));
+        TS_TRY(restartIfOvershot(filled, most, restarted));
         if (restarted) {
             fruitlessFailures_ = 0;
             continue;
         }
-
-        const int deletedBefore = deletedTets_;
-        if (handleFailedFace() != Status::Ok) {
-            status = fail();
-            break;
-        }
-        // A face that fails again and again without clearing anything would go round the front for ever.
-        fruitlessFailures_ = deletedTets_ == deletedBefore ? fruitlessFailures_ + 1 : 0;
-        if (fruitlessFailures_ > 2 * in_.faceQueue.size() + 100) {
-            status = fail(kContext, 1, kMeshFailure);
-            break;
-        }
+        TS_TRY(clearAroundFailedFace());
     }
+}
 
-    deleteCandidatePoints();
-    if (checkLists() != Status::Ok)
-        return fail();
-    if (status != Status::Ok)
-        return fail();
-    if (outputEnabled()) {
-        const auto seconds = static_cast<int>(secondsNow() - started);
-        if (TSConsole* console = mesherConsole())
-            console->print(" Time to create %6.0i number of elements = %6.0i \n", in_.elementQueue.size(), seconds);
-        mesherOutStream() << " Time to create " << in_.elementQueue.size() << "number of elements is: " << seconds
-                          << '\n';
+Status Tetra::restartIfStalled(double filled, int most, bool& restarted) {
+    if (!(filled > 0.8999))
+        return Status::Ok;
+    const double share = static_cast<double>(deletedTets_) / most;
+    if (share > lastShare_ || filled > 0.99) {
+        ++stalledInRow_;
+        ++stalledSinceRestart_;
+        const bool longStall = stalledInRow_ > 10 && stalledSinceRestart_ > 40;
+        if (stalledInRow_ > 20 || longStall) {
+            if (++restarts_ >= kMostRestarts)
+                return fail(kContext, 1, kMeshFailure);
+            TS_TRY(restart(restarts_));
+            if (restarts_ > 2 && trans_ > 1)
+                trans_ = 1;
+            if (restarts_ > 5 && trans_ > 0)
+                trans_ = 0;
+            if (longStall)
+                deletedTets_ = deletedTets_ * 70 / 100;
+            stalledInRow_ = stalledSinceRestart_ = 0;
+            restarted = true;
+        }
+    } else if (filled <= 0.99) {
+        stalledInRow_ = 0;
     }
+    lastShare_ = share;
     return Status::Ok;
+}
+
+Status Tetra::restartIfOvershot(double filled, int most, bool& restarted) {
+    if (!(deletedTets_ > most || filled > 1.05))
+        return Status::Ok;
+    if (restarts_ != 0)
+        return fail(kContext, 1, kMeshFailure);
+    restarts_ = 1;
+    TS_TRY(restart(restarts_));
+    stalledInRow_ = stalledSinceRestart_ = 0;
+    restarted = true;
+    deletedTets_ = deletedTets_ * 70 / 100;
+    return Status::Ok;
+}
+
+Status Tetra::clearAroundFailedFace() {
+    const int deletedBefore = deletedTets_;
+    TS_TRY(handleFailedFace());
+    // A face that fails again and again without clearing anything would go round the front for ever.
+    fruitlessFailures_ = deletedTets_ == deletedBefore ? fruitlessFailures_ + 1 : 0;
+    if (fruitlessFailures_ > 2 * in_.faceQueue.size() + 100)
+        return fail(kContext, 1, kMeshFailure);
+    return Status::Ok;
+}
+
+void Tetra::printFillTime(std::int64_t started) const {
+    if (!outputEnabled())
+        return;
+    const auto seconds = static_cast<int>(secondsNow() - started);
+    if (TSConsole* console = mesherConsole())
+        console->print(" Time to create %6.0i number of elements = %6.0i \n", in_.elementQueue.size(), seconds);
+    mesherOutStream() << " Time to create " << in_.elementQueue.size() << "number of elements is: " << seconds << '\n';
 }
 
 Status Tetra::buildTet(const Candidate& chosen) {

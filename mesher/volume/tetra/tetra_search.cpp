@@ -32,6 +32,63 @@ TetCandidate measuredTet(const GrowthTriangle& base, const MBE0* apexNode, const
     return tet;
 }
 
+/// The side `s` of the candidate tetrahedron, as the base of the tetrahedron that would be built beyond it.
+GrowthTriangle sideBeyond(const GrowthTriangle& base, const Candidate& candidate, std::size_t s) {
+    const std::array<const MBE0*, 4> nodes{base.nodes[0], base.nodes[1], base.nodes[2], candidate.node};
+    const std::array<Point3, 4> points{base.positions[0], base.positions[1], base.positions[2],
+                                       candidate.point->position()};
+    const auto [g, h, k] = kSideCorners[s];
+    // In growth order for the tetrahedron beyond the side: the reverse of the side as it faces outward.
+    GrowthTriangle side;
+    side.nodes = {nodes[static_cast<std::size_t>(g)], nodes[static_cast<std::size_t>(k)],
+                  nodes[static_cast<std::size_t>(h)]};
+    side.positions = {points[static_cast<std::size_t>(g)], points[static_cast<std::size_t>(k)],
+                      points[static_cast<std::size_t>(h)]};
+    for (std::size_t e = 0; e < 3; ++e) {
+        const MBE0* from = side.nodes[e];
+        const MBE0* to = side.nodes[(e + 1) % 3];
+        side.edges[e] = from && to ? from->findMBE1To(*to) : nullptr;
+    }
+    return side;
+}
+
+/// Whether the face of a side whose corners are all nodes is there already.
+Status sideExists(const GrowthTriangle& side, bool& exists) {
+    MBE2* existing = nullptr;
+    TS_TRY(findMBE2ByMBE0s(*side.nodes[0], *side.nodes[1], *side.nodes[2], existing));
+    exists = existing != nullptr;
+    return Status::Ok;
+}
+
+/// What lies beyond the three sides of a candidate tetrahedron. A closed side has its face already and counts 1; an
+/// open one counts the best quality of a tetrahedron that could be built on it, -HUGE_VAL while there is none.
+struct SideOutlook {
+    std::array<GrowthTriangle, 3> sides;
+    std::array<double, 3> best{};
+    std::array<bool, 3> open{};
+    int factors = 1; ///< the key, and each open side
+
+    /// The geometric mean of the key and the open sides' qualities.
+    double rating(double key) const {
+        double product = key;
+        for (const double b : best)
+            product *= b;
+        return std::pow(product, 1.0 / factors);
+    }
+    bool hasDeadEnd() const {
+        for (std::size_t s = 0; s < 3; ++s)
+            if (open[s] && best[s] == -HUGE_VAL)
+                return true;
+        return false;
+    }
+    /// The sides by ascending quality, ties in their order.
+    std::array<std::size_t, 3> worstFirst() const {
+        std::array<std::size_t, 3> order{0, 1, 2};
+        std::ranges::stable_sort(order, {}, [&](std::size_t s) { return best[s]; });
+        return order;
+    }
+};
+
 } // namespace
 
 Status Tetra::quality(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool straightBase,
@@ -231,13 +288,9 @@ Status Tetra::findGoodPoint(bool& found, Candidate& chosen) {
             if (!free)
                 continue;
         }
-        bool crossed = false;
-        TS_TRY(crossesNearFace(candidate.node, candidate.point->position(), centroid_, crossed));
-        if (crossed)
-            continue;
-        bool hit = false;
-        TS_TRY(intersectsFront(base_, candidate.node, candidate.point->position(), hit));
-        if (hit)
+        bool clear = false;
+        TS_TRY(leavesFrontClear(base_, candidate, centroid_, clear));
+        if (!clear)
             continue;
         double rating = 0.0;
         TS_TRY(rateCandidate(candidate, key, limit, rating));
@@ -253,113 +306,106 @@ Status Tetra::findGoodPoint(bool& found, Candidate& chosen) {
 
 Status Tetra::rateCandidate(const Candidate& candidate, double key, double limit, double& rating) {
     rating = key;
-    const std::array<const MBE0*, 4> nodes{base_.nodes[0], base_.nodes[1], base_.nodes[2], candidate.node};
-    const std::array<Point3, 4> points{base_.positions[0], base_.positions[1], base_.positions[2],
-                                       candidate.point->position()};
-    std::array<double, 3> best{};
-    std::array<GrowthTriangle, 3> sides;
-    std::array<bool, 3> open{};
-    int factors = 1;
+    SideOutlook outlook;
     for (std::size_t s = 0; s < 3; ++s) {
-        auto& ahead = lookAhead_[s];
-        ahead.clear();
-        const auto [g, h, k] = kSideCorners[s];
-        GrowthTriangle& side = sides[s];
-        // In growth order for the tetrahedron beyond the side: the reverse of the side as it faces outward.
-        side.nodes = {nodes[static_cast<std::size_t>(g)], nodes[static_cast<std::size_t>(k)],
-                      nodes[static_cast<std::size_t>(h)]};
-        side.positions = {points[static_cast<std::size_t>(g)], points[static_cast<std::size_t>(k)],
-                          points[static_cast<std::size_t>(h)]};
-        for (std::size_t e = 0; e < 3; ++e) {
-            const MBE0* from = side.nodes[e];
-            const MBE0* to = side.nodes[(e + 1) % 3];
-            side.edges[e] = from && to ? from->findMBE1To(*to) : nullptr;
+        lookAhead_[s].clear();
+        GrowthTriangle& side = outlook.sides[s] = sideBeyond(base_, candidate, s);
+        bool closed = false;
+        if (candidate.node)
+            TS_TRY(sideExists(side, closed));
+        if (closed) {
+            outlook.best[s] = 1.0;
+            continue;
         }
-        if (candidate.node) {
-            MBE2* existing = nullptr;
-            TS_TRY(findMBE2ByMBE0s(*side.nodes[0], *side.nodes[1], *side.nodes[2], existing));
-            if (existing) {
-                best[s] = 1.0;
-                continue;
-            }
-        }
-        open[s] = true;
-        ++factors;
-        best[s] = -HUGE_VAL;
-        const Vector3 outward = (side.positions[2] - side.positions[0]).cross(side.positions[1] - side.positions[0]);
-        const Vector3 n = outward.normalized();
-        const double offset = n.dot(asVector3(side.positions[0]));
-        const auto rate = [&](MBPoint* point, MBE0* node) -> Status {
-            if (node && std::ranges::find(side.nodes, node) != side.nodes.end())
-                return Status::Ok;
-            if (!(n.dot(asVector3(point->position())) - offset > 0.0))
-                return Status::Ok;
-            double value = 0.0;
-            TS_TRY(quality(side, node, point->position(), false, value));
-            if (value >= minQuality_) {
-                ahead.push_back({value, {point, node}});
-                best[s] = std::max(best[s], value);
-            }
-            return Status::Ok;
-        };
-        for (MBPoint* point : inBoxPoints_)
-            TS_TRY(rate(point, nullptr));
-        for (MBE0* node : nearNodes_)
-            TS_TRY(rate(&node->getPoint(), node));
+        outlook.open[s] = true;
+        ++outlook.factors;
+        TS_TRY(rateBeyondSide(side, lookAhead_[s], outlook.best[s]));
     }
 
     // A side left open with nothing beyond it to build on cannot be closed from here.
-    const auto combined = [&] {
-        double product = key;
-        for (const double b : best)
-            product *= b;
-        return std::pow(product, 1.0 / factors);
-    };
-    for (std::size_t s = 0; s < 3; ++s)
-        if (open[s] && best[s] == -HUGE_VAL) {
-            rating = 0.0;
-            return Status::Ok;
-        }
-    rating = combined();
+    if (outlook.hasDeadEnd()) {
+        rating = 0.0;
+        return Status::Ok;
+    }
+    rating = outlook.rating(key);
     if (rating < limit) {
         rating = 0.0;
         return Status::Ok;
     }
 
-    std::array<std::size_t, 3> order{0, 1, 2};
-    std::ranges::stable_sort(order, {}, [&](std::size_t s) { return best[s]; });
-    for (const std::size_t s : order) {
-        if (!open[s])
+    // The open sides, worst first, are held to a look-ahead point that the front leaves free.
+    for (const std::size_t s : outlook.worstFirst()) {
+        if (!outlook.open[s])
             continue;
-        auto& ahead = lookAhead_[s];
-        std::ranges::stable_sort(ahead, std::ranges::greater{}, &std::pair<double, Candidate>::first);
-        double valid = minQuality_;
-        for (const auto& [value, point] : ahead) {
-            if (value < valid)
-                break;
-            const Point3 centre = sides[s].positions[0].centroid3(sides[s].positions[1], sides[s].positions[2]);
-            bool crossed = false;
-            TS_TRY(crossesNearFace(point.node, point.point->position(), centre, crossed));
-            if (crossed)
-                continue;
-            bool hit = false;
-            TS_TRY(intersectsFront(sides[s], point.node, point.point->position(), hit));
-            if (hit)
-                continue;
-            valid = value;
-            break;
-        }
+        double valid = 0.0;
+        TS_TRY(firstFreeBeyondSide(outlook.sides[s], lookAhead_[s], valid));
         if (!(valid > minQuality_)) {
             rating = 0.0;
             return Status::Ok;
         }
-        best[s] = valid;
-        rating = combined();
+        outlook.best[s] = valid;
+        rating = outlook.rating(key);
         if (rating < limit) {
             rating = 0.0;
             return Status::Ok;
         }
     }
+    return Status::Ok;
+}
+
+Status Tetra::rateBeyondSide(const GrowthTriangle& side, std::vector<std::pair<double, Candidate>>& ahead,
+                             double& best) const {
+    best = -HUGE_VAL;
+    const Vector3 outward = (side.positions[2] - side.positions[0]).cross(side.positions[1] - side.positions[0]);
+    const Vector3 n = outward.normalized();
+    const double offset = n.dot(asVector3(side.positions[0]));
+    const auto rate = [&](MBPoint* point, MBE0* node) -> Status {
+        if (node && std::ranges::find(side.nodes, node) != side.nodes.end())
+            return Status::Ok;
+        if (!(n.dot(asVector3(point->position())) - offset > 0.0))
+            return Status::Ok;
+        double value = 0.0;
+        TS_TRY(quality(side, node, point->position(), false, value));
+        if (value >= minQuality_) {
+            ahead.push_back({value, {point, node}});
+            best = std::max(best, value);
+        }
+        return Status::Ok;
+    };
+    for (MBPoint* point : inBoxPoints_)
+        TS_TRY(rate(point, nullptr));
+    for (MBE0* node : nearNodes_)
+        TS_TRY(rate(&node->getPoint(), node));
+    return Status::Ok;
+}
+
+Status Tetra::firstFreeBeyondSide(const GrowthTriangle& side, std::vector<std::pair<double, Candidate>>& ahead,
+                                  double& valid) {
+    std::ranges::stable_sort(ahead, std::ranges::greater{}, &std::pair<double, Candidate>::first);
+    const Point3 centre = side.positions[0].centroid3(side.positions[1], side.positions[2]);
+    valid = minQuality_;
+    for (const auto& [value, point] : ahead) {
+        if (value < valid)
+            break;
+        bool clear = false;
+        TS_TRY(leavesFrontClear(side, point, centre, clear));
+        if (!clear)
+            continue;
+        valid = value;
+        break;
+    }
+    return Status::Ok;
+}
+
+Status Tetra::leavesFrontClear(const GrowthTriangle& base, const Candidate& apex, const Point3& centre, bool& clear) {
+    clear = false;
+    bool crossed = false;
+    TS_TRY(crossesNearFace(apex.node, apex.point->position(), centre, crossed));
+    if (crossed)
+        return Status::Ok;
+    bool hit = false;
+    TS_TRY(intersectsFront(base, apex.node, apex.point->position(), hit));
+    clear = !hit;
     return Status::Ok;
 }
 
