@@ -56,7 +56,7 @@ check-format: packages
 
 # Debian 12's default clang-tidy (14) cannot read std::source_location from its C++ library.
 tidy: build/build.ninja
-	run-clang-tidy-16 -quiet -p build -j $(JOBS)
+	run-clang-tidy-16 -quiet -p build -j $(JOBS) -clang-tidy-binary scripts/tidy-one
 
 clean:
 	rm -rf build build-sanitize build-fuzz
