@@ -71,6 +71,8 @@ fs::path linkOf(int descriptor) {
 } // namespace
 
 void requireWritable(const fs::path& file) {
+    if (file.empty())
+        throw BadInput("an output needs a name; give -o one");
     const fs::path target = resolved(file);
     std::error_code ignored;
     if (fs::exists(target, ignored) && !fs::is_regular_file(target, ignored))

@@ -336,6 +336,7 @@ ResultRequest readResult(TableReader table) {
     else
         table.fail("type", "unknown result '" + result.type + "'; one of " + knownResultNames());
     result.name = table.text("name").value_or(result.type);
+    result.namePlace = table.place(table.has("name") ? "name" : "type");
     // The name is also that of its picture in the output folder.
     if (result.name.empty() || result.name == "." || result.name == ".." ||
         result.name.find_first_of("/\\") != std::string::npos ||
@@ -486,16 +487,17 @@ void checkNames(const Study& study) {
     std::set<std::string, std::less<>> names;
     for (const ResultRequest& result : study.results) {
         if (!names.insert(result.name).second)
-            throw BadInput(result.place.problem("two results are named '" + result.name + "'; give one a name"));
+            throw BadInput(result.namePlace.problem("two results are named '" + result.name + "'; give one a name"));
         // results.vtu holds the displacements under this name.
         if (result.name == "displacement")
-            throw BadInput(result.place.problem("the name 'displacement' is taken by the displacements; give another"));
+            throw BadInput(
+                result.namePlace.problem("the name 'displacement' is taken by the displacements; give another"));
         // The plots' pictures are plot-1.png, plot-2.png and so on: a result's picture of such a name would be lost.
         const std::string_view name = result.name;
         if (name.starts_with("plot-") && name.size() > 5 &&
             std::ranges::all_of(name.substr(5), [](char c) { return c >= '0' && c <= '9'; }))
             throw BadInput(
-                result.place.problem("the name '" + result.name + "' is that of a plot's picture; give another"));
+                result.namePlace.problem("the name '" + result.name + "' is that of a plot's picture; give another"));
     }
     for (const PlotRequest& plot : study.plots)
         if (!names.contains(plot.result))

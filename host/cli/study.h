@@ -61,7 +61,8 @@ struct ResultRequest {
     SafetyTheory safety = SafetyTheory::None;
     /// The topology's volume reduction in whole percents, or the mode's number.
     double controlValue = 0.0;
-    StudyPlace place;
+    StudyPlace place;     ///< Of its type.
+    StudyPlace namePlace; ///< Of its name, or of its type when the type names it.
 };
 
 struct PlotRequest {

@@ -27,6 +27,9 @@ std::string readText(const std::filesystem::path& file) {
     std::error_code ignored;
     if (std::filesystem::is_directory(file, ignored))
         throw ModelError("this is a folder, not a STEP file");
+    // A device or a pipe could be read for ever.
+    if (std::filesystem::exists(file, ignored) && !std::filesystem::is_regular_file(file, ignored))
+        throw ModelError("this is not a file, so not a STEP file");
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
         throw ModelError(std::string("cannot be read: ") + std::strerror(errno));

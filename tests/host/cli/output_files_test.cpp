@@ -39,8 +39,8 @@ TEST(OutputFiles, AppearTogetherAndOnlyWhenCommitted) {
 
 TEST(OutputFiles, RefuseAPlaceThatCannotHoldAFile) {
     const ScratchFolder folder;
-    for (const std::string& place :
-         {folder.path("absent/a"), folder.path(), folder.write("file", "") + "/a", std::string("/dev/null")})
+    for (const std::string& place : {folder.path("absent/a"), folder.path(), folder.write("file", "") + "/a",
+                                     std::string("/dev/null"), std::string()})
         EXPECT_THROW(host::requireWritable(place), host::BadInput) << place;
 }
 

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <random>
 #include <regex>
+#include <sys/stat.h>
 
 namespace tessara::testing {
 namespace {
@@ -144,6 +145,17 @@ TEST_F(StepFile, WhatIsNoSoundSolidIsRefusedInOneSilentLine) {
             << "case " << i;
     EXPECT_THROW(readStepFile(folder.path("absent.step")), host::ModelError);
     EXPECT_THROW(readStepFile(folder.path()), host::ModelError);
+    // Devices and pipes are refused before a byte is read: reading them would never end.
+    const std::filesystem::path pipe = folder.path("pipe.step");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::filesystem::path& endless : {std::filesystem::path("/dev/zero"), pipe}) {
+        try {
+            readStepFile(endless);
+            ADD_FAILURE() << endless << " was read";
+        } catch (const host::ModelError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("not a file")) << endless;
+        }
+    }
 }
 
 TEST_F(StepFile, ABrokenReferenceGivesAnErrorOrTheSameSolid) {
