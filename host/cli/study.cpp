@@ -60,8 +60,10 @@ public:
         if (!found)
             return std::nullopt;
         const std::optional<double> value = found->value<double>();
-        if (!value || !std::isfinite(*value) || found->is_boolean())
+        if (!value || found->is_boolean())
             fail(key, "expected a number");
+        if (!std::isfinite(*value))
+            fail(key, "expected a finite number");
         return value;
     }
     double requiredNumber(std::string_view key, std::string_view what) {
@@ -421,7 +423,7 @@ void readMaterial(TableReader& root, Study& study) {
     for (const auto& [key, limit] :
          {std::pair{"tensile_limit", material.tensileLimit}, std::pair{"compressive_limit", material.compressiveLimit}})
         if (limit && !(*limit > 0))
-            table->fail(key, "both limits must be positive");
+            table->fail(key, "a limit must be positive");
 }
 
 void readOptionalTables(TableReader& root, Study& study) {

@@ -205,6 +205,13 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1\npoisson_ratio = 0.5\n" +
              std::string(kSupport) + kResult,
          "study.toml:5: material.poisson_ratio: Poisson's ratio lies between -1 and 0.5"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = inf\npoisson_ratio = 0.3\n" +
+             std::string(kSupport) + kResult,
+         "study.toml:4: material.elastic_modulus: expected a finite number"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1\npoisson_ratio = 0.3\n"
+         "tensile_limit = -5\n" +
+             std::string(kSupport) + kResult,
+         "study.toml:6: material.tensile_limit: a limit must be positive"},
         {base + "[material]\n", "syntax error"},
         {"part = \"p.step\"\nunits = \"furlong\"\n", "study.toml:2: units: unknown units 'furlong'"},
         {base + "[[load]]\ntype = \"pressure\"\nfaces = [0]\nvalue = 1\n",
