@@ -33,6 +33,31 @@ protected:
         live_.database().release(anyObject);
     }
 
+    /// A study that lost an input it cannot be solved without: the next update runs nothing, fails and takes back the
+    /// solutions (the load table only when it is not `keptTable`); after that both validations are up to date.
+    void expectOutputsWithdrawn(const Study& study, ObjectId keptTable = 0) {
+        fakeScript.calls.clear();
+        EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+        EXPECT_THAT(fakeScript.calls, IsEmpty());
+        {
+            const auto environment = read<TSEnvironment>(study.path.environment);
+            EXPECT_EQ(environment->getLoadTable(), keptTable);
+            EXPECT_EQ(environment->getSolution(), 0U);
+            EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
+        }
+        expectNothingLeftOpen(study.path.validation);
+        EXPECT_EQ(update(study.path.validation), StepResult::Done);
+        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
+        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    }
+
+    /// Both validations of the two studies hold the same results.
+    static void expectSameResults(const Study& study, const Study& other) {
+        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(other.path.validation));
+        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(other.secondValidation));
+    }
+
     FakeServices fakes_;
     LiveProject live_;
 };
@@ -217,26 +242,12 @@ TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
     study.supports.clear();
     inputs.supports = 0;
 
-    fakeScript.calls.clear();
-    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
-    EXPECT_THAT(fakeScript.calls, IsEmpty());
-    {
-        const auto environment = read<TSEnvironment>(study.path.environment);
-        EXPECT_EQ(environment->getLoadTable(), 0U);
-        EXPECT_EQ(environment->getSolution(), 0U);
-        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
-    }
-    expectNothingLeftOpen(study.path.validation);
-    EXPECT_EQ(update(study.path.validation), StepResult::Done);
-    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
-    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
-    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    expectOutputsWithdrawn(study);
 
     const Study unsupported = buildStudy(live_, inputs);
     EXPECT_EQ(update(unsupported.path.validation), StepResult::Done);
     EXPECT_EQ(update(unsupported.secondValidation), StepResult::Done);
-    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(unsupported.path.validation));
-    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(unsupported.secondValidation));
+    expectSameResults(study, unsupported);
     for (const ResultView& result : resultsOf(study.path.validation))
         EXPECT_EQ(result.rows, 0) << static_cast<int>(result.type);
 
@@ -248,8 +259,7 @@ TEST_F(Solving, AStudyThatLosesItsLastSupportKeepsNothingThatLooksCurrent) {
     const Study supported = buildStudy(live_, inputs);
     ASSERT_EQ(update(supported.path.validation), StepResult::Done);
     ASSERT_EQ(update(supported.secondValidation), StepResult::Done);
-    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(supported.path.validation));
-    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(supported.secondValidation));
+    expectSameResults(study, supported);
 }
 
 /// A prototype that lets go of its part leaves a mesh of a part that is no longer there: no load is carried onto it.
@@ -266,28 +276,14 @@ TEST_F(Solving, AStudyThatLosesItsPartKeepsNothingThatLooksCurrent) {
     ASSERT_EQ(update(study.secondValidation), StepResult::Done);
     setPart(study, {});
 
-    fakeScript.calls.clear();
-    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
-    EXPECT_THAT(fakeScript.calls, IsEmpty());
-    {
-        const auto environment = read<TSEnvironment>(study.path.environment);
-        EXPECT_EQ(environment->getLoadTable(), 0U);
-        EXPECT_EQ(environment->getSolution(), 0U);
-        EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
-    }
-    expectNothingLeftOpen(study.path.validation);
-    EXPECT_EQ(update(study.path.validation), StepResult::Done);
-    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
-    EXPECT_EQ(update(study.secondValidation), StepResult::Done);
-    EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+    expectOutputsWithdrawn(study);
     EXPECT_THAT(fakeScript.calls, IsEmpty());
 
     const Study withoutPart = buildStudy(live_, inputs);
     setPart(withoutPart, {});
     EXPECT_EQ(update(withoutPart.path.validation), StepResult::Done);
     EXPECT_EQ(update(withoutPart.secondValidation), StepResult::Done);
-    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(withoutPart.path.validation));
-    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(withoutPart.secondValidation));
+    expectSameResults(study, withoutPart);
 
     setPart(study, kTestPart);
     EXPECT_EQ(update(study.path.validation), StepResult::Done);
@@ -295,8 +291,7 @@ TEST_F(Solving, AStudyThatLosesItsPartKeepsNothingThatLooksCurrent) {
     const Study fresh = buildStudy(live_, inputs);
     ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
     ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
-    EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
-    EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+    expectSameResults(study, fresh);
 }
 
 /// Without its prototype a model has neither part nor material: what was made for the old one is taken back at the next
@@ -344,28 +339,14 @@ TEST_F(Solving, AStudyThatLosesItsMaterialKeepsNothingThatLooksCurrent) {
         ASSERT_NE(table, 0U);
         loseMaterial(study, loss);
 
-        fakeScript.calls.clear();
-        EXPECT_EQ(update(study.path.validation), StepResult::Failed);
-        EXPECT_THAT(fakeScript.calls, IsEmpty());
-        {
-            const auto environment = read<TSEnvironment>(study.path.environment);
-            EXPECT_EQ(environment->getLoadTable(), table);
-            EXPECT_EQ(environment->getSolution(), 0U);
-            EXPECT_EQ(environment->getSolutionEntry(), SolutionEntry());
-        }
-        expectNothingLeftOpen(study.path.validation);
-        EXPECT_EQ(update(study.path.validation), StepResult::Done);
-        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
-        EXPECT_EQ(update(study.secondValidation), StepResult::Done);
-        EXPECT_THAT(reports, ElementsAre("010 0", "190 100"));
+        expectOutputsWithdrawn(study, table);
         EXPECT_THAT(fakeScript.calls, IsEmpty());
 
         const Study withoutMaterial = buildStudy(live_, inputs);
         loseMaterial(withoutMaterial, loss);
         EXPECT_EQ(update(withoutMaterial.path.validation), StepResult::Done);
         EXPECT_EQ(update(withoutMaterial.secondValidation), StepResult::Done);
-        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(withoutMaterial.path.validation));
-        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(withoutMaterial.secondValidation));
+        expectSameResults(study, withoutMaterial);
         for (const ResultView& result : resultsOf(study.path.validation))
             EXPECT_EQ(result.rows, 0) << static_cast<int>(result.type);
 
@@ -375,8 +356,7 @@ TEST_F(Solving, AStudyThatLosesItsMaterialKeepsNothingThatLooksCurrent) {
         const Study fresh = buildStudy(live_, inputs);
         ASSERT_EQ(update(fresh.path.validation), StepResult::Done);
         ASSERT_EQ(update(fresh.secondValidation), StepResult::Done);
-        EXPECT_EQ(resultsOf(study.path.validation), resultsOf(fresh.path.validation));
-        EXPECT_EQ(resultsOf(study.secondValidation), resultsOf(fresh.secondValidation));
+        expectSameResults(study, fresh);
         fakeScript.calls.clear();
         EXPECT_EQ(update(study.path.validation), StepResult::Done);
         EXPECT_THAT(fakeScript.calls, IsEmpty());
