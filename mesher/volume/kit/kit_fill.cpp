@@ -180,11 +180,7 @@ Status meshVolumeDelaunay(Topoid volume, const PointerList<MBE2>& boundaryFaces,
                           PointerList<MBE3>& tets) {
     retryFlag = false;
     BoundaryStats stats;
-    TS_TRY(boundaryFaceStats(boundaryFaces, stats));
-    MeshAttData* attribute = findAttribute(volume);
-    if (!attribute)
-        return fail();
-    attribute->growBox(stats.box);
+    TS_TRY(startVolumeFill(volume, boundaryFaces, stats));
 
     TS_TRY(runTetMesher(volume, estimateTets(stats), boundaryFaces, ExtraPointMap{}, retryFlag, tets));
     if (!retryFlag)

@@ -1,5 +1,7 @@
 #include "mesher/volume/pipeline/boundary_stats.h"
 
+#include "mesher/attributes/run_state.h"
+
 namespace tessara::mesher {
 
 Status boundaryFaceStats(const PointerList<MBE2>& faces, BoundaryStats& stats) {
@@ -28,6 +30,15 @@ Status boundaryFaceStats(const PointerList<MBE2>& faces, BoundaryStats& stats) {
             stats.sixVolume += asVector3(p0).dot(asVector3(p1).cross(asVector3(p2)));
     }
     stats.meanCross = crossSum / faces.size();
+    return Status::Ok;
+}
+
+Status startVolumeFill(Topoid volume, const PointerList<MBE2>& faces, BoundaryStats& stats) {
+    TS_TRY(boundaryFaceStats(faces, stats));
+    MeshAttData* attribute = findAttribute(volume);
+    if (!attribute)
+        return fail();
+    attribute->growBox(stats.box);
     return Status::Ok;
 }
 

@@ -20,4 +20,8 @@ struct BoundaryStats {
 /// Fails for an empty list, and for a triangle whose three corners coincide.
 Status boundaryFaceStats(const PointerList<MBE2>& faces, BoundaryStats& stats);
 
+/// The boundary's stats, with the volume's box grown to hold the boundary, as a fill starts; fails also for a volume
+/// without attributes.
+Status startVolumeFill(Topoid volume, const PointerList<MBE2>& faces, BoundaryStats& stats);
+
 } // namespace tessara::mesher

@@ -153,11 +153,7 @@ FrontFillClock& frontFillClock() {
 
 Status meshVolumeTetra(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerList<MBE3>& tets) {
     BoundaryStats stats;
-    TS_TRY(boundaryFaceStats(boundaryFaces, stats));
-    MeshAttData* attribute = findAttribute(volume);
-    if (!attribute)
-        return fail();
-    attribute->growBox(stats.box);
+    TS_TRY(startVolumeFill(volume, boundaryFaces, stats));
 
     PointerQueue<MBE3> elements;
     if (fill(volume, boundaryFaces, stats, elements) != Status::Ok) {
