@@ -228,8 +228,12 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const fs::path folder = options.output;
     checkFolder(folder);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
+    for (const std::string& warning : study.warnings)
+        display->note("tessara: warning: " + warning);
     const auto model = readPart(study);
     const std::vector<PlacedCondition> conditions = placeConditions(study, *model);
+    for (const PlacedCondition& placed : conditions)
+        display->note(placedConditionLine(placed));
     throwIfInterrupted();
 
     EngineSession session(model, options.verbose);
@@ -253,7 +257,8 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
     outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
-    outputs.write(folder / "summary.json", [&](std::ostream& file) { writeSummary(file, study, results, steps); });
+    outputs.write(folder / "summary.json",
+                  [&](std::ostream& file) { writeSummary(file, study, conditions, results, steps); });
     const std::set<fs::path> drawn = writePictures(outputs, folder, study, results, *mesh, *display);
     meshHolder.release();
     session.saveDatabase(outputs.stage(folder / kDatabaseName), folder);

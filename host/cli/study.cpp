@@ -3,6 +3,7 @@
 #include "host/cli/study.h"
 
 #include "host/cli/errors.h"
+#include "host/cli/study_units.h"
 #include "mesher/loads/units/quantity.h"
 
 // The parser is told how to treat what it takes for impossible, so that damaged text is refused the same way by every
@@ -20,8 +21,11 @@
 #define TOML_UNREACHABLE __builtin_unreachable()
 #include <toml++/toml.h>
 
+#include <cctype>
 #include <cmath>
+#include <iomanip>
 #include <set>
+#include <sstream>
 
 namespace tessara::host {
 namespace {
@@ -344,6 +348,11 @@ ResultRequest readResult(TableReader table) {
         result.name.find_first_of("/\\") != std::string::npos ||
         std::ranges::any_of(result.name, [](char c) { return static_cast<unsigned char>(c) < ' '; }))
         table.fail("name", "a result's name may hold no slash and no control character, and be neither . nor ..");
+    // A file name holds at most 255 bytes, the picture's ".png" included.
+    constexpr std::size_t kLongestName = 251;
+    if (result.name.size() > kLongestName)
+        table.fail("name", "a result's name names its picture too, and may be at most 251 bytes long, not " +
+                               std::to_string(result.name.size()));
 
     if (result.engineType == ResultType::Topology) {
         const double reduction = table.requiredNumber("volume_reduction", "the share of the volume to remove");
@@ -400,6 +409,60 @@ PlotRequest readPlot(TableReader table) {
     return plot;
 }
 
+/// The solve multiplies a modulus by lengths and loads, squares stresses over it and divides by densities; within
+/// these magnitudes every such product stays far inside what a double carries, and beyond them one overflows or
+/// loses its digits. Every real material lies well inside them, in any units.
+void requireCarriedThroughSolve(const TableReader& table, const StudyMaterial& material) {
+    const std::array<std::pair<const char*, std::optional<double>>, 5> numbers{{
+        {"elastic_modulus", material.elasticModulus},
+        {"density", material.density},
+        {"thermal_expansion", material.thermalExpansion},
+        {"tensile_limit", material.tensileLimit},
+        {"compressive_limit", material.compressiveLimit},
+    }};
+    for (const auto& [key, value] : numbers)
+        if (value && *value != 0 &&
+            !(std::abs(*value) >= kSmallestMaterialNumber && std::abs(*value) <= kLargestMaterialNumber))
+            table.fail(key, "its size lies between 1e-30 and 1e30, within which a solve carries it without overflow "
+                            "or loss of digits");
+}
+
+std::string shortNumber(double value) {
+    std::ostringstream text;
+    text << std::setprecision(4) << value;
+    return text.str();
+}
+
+/// Numbers that are sound but that no solid has, such as a density given in the units of another system.
+void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
+    const StudyMaterial& material = study.material;
+    // Elements of a nearly incompressible material lock: they barely change their volume, and so barely deform.
+    constexpr double kLockingRatio = 0.49;
+    if (material.poissonRatio >= kLockingRatio)
+        study.warnings.push_back(table.place("poisson_ratio")
+                                     .problem("a ratio of " + shortNumber(material.poissonRatio) +
+                                              " makes the material nearly incompressible, and such elements lock: "
+                                              "the stresses may be many times too high and the displacements too "
+                                              "small"));
+    // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
+    constexpr double kLightest = 100, kHeaviest = 25000, kSteel = 7850;
+    if (!material.density)
+        return;
+    const StudyUnits units(study.unitSystem);
+    const StudyUnits metres(unit_system::kMetre);
+    const double perCubicMetre = units.toSystem(unit_system::kMetre, Quantity::Density, *material.density);
+    if (perCubicMetre >= kLightest && perCubicMetre <= kHeaviest)
+        return;
+    const std::string unit = units.label(Quantity::Density);
+    std::string text = shortNumber(*material.density) + " " + unit;
+    if (study.unitSystem != unit_system::kMetre)
+        text += ", that is " + shortNumber(perCubicMetre) + " kg/m^3,";
+    text += " is " + std::string(perCubicMetre < kLightest ? "lighter" : "heavier") +
+            " than any solid (100 to 25000 kg/m^3); in a study in " + study.units + " the density is in " + unit +
+            ", steel's being " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteel));
+    study.warnings.push_back(table.place("density").problem(text));
+}
+
 void readMaterial(TableReader& root, Study& study) {
     std::optional<TableReader> table = root.table("material");
     if (!table)
@@ -424,6 +487,35 @@ void readMaterial(TableReader& root, Study& study) {
          {std::pair{"tensile_limit", material.tensileLimit}, std::pair{"compressive_limit", material.compressiveLimit}})
         if (limit && !(*limit > 0))
             table->fail(key, "a limit must be positive");
+    requireCarriedThroughSolve(*table, material);
+    warnOfUnlikelyMaterial(*table, study);
+}
+
+/// The number that the engine reads from the start of a variable's text, as far as it matters here: beyond `most` it
+/// is only said to be larger.
+long leadingWholeNumber(std::string_view text, long most) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= most; ++at)
+        value = value * 10 + (text[at] - '0');
+    return negative ? -value : value;
+}
+
+/// Refuses a setting that would let the work run without a bound that the study can see.
+void requireBoundedWork(const TableReader& settings, const std::string& name, const std::string& value) {
+    const auto same = [&](std::string_view other) {
+        return std::ranges::equal(name, other, [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
+    };
+    if (same("ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
+        settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
+                                " refinements, each of which solves again on a finer mesh");
 }
 
 void readOptionalTables(TableReader& root, Study& study) {
@@ -455,6 +547,7 @@ void readOptionalTables(TableReader& root, Study& study) {
             if (name.find('\0') != std::string::npos)
                 settings->fail(name, "a variable's name may hold no NUL character");
             study.settings[name] = settings->requiredText(name, "the value in quotes");
+            requireBoundedWork(*settings, name, study.settings[name]);
         }
         settings->finish();
     }
@@ -530,9 +623,15 @@ Study readRoot(TableReader root, const fs::path& file) {
         study.supports.push_back(readCondition(std::move(table), true));
     for (TableReader& table : root.tables("load"))
         study.loads.push_back(readCondition(std::move(table), false));
-    for (TableReader& table : root.tables("result"))
+    std::vector<TableReader> results = root.tables("result");
+    std::vector<TableReader> plots = root.tables("plot");
+    for (const auto& [key, tables, most] : {std::tuple{"result", &results, kMostResults}, {"plot", &plots, kMostPlots}})
+        if (tables->size() > most)
+            root.fail(key, "asks for " + std::to_string(tables->size()) + ", and a study takes at most " +
+                               std::to_string(most) + ", each a picture of its own");
+    for (TableReader& table : results)
         study.results.push_back(readResult(std::move(table)));
-    for (TableReader& table : root.tables("plot"))
+    for (TableReader& table : plots)
         study.plots.push_back(readPlot(std::move(table)));
     root.finish();
 

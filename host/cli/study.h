@@ -103,9 +103,20 @@ struct Study {
     std::vector<Condition> loads;
     std::vector<ResultRequest> results;
     std::vector<PlotRequest> plots;
+    /// What the study may well not mean, each as a problem of its place; the run goes on.
+    std::vector<std::string> warnings;
 
     bool asksForStatic() const;
 };
+
+/// The most results and the most plots that a study may ask for: each is a picture of its own.
+inline constexpr std::size_t kMostResults = 100;
+inline constexpr std::size_t kMostPlots = 100;
+/// The most refinements that ADAPTIVE_LOOPS may ask for.
+inline constexpr long kMostAdaptiveLoops = 10;
+/// The magnitudes between which a material's numbers and limits stay, in the study's units.
+inline constexpr double kSmallestMaterialNumber = 1e-30;
+inline constexpr double kLargestMaterialNumber = 1e30;
 
 /// Reads and checks a study. Throws BadInput with a line that names the file, the line and the key.
 Study readStudy(const std::filesystem::path& file);

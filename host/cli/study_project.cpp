@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace tessara::host {
@@ -27,14 +29,35 @@ constexpr const char* kConditionsVariable = "tessara conditions";
 // ---------------------------------------------------------------------------------------------------------------------
 // Finding the entities
 
-std::string entityWord(EntityKind kind) {
-    return kind == EntityKind::Face ? "face" : kind == EntityKind::Edge ? "edge" : "vertex";
+/// A number as a message gives it: four digits are enough to tell a slip from a rounding.
+std::string shortNumber(double value) {
+    std::ostringstream text;
+    text << std::setprecision(4) << value;
+    return text.str();
 }
+
+/// A point may stand off the entity it means by this share of the part's size, and no more: a slip of a digit
+/// would otherwise pick another entity without a word.
+constexpr double kPointReach = 0.01;
 
 Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel& model, const StudyUnits& units) {
     const int dimension = int(kind);
-    if (const auto* point = std::get_if<Xyz>(&choice.numberOrPoint))
-        return model.nearest(dimension, units.toDrawing(*point));
+    if (const auto* point = std::get_if<Xyz>(&choice.numberOrPoint)) {
+        const Xyz inDrawing = units.toDrawing(*point);
+        const Topoid nearest = model.nearest(dimension, inDrawing);
+        const double distance = model.distance(nearest, inDrawing);
+        if (const double reach = kPointReach * model.size(); distance > reach) {
+            const double toStudy = units.lengthFactorFromDrawing();
+            const std::string unit = units.label(Quantity::Length);
+            throw BadInput(choice.place.problem(
+                "the point [" + shortNumber((*point)[0]) + ", " + shortNumber((*point)[1]) + ", " +
+                shortNumber((*point)[2]) + "] is " + shortNumber(distance * toStudy) + " " + unit +
+                " from the nearest " + entityWord(kind) + ", " + entityWord(kind) + " " +
+                std::to_string(topoidNumber(nearest)) + "; a point must lie within " + shortNumber(reach * toStudy) +
+                " " + unit + " (1 % of the part's size) of the " + entityWord(kind) + " it means; see 'tessara info'"));
+        }
+        return nearest;
+    }
     const std::uint32_t number = std::get<std::uint32_t>(choice.numberOrPoint);
     if (number > model.count(dimension))
         throw BadInput(choice.place.problem("no " + entityWord(kind) + " " + std::to_string(number) +
@@ -43,19 +66,129 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
     return makeTopoid(dimension, number);
 }
 
+/// The direction out of the material at a point of a face.
+Xyz outwardNormal(const SolidModel& model, const QelEntity& face, const Xyz& point) {
+    bool outward = true;
+    for (const QelUse& use : model.getRegion()->downUses())
+        if (&use.usedEntity() == &face)
+            outward = use.sense() == face.sameSense();
+    const Uv uv = face.surfaceGeom()->project(point, {kNoStart, kNoStart}).uv;
+    Xyz normal = face.surfaceGeom()->normal(uv.u, uv.v);
+    for (double& component : normal)
+        component = outward ? component : -component;
+    return normal;
+}
+
+/// A face that goes all the way round a hole: the material lies outside the cylinder, so the face's outward normal
+/// points to the axis. The outside of a boss or a shaft goes all the way round as well.
+bool isRoundHole(const SolidModel& model, Topoid entity) {
+    const QelEntity& face = *model.getEntity(entity);
+    const auto* cylinder = face.dataAs<QelCylinderData>();
+    if (face.closure() != Closure::FullCylinder || !cylinder)
+        return false;
+    const Xyz point = model.describe(entity).point;
+    const Xyz normal = outwardNormal(model, face, point);
+    const Xyz axis = cylinder->axis(), base = cylinder->axisPoint();
+    double along = 0, axisSquared = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        along += (point[i] - base[i]) * axis[i];
+        axisSquared += axis[i] * axis[i];
+    }
+    double outwardFromAxis = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        outwardFromAxis += (point[i] - base[i] - along / axisSquared * axis[i]) * normal[i];
+    return outwardFromAxis < 0;
+}
+
 void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, const SolidModel& model) {
     const bool isCylinder = model.describe(entity).kind == "cylinder";
     // A bearing load spreads over the whole round of the hole.
-    const bool isRoundHole = isCylinder && model.getEntity(entity)->closure() == Closure::FullCylinder;
     if (condition.shape == FaceShape::Any || (condition.shape == FaceShape::Cylinder && isCylinder) ||
-        (condition.shape == FaceShape::RoundHole && isRoundHole))
+        (condition.shape == FaceShape::RoundHole && isCylinder && isRoundHole(model, entity)))
         return;
     const std::string what =
         condition.shape == FaceShape::RoundHole ? "the face of a full round hole" : "a cylindrical face";
-    const std::string kind = isCylinder ? "part of a cylinder" : "a " + std::string(model.describe(entity).kind);
+    const std::string kind = !isCylinder ? "a " + std::string(model.describe(entity).kind)
+                             : model.getEntity(entity)->closure() == Closure::FullCylinder ? "the outside of a cylinder"
+                                                                                           : "part of a cylinder";
     throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is " + kind + "; a " +
                                         condition.type + " " + (condition.isSupport ? "support" : "load") + " needs " +
                                         what));
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Conditions that cancel or override each other
+
+/// How a condition acts on the motion of its entities.
+enum class Hold { None, Fixed, Partly, Prescribed };
+
+Hold holdOf(const Condition& condition) {
+    if (condition.isSupport)
+        return condition.type == "fixed" ? Hold::Fixed : Hold::Partly;
+    return condition.type == "displacement" ? Hold::Prescribed : Hold::None;
+}
+
+/// The entity and every entity on its boundary: a face's edges and vertices, an edge's vertices.
+std::set<Topoid> closureOf(const SolidModel& model, Topoid entity) {
+    std::set<Topoid> closure{entity};
+    std::vector<Topoid> open{entity};
+    while (!open.empty()) {
+        const QelEntity* current = model.getEntity(open.back());
+        open.pop_back();
+        for (const QelUse& use : current->downUses())
+            if (closure.insert(use.usedEntity().id()).second)
+                open.push_back(use.usedEntity().id());
+    }
+    return closure;
+}
+
+std::string entityText(Topoid entity) {
+    return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
+}
+
+/// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
+std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer) {
+    const Hold innerHold = holdOf(on), outerHold = holdOf(around);
+    const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
+    const std::string both = conditionName(around) + " and " + conditionName(on);
+    if (innerHold == Hold::None && outerHold == Hold::Fixed)
+        return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
+               " holds, so the load would move nothing; remove one of them";
+    if (inner == outer && on.type == "pressure" && around.type == "frictionless")
+        return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
+               " holds, so the pressure would move nothing; remove one of them";
+    // Displacements along different axes make one displacement together.
+    const bool bothPrescribed = innerHold == Hold::Prescribed && outerHold == Hold::Prescribed;
+    const bool overlap = bothPrescribed ? (on.displacement.flags & around.displacement.flags) != 0
+                                        : innerHold != Hold::None && outerHold != Hold::None;
+    if ((innerHold == Hold::Prescribed || outerHold == Hold::Prescribed) && overlap)
+        return both + " both set the motion of " + where + ", and one would override the other; keep one of them";
+    if (inner == outer && innerHold != Hold::None && outerHold != Hold::None && on.type != around.type)
+        return both + " both hold " + where + ", and one would override the other; keep one of them";
+    return std::nullopt;
+}
+
+/// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
+void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    std::map<Topoid, std::vector<std::size_t>> conditionsOn;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (const Topoid entity : placed[i].entities)
+            conditionsOn[entity].push_back(i);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (const Topoid entity : placed[i].entities)
+            for (const Topoid inner : closureOf(model, entity)) {
+                const auto found = conditionsOn.find(inner);
+                if (found == conditionsOn.end())
+                    continue;
+                for (const std::size_t j : found->second) {
+                    if (j == i)
+                        continue;
+                    const Condition& outerCondition = *placed[i].condition;
+                    const Condition& innerCondition = *placed[j].condition;
+                    if (const std::optional<std::string> why = conflict(innerCondition, inner, outerCondition, entity))
+                        throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
+                }
+            }
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -272,18 +405,47 @@ std::optional<ProjectIds> readIds(const std::string& text) {
 
 } // namespace
 
+std::string entityWord(EntityKind kind) {
+    return kind == EntityKind::Face ? "face" : kind == EntityKind::Edge ? "edge" : "vertex";
+}
+
+std::string conditionName(const Condition& condition) {
+    const std::string& key = condition.place.key;
+    return key.substr(0, key.find('.')) + " (" + condition.type + ")";
+}
+
+std::string placedConditionLine(const PlacedCondition& placed) {
+    const std::string& key = placed.condition->place.key;
+    std::string line = key.substr(0, key.find('.')) + " " + placed.condition->type + ":";
+    for (const EntityName& name : placed.names)
+        line += std::string(&name == placed.names.data() ? " " : ", ") + entityWord(name.kind) + " " +
+                std::to_string(name.number) + " (" + name.shape + ")";
+    return line;
+}
+
 std::vector<PlacedCondition> placeConditions(const Study& study, const SolidModel& model) {
     const StudyUnits units(study.unitSystem);
     std::vector<PlacedCondition> placed;
     for (const std::vector<Condition>* list : {&study.supports, &study.loads})
         for (const Condition& condition : *list) {
-            PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}});
+            const int dimension = int(condition.kind);
+            // Beyond this the list names some entity twice, and long lists cost time for nothing.
+            if (condition.entities.size() > model.count(dimension))
+                throw BadInput(condition.place.problem(
+                    "lists " + std::to_string(condition.entities.size()) + " entries, and the part has only " +
+                    std::to_string(model.count(dimension)) + " " + entityWord(condition.kind) +
+                    (model.count(dimension) == 1 ? "" : "s") + "; list each once"));
+            PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}, {}});
             for (const EntityChoice& choice : condition.entities) {
                 const Topoid entity = findEntity(choice, condition.kind, model, units);
                 checkShape(condition, choice, entity, model);
-                entry.entities.addUnique(entity);
+                if (entry.entities.contains(entity))
+                    continue;
+                entry.entities.add(entity, true);
+                entry.names.push_back({condition.kind, topoidNumber(entity), std::string(model.describe(entity).kind)});
             }
         }
+    refuseConflicts(placed, model);
     return placed;
 }
 

@@ -12,15 +12,31 @@
 
 namespace tessara::host {
 
+/// A face, an edge or a vertex as `tessara info` lists it.
+struct EntityName {
+    EntityKind kind = EntityKind::Face;
+    std::uint32_t number = 0;
+    std::string shape; ///< Such as "plane" or "cylinder".
+};
+
 /// A load or support with the entities that it is on.
 struct PlacedCondition {
     const Condition* condition = nullptr;
     TSIdList entities;
+    std::vector<EntityName> names; ///< Of the entities, in their order.
 };
 
-/// Finds the study's faces, edges and vertices on the part. Throws BadInput for one that is not there or has not the
-/// shape that the load or support needs.
+/// Finds the study's faces, edges and vertices on the part. Throws BadInput for one that is not there, a point that
+/// lies far from every one, an entity that has not the shape that the load or support needs, and two conditions
+/// that cancel or override each other on one entity.
 std::vector<PlacedCondition> placeConditions(const Study& study, const SolidModel& model);
+
+/// "face", "edge" or "vertex".
+std::string entityWord(EntityKind kind);
+/// Such as "support[2] (fixed)": the table of the study, and its type.
+std::string conditionName(const Condition& condition);
+/// Such as "support[1] fixed: face 3 (plane), face 5 (cylinder)".
+std::string placedConditionLine(const PlacedCondition& placed);
 
 /// A result that the engine computes. Those not shown feed the safety factors.
 struct EngineResult {

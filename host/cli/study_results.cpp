@@ -243,8 +243,8 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
     return collected;
 }
 
-void writeSummary(std::ostream& out, const Study& study, const StudyResults& results,
-                  const std::vector<StepTime>& steps) {
+void writeSummary(std::ostream& out, const Study& study, const std::vector<PlacedCondition>& conditions,
+                  const StudyResults& results, const std::vector<StepTime>& steps) {
     nlohmann::ordered_json summary;
     summary["units"] = study.units;
     summary["mesh"] = {{"nodes", results.usedNodes}, {"elements", results.elements}};
@@ -252,6 +252,14 @@ void writeSummary(std::ostream& out, const Study& study, const StudyResults& res
     summary["steps"] = nlohmann::ordered_json::array();
     for (const StepTime& step : steps)
         summary["steps"].push_back({{"name", step.name}, {"seconds", step.seconds}});
+    summary["supports"] = summary["loads"] = nlohmann::ordered_json::array();
+    for (const PlacedCondition& placed : conditions) {
+        nlohmann::ordered_json entities = nlohmann::ordered_json::array();
+        for (const EntityName& name : placed.names)
+            entities.push_back({{"entity", entityWord(name.kind)}, {"number", name.number}, {"kind", name.shape}});
+        summary[placed.condition->isSupport ? "supports" : "loads"].push_back(
+            {{"type", placed.condition->type}, {"entities", std::move(entities)}});
+    }
     nlohmann::ordered_json& entries = summary["results"] = nlohmann::ordered_json::object();
     for (const StudyResult& result : results.results) {
         nlohmann::ordered_json& entry = entries[result.values.name];

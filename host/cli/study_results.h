@@ -40,7 +40,8 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
 /// The names of the results that a summary lists; none when it cannot be read.
 std::set<std::string> resultNamesInSummary(const std::filesystem::path& file);
 
-void writeSummary(std::ostream& out, const Study& study, const StudyResults& results,
-                  const std::vector<StepTime>& steps);
+/// With the entities that each support and load acts on.
+void writeSummary(std::ostream& out, const Study& study, const std::vector<PlacedCondition>& conditions,
+                  const StudyResults& results, const std::vector<StepTime>& steps);
 
 } // namespace tessara::host

@@ -180,6 +180,13 @@ Topoid SolidModel::nearest(int dimension, const Xyz& point) const {
     });
 }
 
+double SolidModel::distance(Topoid id, const Xyz& point) const {
+    return guarded([&] {
+        return topoidDimension(id) == kFaceDimension ? content_->distanceToFace(id, point)
+                                                     : distanceToGeometry(*getEntity(id), point);
+    });
+}
+
 void SolidModel::getAttachedIds(Topoid id, TSIdList& ids) const {
     const auto found = objectsOn_.find(id);
     ids = found == objectsOn_.end() ? TSIdList() : found->second;

@@ -43,6 +43,8 @@ public:
     EntityDescription describe(Topoid id) const;
     /// The face, edge or vertex nearest to a point; of several equally near, the lowest numbered.
     Topoid nearest(int dimension, const Xyz& point) const;
+    /// From a point to the nearest point of a face, an edge or a vertex, within its bounds.
+    double distance(Topoid id, const Xyz& point) const;
 
     /// Attaches a database object, such as a load, to an entity.
     void link(Topoid entity, ObjectId object);
