@@ -22,6 +22,7 @@
 #include <toml++/toml.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <iomanip>
 #include <set>
@@ -409,9 +410,23 @@ PlotRequest readPlot(TableReader table) {
     return plot;
 }
 
+std::string shortNumber(double value) {
+    std::ostringstream text;
+    text << std::setprecision(4) << value;
+    return text.str();
+}
+
+/// Every digit that the value needs, as the study may have written it.
+std::string exactNumber(double value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {text.data(), end};
+}
+
 /// The solve multiplies a modulus by lengths and loads, squares stresses over it and divides by densities; within
-/// these magnitudes every such product stays far inside what a double carries, and beyond them one overflows or
-/// loses its digits. Every real material lies well inside them, in any units.
+/// these sizes every such product stays far inside what a double carries, and beyond them one overflows or loses
+/// its digits. The error estimate takes an elasticity below about 1e-13 Pa for none, so the modulus stays well
+/// above that in every system. Every real material lies well inside these bounds, in any units.
 void requireCarriedThroughSolve(const TableReader& table, const StudyMaterial& material) {
     const std::array<std::pair<const char*, std::optional<double>>, 5> numbers{{
         {"elastic_modulus", material.elasticModulus},
@@ -420,17 +435,12 @@ void requireCarriedThroughSolve(const TableReader& table, const StudyMaterial& m
         {"tensile_limit", material.tensileLimit},
         {"compressive_limit", material.compressiveLimit},
     }};
-    for (const auto& [key, value] : numbers)
-        if (value && *value != 0 &&
-            !(std::abs(*value) >= kSmallestMaterialNumber && std::abs(*value) <= kLargestMaterialNumber))
-            table.fail(key, "its size lies between 1e-30 and 1e30, within which a solve carries it without overflow "
-                            "or loss of digits");
-}
-
-std::string shortNumber(double value) {
-    std::ostringstream text;
-    text << std::setprecision(4) << value;
-    return text.str();
+    for (const auto& [key, value] : numbers) {
+        const double smallest = std::string_view(key) == "elastic_modulus" ? kSmallestModulus : kSmallestMaterialNumber;
+        if (value && *value != 0 && !(std::abs(*value) >= smallest && std::abs(*value) <= kLargestMaterialNumber))
+            table.fail(key, "its size lies between " + shortNumber(smallest) +
+                                " and 1e+30, within which a solve carries it without overflow or loss of digits");
+    }
 }
 
 /// Numbers that are sound but that no solid has, such as a density given in the units of another system.
@@ -440,7 +450,7 @@ void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
     constexpr double kLockingRatio = 0.49;
     if (material.poissonRatio >= kLockingRatio)
         study.warnings.push_back(table.place("poisson_ratio")
-                                     .problem("a ratio of " + shortNumber(material.poissonRatio) +
+                                     .problem("a ratio of " + exactNumber(material.poissonRatio) +
                                               " makes the material nearly incompressible, and such elements lock: "
                                               "the stresses may be many times too high and the displacements too "
                                               "small"));

@@ -114,9 +114,10 @@ inline constexpr std::size_t kMostResults = 100;
 inline constexpr std::size_t kMostPlots = 100;
 /// The most refinements that ADAPTIVE_LOOPS may ask for.
 inline constexpr long kMostAdaptiveLoops = 10;
-/// The magnitudes between which a material's numbers and limits stay, in the study's units.
+/// The sizes between which a material's numbers and limits stay, in the study's units, and the least modulus.
 inline constexpr double kSmallestMaterialNumber = 1e-30;
 inline constexpr double kLargestMaterialNumber = 1e30;
+inline constexpr double kSmallestModulus = 1e-6;
 
 /// Reads and checks a study. Throws BadInput with a line that names the file, the line and the key.
 Study readStudy(const std::filesystem::path& file);

@@ -207,12 +207,24 @@ std::optional<double> errorPercentOf(ObjectId validation) {
     return parameters.valid ? std::optional(parameters.errorPercent) : std::nullopt;
 }
 
-std::int32_t usedNodeCount(const ITSMesh& mesh) {
+/// Whether an element uses each node: only those are written.
+std::vector<bool> usedNodes(const ITSMesh& mesh) {
     std::vector<bool> isUsed(std::size_t(mesh.getNodeCount()));
     for (std::int32_t element = 0; element < mesh.getElementCount(); ++element)
         for (const std::int32_t node : mesh.getElementNodes(element))
             isUsed.at(std::size_t(node)) = true;
-    return std::int32_t(std::ranges::count(isUsed, true));
+    return isUsed;
+}
+
+/// A value that is not finite would be written as a number that means nothing, or as none at all.
+void requireFinite(const PointArray& array, const std::vector<bool>& isUsed) {
+    const std::size_t components = std::size_t(array.components);
+    for (std::size_t node = 0; node < isUsed.size(); ++node)
+        for (std::size_t k = 0; k < components && isUsed[node]; ++k)
+            if (const double value = array.values.at(node * components + k); !std::isfinite(value))
+                throw Failure("the result " + array.name + " is not a finite number at node " +
+                              std::to_string(node + 1) +
+                              "; the loads or the material lie beyond what double arithmetic carries");
 }
 
 nlohmann::json numberOrNull(double value) {
@@ -226,8 +238,12 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
     StudyResults collected;
     collected.nodes = mesh.getNodeCount();
     collected.elements = mesh.getElementCount();
-    collected.usedNodes = usedNodeCount(mesh);
+    const std::vector<bool> isUsed = usedNodes(mesh);
+    collected.usedNodes = std::int32_t(std::ranges::count(isUsed, true));
     collected.errorPercent = errorPercentOf(project.ids().validation);
+    if (collected.errorPercent && !std::isfinite(*collected.errorPercent))
+        throw Failure("the error estimate is not a finite number; the loads or the material lie beyond what double "
+                      "arithmetic carries");
     const bool hasSafety = std::ranges::any_of(
         study.results, [](const ResultRequest& request) { return request.safety != SafetyTheory::None; });
     std::optional<LoadedService> safetyService;
@@ -240,6 +256,10 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
                                         : engineResult(request, project, units, collected.nodes));
     if (study.asksForStatic())
         collected.displacement = displacementOf(project.ids().environment, units, collected.nodes);
+    for (const StudyResult& result : collected.results)
+        requireFinite(result.values, isUsed);
+    if (collected.displacement)
+        requireFinite(*collected.displacement, isUsed);
     return collected;
 }
 

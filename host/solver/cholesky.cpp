@@ -12,7 +12,7 @@ namespace {
 
 using Index = SuiteSparse_long;
 
-/// Pivots this small against the largest are rounding noise.
+/// Pivots this small against the largest are rounding noise: the matrix of a body that can still move gives them.
 constexpr double kSingular = 1e-14;
 
 /// A view of an upper triangle; the library reads it and changes nothing. Null values give a bare pattern.
@@ -77,6 +77,7 @@ std::vector<Index> orderUnknowns(const std::vector<Index>& nodeOrder, const Unkn
 struct Cholesky::Library {
     cholmod_common common;
     cholmod_factor* factor = nullptr;
+    double condition = 1.0;
 
     Library() {
         // One thread: the rounding then does not depend on the number of cores, and on a busy machine the two
@@ -109,18 +110,29 @@ Cholesky::Cholesky(const SymmetricMatrix& pattern, const NodeGraph& graph, const
 Cholesky::~Cholesky() = default;
 
 void Cholesky::factorise(const SymmetricMatrix& matrix) {
-    auto& [common, factor] = *library_;
+    auto& [common, factor, condition] = *library_;
     if (!factor)
         return;
+    // A modulus or a mesh beyond what double arithmetic carries overflows here, and would read as singular.
+    if (!Eigen::Map<const Eigen::VectorXd>(matrix.valuePtr(), matrix.nonZeros()).allFinite())
+        throw NoSolution("the stiffness is not a finite number: the modulus, or the size of the mesh, lies beyond "
+                         "what double arithmetic carries");
     cholmod_sparse view = viewOf(matrix);
     cholmod_l_factorize(&view, factor, &common);
     check(common);
-    if (common.status == CHOLMOD_NOT_POSDEF || !(cholmod_l_rcond(factor, &common) > kSingular))
-        throw NoSolution("the stiffness is singular: a piece of the part can still move as a rigid body");
+    condition = common.status == CHOLMOD_NOT_POSDEF ? 0.0 : cholmod_l_rcond(factor, &common);
+    if (!(condition > kSingular))
+        throw NoSolution("the stiffness is singular, its condition estimate at the rounding of the arithmetic: a "
+                         "piece of the part can still move as a rigid body");
+}
+
+double Cholesky::conditionEstimate() const {
+    return library_->condition;
 }
 
 Eigen::VectorXd Cholesky::solve(const Eigen::VectorXd& rightSide) const {
-    auto& [common, factor] = *library_;
+    auto& common = library_->common;
+    cholmod_factor* factor = library_->factor;
     Eigen::VectorXd values(rightSide.size());
     if (!factor)
         return values;

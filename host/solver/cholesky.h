@@ -13,9 +13,13 @@ public:
     Cholesky(const SymmetricMatrix& pattern, const NodeGraph& graph, const Unknowns& unknowns);
     ~Cholesky();
 
-    /// Throws `NoSolution` when the matrix is singular.
+    /// Throws `NoSolution` when the matrix is singular or holds a number that is not finite.
     void factorise(const SymmetricMatrix& matrix);
     Eigen::VectorXd solve(const Eigen::VectorXd& rightSide) const;
+    /// The reciprocal condition estimate of the last factorisation, from 0 (singular) to 1; 1 with no unknowns.
+    double conditionEstimate() const;
+    /// Below this estimate a solution may have lost most of its digits to rounding, though its matrix is not singular.
+    static constexpr double kIllConditioned = 1e-9;
 
 private:
     struct Library;

@@ -92,6 +92,8 @@ std::vector<Mode> solveModes(const Problem& problem, int count, const SolveProgr
 
     const Eigen::VectorXd eigenvalues = scale * solver.eigenvalues();
     const Eigen::MatrixXd eigenvectors = solver.eigenvectors();
+    structure.requireFinite(eigenvalues, "the frequencies");
+    structure.requireFinite(eigenvectors.reshaped(), "the mode shapes");
     std::vector<Mode> modes;
     modes.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)

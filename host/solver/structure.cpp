@@ -65,11 +65,29 @@ NodalVectors Structure::displacements() const {
     for (const FaceMoment& moment : problem_.moments)
         addMomentForces(problem_, moment, forces);
     const Eigen::VectorXd load = unknowns_.reduce(forces) + unknowns_.reduce(problem_.forces);
+    if (!load.allFinite())
+        throw NoSolution("a load is not a finite number: it lies beyond what double arithmetic carries");
     const Eigen::VectorXd values = solve(load);
+    requireFinite(values, "the displacements");
     const Eigen::VectorXd residual = load - stiffness_.selfadjointView<Eigen::Upper>() * values;
     if (!(residual.norm() <= kResidualLimit * load.norm()))
-        throw NoSolution("the forces do not balance: the part is too weakly held, or a load is not a number");
+        throw NoSolution(cholesky_.conditionEstimate() < Cholesky::kIllConditioned
+                             ? "the forces do not balance: the stiffness is ill-conditioned, and rounding took the "
+                               "solution's digits; look for a Poisson's ratio near 0.5, or for stiffnesses or "
+                               "element sizes that differ by many orders"
+                             : "the forces do not balance: the part is too weakly held");
     return unknowns_.displacements(values);
+}
+
+void Structure::requireFinite(const Eigen::VectorXd& values, const char* what) const {
+    if (values.allFinite())
+        return;
+    throw NoSolution(std::string(what) +
+                     (cholesky_.conditionEstimate() < Cholesky::kIllConditioned
+                          ? " are not finite numbers: the stiffness is ill-conditioned; look for a Poisson's ratio "
+                            "near 0.5, or for stiffnesses or element sizes that differ by many orders"
+                          : " are not finite numbers: the loads are too large for the stiffness, beyond what double "
+                            "arithmetic carries"));
 }
 
 NodalVectors solveStatic(const Problem& problem, const SolveProgress& progress) {

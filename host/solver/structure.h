@@ -21,6 +21,8 @@ public:
     const Unknowns& unknowns() const { return unknowns_; }
     const SymmetricMatrix& stiffness() const { return stiffness_; }
     Eigen::VectorXd solve(const Eigen::VectorXd& load) const { return cholesky_.solve(load); }
+    /// Throws `NoSolution` unless every value is finite, saying whether the stiffness is ill-conditioned.
+    void requireFinite(const Eigen::VectorXd& values, const char* what) const;
 
 private:
     Structure(const Problem& problem, const NodeGraph& graph);
