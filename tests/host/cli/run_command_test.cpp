@@ -187,6 +187,13 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
         {replaced("faces = [[0, 2, 2]]", "faces = [7]"), "support[1].faces: no face 7; the part has 6"},
         {replaced("poisson_ratio = 0.3", "poisson_ratio = 0.7"), "material.poisson_ratio: Poisson's ratio lies"},
         {replaced("[[support]]\ntype = \"fixed\"\nfaces = [[0, 2, 2]]\n", ""), "study.toml:1: support: no support"},
+        // each found before any work: a slip of a digit in a point, a load that a support cancels, a name too long
+        // for its picture, and work without a bound
+        {replaced("faces = [[0, 2, 2]]", "faces = [[0, 20, 2]]"), "support[1].faces: the point [0, 20, 2] is 16 mm"},
+        {replaced("faces = [[40, 2, 2]]", "faces = [[0, 2, 2]]"), "which support[1] (fixed) holds"},
+        {replaced("name = \"first\"", "name = \"" + std::string(300, 'f') + "\""), "may be at most 251 bytes"},
+        {replaced("[[support]]", "[settings]\nADAPTIVE_LOOPS = \"1000000000\"\n\n[[support]]"),
+         "settings.ADAPTIVE_LOOPS: at most 10 refinements"},
     };
     for (const auto& [study, message] : cases) {
         EXPECT_EQ(run(study), 2) << message;
@@ -197,6 +204,27 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     EXPECT_THAT(streams.read("err"), HasSubstr("part.step is not a folder"));
     EXPECT_EQ(run(good, "nowhere/out"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("cannot write nowhere/out"));
+}
+
+TEST_F(RunCommand, ListsTheEntitiesOfEachSupportAndLoadInTheSummaryAndTheLog) {
+    ASSERT_EQ(run(Cantilever().text()), 0) << streams.read("err");
+    const nlohmann::json content = summary();
+    EXPECT_EQ(content["supports"], nlohmann::json::parse(R"([{"type": "fixed", "entities": [
+        {"entity": "face", "number": 1, "kind": "plane"}]}])"));
+    EXPECT_EQ(content["loads"], nlohmann::json::parse(R"([{"type": "force", "entities": [
+        {"entity": "face", "number": 2, "kind": "plane"}]}])"));
+    EXPECT_THAT(streams.read("err"),
+                AllOf(HasSubstr("support[1] fixed: face 1 (plane)\n"), HasSubstr("load[1] force: face 2 (plane)\n")));
+}
+
+TEST_F(RunCommand, WritesNoNumberThatIsNotFiniteAndKeepsTheEarlierResults) {
+    ASSERT_EQ(run(Cantilever().text()), 0) << streams.read("err");
+    const std::string earlier = folder.read("out/summary.json");
+    Cantilever huge;
+    huge.force = -1e300;
+    EXPECT_EQ(run(huge.text()), 1);
+    EXPECT_THAT(streams.read("err"), HasSubstr("not a finite number"));
+    EXPECT_EQ(folder.read("out/summary.json"), earlier);
 }
 
 TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) {

@@ -36,6 +36,14 @@ constexpr const char* kResult = R"(
 type = "equivalent_stress"
 )";
 
+/// The text `count` times over.
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 class StudyFile : public ::testing::Test {
 protected:
     host::Study read(const std::string& text) const { return host::readStudy(folder.write("study.toml", text)); }
@@ -242,11 +250,75 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
          "plot[1].normal: missing"},
         // no support
         {std::string(kHeader) + kResult, "study.toml:1: support: no support"},
+        // numbers that a solve cannot carry: the modulus would overflow, or vanish in the error estimate
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1e308\npoisson_ratio = 0.3\n" +
+             std::string(kSupport) + kResult,
+         "study.toml:4: material.elastic_modulus: its size lies between 1e-06 and 1e+30"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1e-308\npoisson_ratio = 0.3\n" +
+             std::string(kSupport) + kResult,
+         "material.elastic_modulus: its size lies between"},
+        {"part = \"p.step\"\nunits = \"m\"\n[material]\nelastic_modulus = 1e-7\npoisson_ratio = 0.3\n" +
+             std::string(kSupport) + kResult,
+         "material.elastic_modulus: its size lies between"},
+        {std::string(kHeader) + "density = 1e31\n" + kSupport + kResult, "material.density: its size lies between"},
+        {std::string(kHeader) + "thermal_expansion = -1e-31\n" + kSupport + kResult,
+         "material.thermal_expansion: its size lies between 1e-30"},
+        {std::string(kHeader) + "tensile_limit = 1e300\n" + kSupport + kResult, "material.tensile_limit: its size"},
+        // work without a bound
+        {base + "[settings]\nADAPTIVE_LOOPS = \"1000000000\"\n",
+         "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
+        {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
+        {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
+        {base + repeated("[[result]]\ntype = \"deformation\"\nname = \"d\"\n", 100),
+         "result: asks for 101, and a study takes at most 100"},
+        {base + repeated("[[plot]]\nresult = \"equivalent_stress\"\n", 101),
+         "plot: asks for 101, and a study takes at most 100"},
+        // a name whose picture no folder can hold
+        {base + "[[result]]\ntype = \"deformation\"\nname = \"" + std::string(300, 'n') + "\"\n",
+         "result[2].name: a result's name names its picture too, and may be at most 251 bytes long, not 300"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_THAT(problemOf(text), ::testing::AllOf(HasSubstr(message), ::testing::Not(HasSubstr("\n")))) << text;
     EXPECT_THAT(problemOf("bad"), HasSubstr("study.toml:1: syntax error"));
     EXPECT_THROW(host::readStudy(folder.path("missing.toml")), BadInput);
+}
+
+TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) {
+    const auto study = [](const std::string& units, const std::string& material) {
+        return "part = \"part.step\"\nunits = \"" + units + "\"\n[material]\nelastic_modulus = 1\n" + material +
+               kSupport + kResult;
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {study("mm", "poisson_ratio = 0.3\ndensity = 7.85e-6\n"), {}},
+        {study("mm", "poisson_ratio = 0.489\n"), {}},
+        {study("mm", "poisson_ratio = 0.49\n"), {"study.toml:5: material.poisson_ratio: a ratio of 0.49", "lock"}},
+        {study("mm", "poisson_ratio = 0.4999999\n"), {"a ratio of 0.4999999 makes the material nearly"}},
+        // steel in tonnes per cubic millimetre, and in grams per cubic centimetre where kilograms are meant
+        {study("mm", "poisson_ratio = 0.3\ndensity = 7.85e-9\n"),
+         {"study.toml:6: material.density: 7.85e-09 kg/mm^3, that is 7.85 kg/m^3, is lighter than any solid",
+          "in a study in mm the density is in kg/mm^3, steel's being 7.85e-06"}},
+        {study("m", "poisson_ratio = 0.3\ndensity = 7.85\n"), {"7.85 kg/m^3 is lighter", "steel's being 7850"}},
+        {study("m", "poisson_ratio = 0.3\ndensity = 7850000\n"), {"is heavier than any solid"}},
+        {study("in", "poisson_ratio = 0.3\ndensity = 0.2836\n"), {}},
+        {study("in", "poisson_ratio = 0.3\ndensity = 490\n"), {"lbm/in^3", "is heavier"}},
+        {study("cm", "poisson_ratio = 0.3\ndensity = 2.7\n"), {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const host::Study read = this->read(text);
+        if (expected.empty()) {
+            EXPECT_THAT(read.warnings, ::testing::IsEmpty()) << text;
+            continue;
+        }
+        ASSERT_EQ(read.warnings.size(), 1u) << text;
+        for (const std::string& part : expected)
+            EXPECT_THAT(read.warnings[0], HasSubstr(part)) << text;
+    }
+    // At the bounds the numbers are taken.
+    EXPECT_NO_THROW(read(study("mm", "poisson_ratio = 0.3\nthermal_expansion = 0\n")));
+    EXPECT_NO_THROW(read(study("mm", "poisson_ratio = 0.3\ndensity = 1e30\n")));
+    EXPECT_NO_THROW(read(std::string(kHeader) + kSupport + kResult +
+                         repeated("[[plot]]\nresult = \"equivalent_stress\"\n", 100) +
+                         "[settings]\nADAPTIVE_LOOPS = \"10\"\n"));
 }
 
 TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
@@ -288,6 +360,82 @@ TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
         "value = [1, 0, 0]\n";
     EXPECT_NO_THROW(host::placeConditions(read(std::string(kHeader) + bearing + kResult), *model));
     EXPECT_THROW(host::placeConditions(read(std::string(kHeader) + bearing + kResult), *half), BadInput);
+}
+
+TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
+    // A 10 x 8 x 4 mm block with a hole of radius 2 mm along z: its size, the diagonal, is 13.4 mm.
+    const auto model = holedBlock(10, 8, 4, 2).model();
+    const auto number = [&](int dimension, const Xyz& point) {
+        return std::to_string(topoidNumber(model->nearest(dimension, point)));
+    };
+    const std::string end = number(kFaceDimension, {0, 4, 2}), edge = number(kEdgeDimension, {0, 0, 2});
+    const auto condition = [](const char* table, const char* type, const char* on, const char* extra = "") {
+        return std::string("[[") + table + "]]\ntype = \"" + type + "\"\n" + on + "\n" + extra;
+    };
+    const std::string fixedEnd = condition("support", "fixed", "faces = [[0, 4, 2]]");
+    const std::pair<std::string, std::string> cases[] = {
+        // a point off by a slip of a digit, and one within reach
+        {condition("support", "fixed", "faces = [[-1, 4, 2]]"),
+         "study.toml:9: support[1].faces: the point [-1, 4, 2] is 1 mm from the nearest face, face " + end +
+             "; a point must lie within 0.1342 mm (1 % of the part's size)"},
+        {condition("support", "fixed", "faces = [[-0.1, 4, 2]]"), ""},
+        {condition("support", "fixed", "vertices = [[0.5, 0, 0]]"), "is 0.5 mm from the nearest vertex"},
+        {condition("support", "fixed", "faces = [1, 2, 3, 4, 5, 6, 7, 1]"),
+         "support[1].faces: lists 8 entries, and the part has only 7 faces"},
+        // a load on what a fixed support holds moves nothing
+        {fixedEnd + condition("load", "pressure", "faces = [[0, 4, 2]]", "value = 1\n"),
+         "load[1].faces: load[1] (pressure) acts on face " + end + ", which support[1] (fixed) holds"},
+        {fixedEnd + condition("load", "force", "edges = [[0, 0, 2]]", "value = [1, 0, 0]\n"),
+         "load[1] (force) acts on edge " + edge + " of face " + end + ", which support[1] (fixed) holds"},
+        {condition("support", "fixed", "edges = [[0, 0, 2]]") +
+             condition("load", "force", "edges = [[0, 0, 2]]", "value = [1, 0, 0]\n"),
+         "which support[1] (fixed) holds"},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "pressure", "faces = [[0, 4, 2]]", "value = 1\n"),
+         "load[1] (pressure) pushes on face " + end + " along its normal, which support[1] (frictionless) holds"},
+        // a displacement and a support, or two supports, on one entity: one would override the other
+        {fixedEnd + condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0.1\n"),
+         "support[1] (fixed) and load[1] (displacement) both set the motion of face " + end},
+        {fixedEnd + condition("load", "displacement", "edges = [[0, 0, 2]]", "z = 0.1\n"),
+         "both set the motion of edge " + edge + " of face " + end},
+        {fixedEnd + condition("support", "frictionless", "faces = [[0, 4, 2]]"),
+         "support[2].faces: support[1] (fixed) and support[2] (frictionless) both hold face " + end},
+        {condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") + fixedEnd +
+             condition("load", "displacement", "edges = [[10, 0, 2]]", "x = 0\n"),
+         "load[1] (displacement) and load[2] (displacement) both set the motion of edge"},
+        // what holds together
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+             condition("load", "displacement", "edges = [[10, 0, 2]]", "z = 0\n"),
+         ""},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("support", "fixed", "vertices = [[0, 0, 0]]"),
+         ""},
+        {fixedEnd + fixedEnd + condition("load", "force", "faces = [[5, 0, 2]]", "value = [1, 0, 0]\n"), ""},
+        {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
+             condition("support", "radial", "faces = [[5, 6, 2]]"),
+         ""},
+    };
+    for (const auto& [conditions, message] : cases) {
+        std::string problem = "no problem found";
+        try {
+            host::placeConditions(read(std::string(kHeader) + conditions + kResult), *model);
+        } catch (const BadInput& error) {
+            problem = error.what();
+        }
+        EXPECT_THAT(problem, HasSubstr(message.empty() ? std::string("no problem found") : message)) << conditions;
+    }
+
+    // A bearing load presses on a hole, not on the outside of a tube or a shaft.
+    const auto tubeModel = tube(5, 2, 10).model();
+    const auto bearingOn = [&](const char* point) {
+        return read(std::string(kHeader) + "[[support]]\ntype = \"fixed\"\nfaces = [[3, 0, 0]]\n" +
+                    condition("load", "bearing", point, "value = [1, 0, 0]\n") + kResult);
+    };
+    EXPECT_NO_THROW(host::placeConditions(bearingOn("faces = [[2, 0, 5]]"), *tubeModel));
+    EXPECT_THAT([&] { host::placeConditions(bearingOn("faces = [[5, 0, 5]]"), *tubeModel); },
+                ::testing::ThrowsMessage<BadInput>(
+                    HasSubstr("is the outside of a cylinder; a bearing load needs the face of a full round hole")));
+    EXPECT_THROW(host::placeConditions(bearingOn("faces = [[0, 5, 5]]"), *cylinder(5, 10).model()), BadInput);
 }
 
 TEST(StudyUnits, ConvertsThroughTheEnginesTable) {

@@ -108,6 +108,30 @@ TEST(Static, ABodyThatCanStillMoveIsRefusedWithTheMotion) {
     EXPECT_THAT([&] { solveModes(problem, 6, kQuiet); }, refusal("slide along (0, 1, 0)"));
 }
 
+TEST(Static, TellsNumbersBeyondTheArithmeticAndAnIllConditionedStiffnessFromAFreeBody) {
+    struct Case {
+        double modulus, poissonRatio, force;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1e308, 0.3, 1.0, "the stiffness is not a finite number"},
+        {1e-300, 0.3, 1e300, "the displacements are not finite numbers: the loads are too large"},
+        {kSteel.modulus, 0.3, HUGE_VAL, "a load is not a finite number"},
+        {kSteel.modulus, 0.5 - 1e-13, 1e6, "the stiffness is ill-conditioned"},
+    };
+    for (const Case& c : cases) {
+        Problem problem = blockProblem({4, 1, 1}, {4, 1, 1});
+        problem.material.modulus = c.modulus;
+        problem.material.poissonRatio = c.poissonRatio;
+        clamp(problem, nodesAt(problem, 0, 0.0));
+        problem.forces.assign(problem.nodes.size(), Vec3::Zero());
+        for (const int node : nodesAt(problem, 0, 4.0))
+            problem.forces[node] = Vec3(0, 0, c.force);
+        EXPECT_THAT([&] { solveStatic(problem, kQuiet); }, ThrowsMessage<NoSolution>(HasSubstr(c.message)))
+            << c.message;
+    }
+}
+
 TEST(Modes, ACantileverOfAnySizeRingsAsBeamTheorySays) {
     for (const double length : {1e-4, 1.0, 100.0}) {
         Problem problem = blockProblem(length * Vec3(1, 0.02, 0.01), {30, 1, 1});
