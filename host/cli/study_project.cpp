@@ -151,7 +151,11 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
     const Hold innerHold = holdOf(on), outerHold = holdOf(around);
     const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
     const std::string both = conditionName(around) + " and " + conditionName(on);
-    if (innerHold == Hold::None && outerHold == Hold::Fixed)
+    // A displacement along every axis holds as a fixed support does.
+    constexpr std::uint8_t kEveryAxis = 0b111;
+    const bool holdsWholly =
+        outerHold == Hold::Fixed || (outerHold == Hold::Prescribed && around.displacement.flags == kEveryAxis);
+    if (innerHold == Hold::None && holdsWholly)
         return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
                " holds, so the load would move nothing; remove one of them";
     if (inner == outer && on.type == "pressure" && around.type == "frictionless")

@@ -390,6 +390,10 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {condition("support", "fixed", "edges = [[0, 0, 2]]") +
              condition("load", "force", "edges = [[0, 0, 2]]", "value = [1, 0, 0]\n"),
          "which support[1] (fixed) holds"},
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\ny = 0\nz = 0\n") +
+             condition("load", "moment", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n"),
+         "load[2] (moment) acts on face " + number(kFaceDimension, {10, 4, 2}) +
+             ", which load[1] (displacement) holds"},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("load", "pressure", "faces = [[0, 4, 2]]", "value = 1\n"),
          "load[1] (pressure) pushes on face " + end + " along its normal, which support[1] (frictionless) holds"},
