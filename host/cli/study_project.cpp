@@ -158,7 +158,8 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
     if (innerHold == Hold::None && holdsWholly)
         return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
                " holds, so the load would move nothing; remove one of them";
-    if (inner == outer && on.type == "pressure" && around.type == "frictionless")
+    // Every other support holds a face along its normal: a frictionless one everywhere, the others radially.
+    if (inner == outer && on.type == "pressure" && outerHold == Hold::Partly)
         return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
                " holds, so the pressure would move nothing; remove one of them";
     // Displacements along different axes make one displacement together.

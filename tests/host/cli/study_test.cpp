@@ -397,6 +397,9 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("load", "pressure", "faces = [[0, 4, 2]]", "value = 1\n"),
          "load[1] (pressure) pushes on face " + end + " along its normal, which support[1] (frictionless) holds"},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "pressure", "faces = [[5, 6, 2]]", "value = 1\n"),
+         "along its normal, which support[2] (pin) holds"},
         // a displacement and a support, or two supports, on one entity: one would override the other
         {fixedEnd + condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0.1\n"),
          "support[1] (fixed) and load[1] (displacement) both set the motion of face " + end},
