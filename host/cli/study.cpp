@@ -629,16 +629,22 @@ Study readRoot(TableReader root, const fs::path& file) {
 
     readMaterial(root, study);
     readOptionalTables(root, study);
-    for (TableReader& table : root.tables("support"))
-        study.supports.push_back(readCondition(std::move(table), true));
-    for (TableReader& table : root.tables("load"))
-        study.loads.push_back(readCondition(std::move(table), false));
+    std::vector<TableReader> supports = root.tables("support");
+    std::vector<TableReader> loads = root.tables("load");
     std::vector<TableReader> results = root.tables("result");
     std::vector<TableReader> plots = root.tables("plot");
-    for (const auto& [key, tables, most] : {std::tuple{"result", &results, kMostResults}, {"plot", &plots, kMostPlots}})
+    for (const auto& [key, tables, most, what] :
+         {std::tuple{"support", &supports, kMostConditions, "each an object of the engine's database"},
+          {"load", &loads, kMostConditions, "each an object of the engine's database"},
+          {"result", &results, kMostResults, "each a picture of its own"},
+          {"plot", &plots, kMostPlots, "each a picture of its own"}})
         if (tables->size() > most)
             root.fail(key, "asks for " + std::to_string(tables->size()) + ", and a study takes at most " +
-                               std::to_string(most) + ", each a picture of its own");
+                               std::to_string(most) + ", " + what);
+    for (TableReader& table : supports)
+        study.supports.push_back(readCondition(std::move(table), true));
+    for (TableReader& table : loads)
+        study.loads.push_back(readCondition(std::move(table), false));
     for (TableReader& table : results)
         study.results.push_back(readResult(std::move(table)));
     for (TableReader& table : plots)

@@ -112,6 +112,8 @@ struct Study {
 /// The most results and the most plots that a study may ask for: each is a picture of its own.
 inline constexpr std::size_t kMostResults = 100;
 inline constexpr std::size_t kMostPlots = 100;
+/// The most supports, and the most loads, of a study.
+inline constexpr std::size_t kMostConditions = 1000;
 /// The most refinements that ADAPTIVE_LOOPS may ask for.
 inline constexpr long kMostAdaptiveLoops = 10;
 /// The sizes between which a material's numbers and limits stay, in the study's units, and the least modulus.

@@ -175,16 +175,24 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    // Conditions of one type and axes act alike, so the first of each on an entity stands for the others: a study
+    // that lists one load many times is then checked as fast as one that lists it once.
+    const auto sameKind = [&](std::size_t a, std::size_t b) {
+        return placed[a].condition->type == placed[b].condition->type &&
+               placed[a].condition->displacement.flags == placed[b].condition->displacement.flags;
+    };
     std::map<Topoid, std::vector<std::size_t>> conditionsOn;
     for (std::size_t i = 0; i < placed.size(); ++i)
         for (const Topoid entity : placed[i].entities)
-            conditionsOn[entity].push_back(i);
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        for (const Topoid entity : placed[i].entities)
-            for (const Topoid inner : closureOf(model, entity)) {
-                const auto found = conditionsOn.find(inner);
-                if (found == conditionsOn.end())
-                    continue;
+            if (std::vector<std::size_t>& on = conditionsOn[entity];
+                std::ranges::none_of(on, [&](std::size_t j) { return sameKind(i, j); }))
+                on.push_back(i);
+    for (const auto& [entity, outers] : conditionsOn)
+        for (const Topoid inner : closureOf(model, entity)) {
+            const auto found = conditionsOn.find(inner);
+            if (found == conditionsOn.end())
+                continue;
+            for (const std::size_t i : outers)
                 for (const std::size_t j : found->second) {
                     if (j == i)
                         continue;
@@ -193,7 +201,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                     if (const std::optional<std::string> why = conflict(innerCondition, inner, outerCondition, entity))
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
-            }
+        }
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -271,6 +271,8 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
         {base + repeated("[[result]]\ntype = \"deformation\"\nname = \"d\"\n", 100),
          "result: asks for 101, and a study takes at most 100"},
+        {base + repeated("[[load]]\ntype = \"pressure\"\nfaces = [2]\nvalue = 1\n", 1001),
+         "load: asks for 1001, and a study takes at most 1000"},
         {base + repeated("[[plot]]\nresult = \"equivalent_stress\"\n", 101),
          "plot: asks for 101, and a study takes at most 100"},
         // a name whose picture no folder can hold
