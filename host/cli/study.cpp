@@ -491,6 +491,13 @@ void readMaterial(TableReader& root, Study& study) {
     // An isotropic material is stable only for these ratios, and the stiffness is singular at either end.
     if (!(material.poissonRatio > -1 && material.poissonRatio < 0.5))
         table->fail("poisson_ratio", "Poisson's ratio lies between -1 and 0.5, both excluded");
+    // Nearer either end the stiffness' condition grows as one over the distance, and together with a mesh's own it
+    // outgrows the digits that double arithmetic carries: the solver could no longer tell the part from a free one.
+    constexpr double kHighestRatio = 0.4999999, kLowestRatio = -0.9999999;
+    if (!(material.poissonRatio >= kLowestRatio && material.poissonRatio <= kHighestRatio))
+        table->fail("poisson_ratio", "a ratio of " + exactNumber(material.poissonRatio) +
+                                         " leaves the stiffness beyond what double arithmetic carries; Poisson's "
+                                         "ratio lies between -0.9999999 and 0.4999999");
     if (material.density && !(*material.density > 0))
         table->fail("density", "the density must be positive");
     for (const auto& [key, limit] :

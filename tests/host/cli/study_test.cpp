@@ -260,6 +260,12 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {"part = \"p.step\"\nunits = \"m\"\n[material]\nelastic_modulus = 1e-7\npoisson_ratio = 0.3\n" +
              std::string(kSupport) + kResult,
          "material.elastic_modulus: its size lies between"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1\npoisson_ratio = 0.49999999\n" +
+             std::string(kSupport) + kResult,
+         "study.toml:5: material.poisson_ratio: a ratio of 0.49999999 leaves the stiffness beyond what double"},
+        {"part = \"p.step\"\nunits = \"mm\"\n[material]\nelastic_modulus = 1\npoisson_ratio = -0.99999999\n" +
+             std::string(kSupport) + kResult,
+         "Poisson's ratio lies between -0.9999999 and 0.4999999"},
         {std::string(kHeader) + "density = 1e31\n" + kSupport + kResult, "material.density: its size lies between"},
         {std::string(kHeader) + "thermal_expansion = -1e-31\n" + kSupport + kResult,
          "material.thermal_expansion: its size lies between 1e-30"},
