@@ -49,8 +49,17 @@ double ratioBound(Part whole, double limit) {
         Part part;
         PartBounds bounds;
     };
+    // Most elements are decided by their own coefficients, without a list.
+    const PartBounds first = whole.bounds();
+    if (!first.cornersValid)
+        return kInfinity;
+    if (first.provedValid && first.least > 0.0 && first.most <= limit * first.least)
+        return first.most / first.least;
+    if (first.mostAtCorner > limit * first.leastAtCorner)
+        return first.mostAtCorner / first.leastAtCorner;
+
     std::vector<Bounded> parts;
-    parts.push_back({whole, whole.bounds()});
+    parts.push_back({whole, first});
     double sampledLeast = parts.front().bounds.leastAtCorner;
     double sampledMost = parts.front().bounds.mostAtCorner;
     for (int cuts = 0;; ++cuts) {
@@ -236,13 +245,10 @@ std::array<double, 20> determinantCoefficients(const JacobianPatch& patch) {
 
 double tetJacobianRatioBound(const Tet10& nodes, double limit) {
     TetPart whole{cornerJacobians(nodes)};
-    const std::array<double, 20> coefficients = determinantCoefficients(whole.patch);
-    const auto corners = std::span(coefficients).first(4);
-    if (std::ranges::all_of(corners, [](double c) { return c < 0.0; }))
+    const auto negative = [](const JacobianMatrix& corner) { return determinant(corner) < 0.0; };
+    if (std::ranges::all_of(whole.patch, negative))
         for (JacobianMatrix& corner : whole.patch)
             corner[0] = -corner[0];
-    else if (!std::ranges::all_of(corners, [](double c) { return c > 0.0; }))
-        return kInfinity;
     return ratioBound(whole, limit);
 }
 
