@@ -79,59 +79,44 @@ std::array<Point3, Nodes> curved(std::array<Point3, Nodes> nodes, std::size_t co
     return nodes;
 }
 
-struct Tally {
-    int within = 0;
-    int beyond = 0;
-};
-
-/// A bound within the limit is never below what a dense sample finds, a sample beyond it is never passed, and an
-/// element well within it is passed.
-template <class Element, class Bound, class Sample>
-Tally checkAgainstSample(const Element& nodes, double limit, Bound bound, Sample sample, int trial) {
-    const double bounded = bound(nodes, limit);
-    const double sampled = sample(nodes);
-    if (bounded <= limit) {
-        EXPECT_LE(sampled, bounded * (1 + 1e-9)) << "trial " << trial;
+/// Over random curved elements from `straight`, at two limits: a bound within the limit is never below what a dense
+/// sample finds, a sample beyond it is never passed, and an element well within it is passed. Both sides are met
+/// often enough to count.
+template <std::size_t Nodes, class Bound, class Sample>
+void checkAgainstSample(const std::array<Point3, Nodes>& straight, std::size_t corners, Bound bound, Sample sample) {
+    std::mt19937 engine;
+    for (const double limit : {10.0, 40.0}) {
+        int within = 0;
+        int beyond = 0;
+        for (int trial = 0; trial < 1500; ++trial) {
+            const auto nodes = curved(straight, corners, engine);
+            const double bounded = bound(nodes, limit);
+            const double sampled = sample(nodes);
+            if (bounded <= limit) {
+                EXPECT_LE(sampled, bounded * (1 + 1e-9)) << "trial " << trial;
+            }
+            if (sampled > limit) {
+                EXPECT_GT(bounded, limit) << "trial " << trial;
+            }
+            if (sampled < 0.5 * limit) {
+                EXPECT_LE(bounded, limit) << "trial " << trial << ", sampled " << sampled;
+            }
+            within += sampled < limit;
+            beyond += sampled > limit;
+        }
+        EXPECT_GT(within, 300);
+        EXPECT_GT(beyond, 100);
     }
-    if (sampled > limit) {
-        EXPECT_GT(bounded, limit) << "trial " << trial;
-    }
-    if (sampled < 0.5 * limit) {
-        EXPECT_LE(bounded, limit) << "trial " << trial << ", sampled " << sampled;
-    }
-    return {.within = sampled<limit, .beyond = sampled> limit};
 }
 
 TEST(JacobianBounds, TetrahedronRatioHoldsThroughoutTheElement) {
-    std::mt19937 engine;
     const Tet10 corner{Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
-    for (const double limit : {10.0, 40.0}) {
-        Tally tally;
-        for (int trial = 0; trial < 1500; ++trial) {
-            const Tally one =
-                checkAgainstSample(curved(corner, 4, engine), limit, tetJacobianRatioBound, sampledTetRatio, trial);
-            tally.within += one.within;
-            tally.beyond += one.beyond;
-        }
-        EXPECT_GT(tally.within, 300);
-        EXPECT_GT(tally.beyond, 100);
-    }
+    checkAgainstSample(corner, 4, tetJacobianRatioBound, sampledTetRatio);
 }
 
 TEST(JacobianBounds, TriangleAreaElementHoldsThroughoutAndFacesTheCorners) {
-    std::mt19937 engine;
     const Tri6 corner{Point3(0, 0, 0), Point3(1, 0, 0), Point3(0.5, 0.8, 0)};
-    for (const double limit : {10.0, 40.0}) {
-        Tally tally;
-        for (int trial = 0; trial < 1500; ++trial) {
-            const Tally one =
-                checkAgainstSample(curved(corner, 3, engine), limit, triJacobianRatioBound, sampledTriRatio, trial);
-            tally.within += one.within;
-            tally.beyond += one.beyond;
-        }
-        EXPECT_GT(tally.within, 300);
-        EXPECT_GT(tally.beyond, 100);
-    }
+    checkAgainstSample(corner, 3, triJacobianRatioBound, sampledTriRatio);
     // A straight triangle is uniform, and one whose mid-side point turns it over is not measured.
     Tri6 flat{Point3(0, 0, 0), Point3(2, 0, 0), Point3(0, 2, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
     EXPECT_NEAR(triJacobianRatioBound(flat, 40.0), 1.0, 1e-12);
