@@ -29,8 +29,6 @@ constexpr double kFirstStep = 0.2;
 constexpr double kLastStep = 1.0 / 128;
 /// How far a mid-side point may leave the middle of its chord, over the chord's length.
 constexpr double kMaxBend = 0.35;
-/// How much of the worst corner shape around a node its move may cost.
-constexpr double kCornerShapeKept = 0.98;
 
 constexpr std::array<Vector3, 6> kDirections{{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
 
@@ -191,7 +189,8 @@ Status shiftNode(MBE0& node, double firstStep) {
         const auto& corners = tet.getMBE0s();
         return static_cast<int>(std::ranges::find(corners, &node) - corners.begin());
     });
-    const double shapeFloor = kCornerShapeKept * worstCornerShape(around, {});
+    // The corners are the element's shape, which a bend is not to buy with.
+    const double shapeFloor = worstCornerShape(around, {});
     const Vector3 move = searchMove(around, firstStep, [&](const Vector3& trial) {
         const double shape = worstCornerShape(around, trial);
         return shape > 0.0 && shape >= shapeFloor;
