@@ -9,7 +9,7 @@ namespace tessara::mesher {
 /// and AuxiliaryMode. The last two have variants, which carry their mode with them; no step uses a variant.
 enum class Option {
     StandaloneMode = 9,     ///< No step reads it.
-    JacobianAtCorners = 42, ///< A 10-node tetrahedron's Jacobian is sampled at the corners, not the Gauss points.
+    JacobianAtCorners = 42, ///< A 10-node tetrahedron's volume counts its Jacobian's magnitude.
     AuxiliaryVariant1 = 43,
     AuxiliaryVariant2 = 44,
     AuxiliaryVariant3 = 45,

@@ -2,6 +2,7 @@
 
 #include "mesher/attributes/options.h"
 #include "mesher/attributes/parameters.h"
+#include "mesher/entities/jacobian_bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,6 @@ struct SampleRule {
     double own;
     double other;
 };
-constexpr SampleRule kAtCorners{1.0, 0.0};
-constexpr SampleRule kTriNearCorners{0.98, 0.01};
 constexpr SampleRule kTriGauss{2.0 / 3.0, 1.0 / 6.0};
 constexpr SampleRule kTetGauss{0.5854101966, 0.1381966011};
 constexpr double kTriGaussWeight = 0.1666666666667;
@@ -87,14 +86,6 @@ std::array<double, 4> tetJacobians(const Tet10& nodes, SampleRule rule) {
     return jacobians;
 }
 
-/// Largest over smallest magnitude; infinite unless all have one sign.
-double spread(const auto& jacobians) {
-    const auto [least, most] = std::ranges::minmax(jacobians);
-    if (least > 0.0)
-        return most / least;
-    return most < 0.0 ? least / most : kInfinity;
-}
-
 double linearTetMeasure(double sixVolume, double squaredEdgeSum) {
     return sixVolume > 0.0 ? kLinearTetScale * sixVolume / (squaredEdgeSum * std::sqrt(squaredEdgeSum)) : 0.0;
 }
@@ -132,7 +123,7 @@ double triQuality(const Point3& p0, const Point3& p1, const Point3& p2) {
 }
 
 double quadTriJacobian(const Tri6& nodes) {
-    return spread(triJacobians(nodes, kTriNearCorners));
+    return triJacobianRatioBound(nodes, getMesherParameter(Parameter::MaxTriJacobianRatio));
 }
 
 double quadTriArea(const Tri6& nodes) {
@@ -190,11 +181,11 @@ Status tetQualityLinear(const Point3& p0, const Point3& p1, const Point3& p2, co
 }
 
 TetJacobian quadTetJacobian(const Tet10& nodes) {
-    const bool atCorners = getMesherOption(Option::JacobianAtCorners);
+    const bool absolute = getMesherOption(Option::JacobianAtCorners);
     const std::array<double, 4> gauss = tetJacobians(nodes, kTetGauss);
-    TetJacobian result{.ratio = spread(atCorners ? tetJacobians(nodes, kAtCorners) : gauss)};
+    TetJacobian result{.ratio = tetJacobianRatioBound(nodes, getMesherParameter(Parameter::MaxTetJacobianRatio))};
     for (const double jacobian : gauss)
-        result.volume += kTetGaussWeight * (atCorners ? std::abs(jacobian) : jacobian);
+        result.volume += kTetGaussWeight * (absolute ? std::abs(jacobian) : jacobian);
 
     const double straight = std::abs(sixTetVolume(nodes[0], nodes[1], nodes[2], nodes[3])) / 6.0;
     if (straight == 0.0 || result.volume == 0.0 ||

@@ -34,7 +34,8 @@ double triQuality(const Point3& p0, const Point3& p1, const Point3& p2);
 /// a mid-side point lies too far from its chord or from the plane of the corners.
 double quadTriQuality(const Tri6& nodes);
 
-/// Largest over smallest Jacobian near the three corners; infinite when it vanishes or changes sign.
+/// Largest over smallest area element throughout the triangle, decided against `Parameter::MaxTriJacobianRatio`
+/// (see `triJacobianRatioBound`); infinite when it vanishes or faces away from the corners' normal.
 double quadTriJacobian(const Tri6& nodes);
 
 /// By a three-point rule; where the triangle folds over it counts negatively.
@@ -62,14 +63,15 @@ struct TetBase {
 double tetQualityOnBase(const Point3& p0, const Point3& p1, const Point3& p2, const Point3& p3, const TetBase& base);
 
 struct TetJacobian {
-    /// Largest over smallest determinant at the sample points; infinite when it vanishes or changes sign, or when the
-    /// volume is more than ten times, or less than a tenth of, that of the corners.
+    /// Largest over smallest determinant throughout the element, decided against `Parameter::MaxTetJacobianRatio` (see
+    /// `tetJacobianRatioBound`); infinite when it vanishes or changes sign, or when the volume is more than ten times,
+    /// or less than a tenth of, that of the corners.
     double ratio = 0.0;
     double volume = 0.0;
 };
 
-/// Samples at the four Gauss points or, by option, at the corners (the volume is then never negative). A finite ratio
-/// does not prove that the determinant is positive everywhere.
+/// The volume by the four Gauss points, of the magnitude of the determinant when `Option::JacobianAtCorners` is on (it
+/// is then never negative). A finite ratio of a negative element is that of its mirror image.
 TetJacobian quadTetJacobian(const Tet10& nodes);
 
 /// `squaredEdgeSum` is over the six edges, along their curves. 0 when inverted or too distorted. A value above 20 is

@@ -6,6 +6,7 @@
 #include "mesher/entities/four_tet_collapse.h"
 #include "mesher/entities/gather.h"
 #include "mesher/entities/queue_links.h"
+#include "mesher/volume/improve/curved_interior.h"
 #include "mesher/volume/improve/edge_refinement.h"
 #include "mesher/volume/improve/element_repair.h"
 #include "mesher/volume/improve/mid_side_repair.h"
@@ -142,15 +143,18 @@ private:
     }
 
     Status improveUntilSound() {
+        std::int64_t unsound = 0;
+        TS_TRY(bendInteriorTowardBoundary(tets_, unsound));
         for (int repairs = 0;; ++repairs) {
             bool goOn = false;
             do
                 TS_TRY(iterate(goOn));
             while (goOn && iteration_ < kMaxIterations);
 
-            const auto invalid = std::ranges::find_if(tets_, [](const MBE3* tet) { return soundMetric(*tet) == 0.0; });
-            if (invalid == tets_.end())
+            TS_TRY(bendInteriorTowardBoundary(tets_, unsound));
+            if (unsound == 0)
                 return Status::Ok;
+            const auto invalid = std::ranges::find_if(tets_, [](const MBE3* tet) { return soundMetric(*tet) == 0.0; });
             if (repairs == kMaxRepairs)
                 return failAt(**invalid);
             bool mended = false;

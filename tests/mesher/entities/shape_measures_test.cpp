@@ -107,12 +107,16 @@ TEST_F(ShapeMeasures, ASwollenTetrahedronFoldsBackAndADistortedOneScoresNothing)
     ASSERT_GT(growth, 1.1);
     EXPECT_NEAR(quadratic(swollen), 40.0 - 20.0 * growth, 1e-3);
 
-    // The Jacobian is negative at corner 1, which the Gauss points do not see.
+    // The Jacobian is negative at corner 1, between the Gauss points, and the element is judged throughout.
     Tet10 pinched = straightTet({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
     pinched[4].z = 0.3;
-    EXPECT_GT(quadratic(pinched), 0.0);
-    setMesherParameter(Parameter::MaxTetJacobianRatio, 0.99 * quadTetJacobian(pinched).ratio);
+    EXPECT_EQ(quadTetJacobian(pinched).ratio, HUGE_VAL);
     EXPECT_EQ(quadratic(pinched), 0.0);
+    Tet10 bent = pinched;
+    bent[4].z = 0.1;
+    EXPECT_GT(quadratic(bent), 0.0);
+    setMesherParameter(Parameter::MaxTetJacobianRatio, 0.99 * quadTetJacobian(bent).ratio);
+    EXPECT_EQ(quadratic(bent), 0.0);
     setMesherOption(Option::JacobianAtCorners, true);
     EXPECT_EQ(quadTetJacobian(pinched).ratio, HUGE_VAL);
     EXPECT_NEAR(quadTetJacobian(straightTet(mirrored(kRegular))).volume, 8.0 / 3.0, 1e-8);

@@ -1,5 +1,4 @@
 #include "mesher/volume/improve/jacobian_sign.h"
-#include "mesher/volume/improve/tet_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +48,6 @@ TEST(JacobianSign, SeesAnInversionAtACornerThatTheGaussPointsMiss) {
     Tet10 bent = kCornerTet;
     bent[4] = Point3(0.5, 0, 0.3); // the mid-side node of the edge from corner 0 to corner 1
     EXPECT_LT(jacobianAt(bent, {0, 1, 0, 0}), 0.0);
-    EXPECT_GT(tetShapeMeasure(bent), 1.0) << "the shape measure alone would pass it";
     EXPECT_FALSE(hasPositiveJacobian(bent));
 
     bent[4] = Point3(0.5, 0, 0.05);
