@@ -1,62 +1,127 @@
 #include "host/solver/assembly.h"
 
 #include <algorithm>
+#include <numeric>
 #include <span>
 
 namespace tessara::host {
 namespace {
 
 void sortUnique(std::vector<int>& values) {
-    if (!std::ranges::is_sorted(values))
-        std::ranges::sort(values);
+    std::ranges::sort(values);
     values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
-} // namespace
+/// A list for each of a range of keys, in one block.
+struct Lists {
+    std::vector<int> starts;
+    std::vector<int> items;
 
-NodeGraph connectNodes(const Problem& problem) {
-    NodeGraph graph(problem.nodes.size());
-    for (const Tet10& element : problem.elements)
-        for (const int node : element)
-            graph[node].insert(graph[node].end(), element.begin(), element.end());
-    for (std::vector<int>& neighbours : graph)
-        sortUnique(neighbours);
-    return graph;
+    std::span<const int> operator[](std::size_t key) const {
+        return std::span(items).subspan(starts[key], starts[key + 1] - starts[key]);
+    }
+};
+
+/// Fills lists from the (key, item) pairs that `forEachPair` hands to its argument, in two passes: one to count and
+/// one to place.
+template <class ForEachPair>
+Lists gatherLists(std::size_t keys, const ForEachPair& forEachPair) {
+    Lists lists{std::vector<int>(keys + 1, 0), {}};
+    forEachPair([&](int key, int) { ++lists.starts[key + 1]; });
+    std::partial_sum(lists.starts.begin(), lists.starts.end(), lists.starts.begin());
+    lists.items.resize(lists.starts.back());
+    std::vector<int> next(lists.starts.begin(), lists.starts.end() - 1);
+    forEachPair([&](int key, int item) { lists.items[next[key]++] = item; });
+    return lists;
 }
 
-SymmetricMatrix makePattern(const NodeGraph& graph, const Unknowns& unknowns) {
-    std::vector<std::vector<int>> rowsOfColumn(unknowns.count());
-    std::vector<int> coupled;
-    for (std::size_t node = 0; node < graph.size(); ++node) {
-        coupled.clear();
-        for (const int neighbour : graph[node])
-            for (const int unknown : unknowns.motion(neighbour).unknown)
-                if (unknown != NodeMotion::kHeld)
-                    coupled.push_back(unknown);
-        sortUnique(coupled);
-        for (const int column : unknowns.motion(static_cast<int>(node)).unknown)
-            if (column != NodeMotion::kHeld)
-                rowsOfColumn[column].insert(rowsOfColumn[column].end(), coupled.begin(),
-                                            std::ranges::upper_bound(coupled, column));
+/// The unknowns that the elements round a node couple to its own, ascending. The last node's are kept, since a
+/// node's own unknowns are consecutive.
+class Coupling {
+public:
+    Coupling(const Problem& problem, const Unknowns& unknowns)
+        : problem_(problem), unknowns_(unknowns), seen_(problem.nodes.size(), -1),
+          elementsOfNode_(gatherLists(problem.nodes.size(), [&](const auto& add) {
+              for (std::size_t e = 0; e < problem.elements.size(); ++e)
+                  for (const int node : problem.elements[e])
+                      add(node, static_cast<int>(e));
+          })) {}
+
+    const std::vector<int>& of(int node) {
+        if (node == node_)
+            return coupled_;
+        node_ = node;
+        ++visit_;
+        coupled_.clear();
+        for (const int element : elementsOfNode_[node]) {
+            for (const int neighbour : problem_.elements[element]) {
+                if (seen_[neighbour] == visit_)
+                    continue;
+                seen_[neighbour] = visit_;
+                for (const int unknown : unknowns_.motion(neighbour).unknown)
+                    if (unknown != NodeMotion::kHeld)
+                        coupled_.push_back(unknown);
+            }
+        }
+        sortUnique(coupled_);
+        return coupled_;
     }
 
-    std::size_t entries = 0;
-    for (std::vector<int>& rows : rowsOfColumn) {
-        sortUnique(rows);
-        entries += rows.size();
+private:
+    const Problem& problem_;
+    const Unknowns& unknowns_;
+    /// The last visit that met each node.
+    std::vector<int> seen_;
+    int visit_ = -1;
+    Lists elementsOfNode_;
+    int node_ = -1;
+    std::vector<int> coupled_;
+};
+
+} // namespace
+
+SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
+    const int size = unknowns.count();
+    // Most unknowns belong to one node; one that a pin shares, to each of its nodes.
+    const Lists nodesOfUnknown = gatherLists(size, [&](const auto& add) {
+        for (std::size_t node = 0; node < problem.nodes.size(); ++node)
+            for (const int unknown : unknowns.motion(static_cast<int>(node)).unknown)
+                if (unknown != NodeMotion::kHeld)
+                    add(unknown, static_cast<int>(node));
+    });
+
+    Coupling coupling(problem, unknowns);
+    std::vector<std::int64_t> starts{0};
+    std::vector<std::int64_t> rows;
+    std::vector<int> shared;
+    for (int column = 0; column < size; ++column) {
+        const std::span<const int> owners = nodesOfUnknown[column];
+        const std::vector<int>* coupled = &coupling.of(owners[0]);
+        if (owners.size() > 1) {
+            shared.clear();
+            for (const int owner : owners) {
+                const std::vector<int>& ofOwner = coupling.of(owner);
+                shared.insert(shared.end(), ofOwner.begin(), ofOwner.end());
+            }
+            sortUnique(shared);
+            coupled = &shared;
+        }
+        rows.insert(rows.end(), coupled->begin(), std::ranges::upper_bound(*coupled, column));
+        starts.push_back(static_cast<std::int64_t>(rows.size()));
     }
-    SymmetricMatrix matrix(unknowns.count(), unknowns.count());
-    matrix.reserve(static_cast<Eigen::Index>(entries));
-    for (int column = 0; column < unknowns.count(); ++column) {
-        matrix.startVec(column);
-        for (const int row : rowsOfColumn[column])
-            matrix.insertBack(row, column) = 0.0;
-    }
-    matrix.finalize();
+
+    SymmetricMatrix matrix(size, size);
+    matrix.resizeNonZeros(static_cast<Eigen::Index>(rows.size()));
+    std::ranges::copy(starts, matrix.outerIndexPtr());
+    std::ranges::copy(rows, matrix.innerIndexPtr());
+    std::fill_n(matrix.valuePtr(), rows.size(), 0.0);
     return matrix;
 }
 
-void addElement(SymmetricMatrix& matrix, const Unknowns& unknowns, const Tet10& nodes, ElementMatrix element) {
+Assembler::Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns)
+    : matrix_(matrix), unknowns_(unknowns), entryOfRow_(static_cast<std::size_t>(unknowns.count())) {}
+
+void Assembler::add(const Tet10& nodes, ElementMatrix element) {
     struct Slot {
         int unknown;
         int local;
@@ -64,7 +129,7 @@ void addElement(SymmetricMatrix& matrix, const Unknowns& unknowns, const Tet10& 
     std::array<Slot, 30> slots;
     std::size_t count = 0;
     for (int a = 0; a < 10; ++a) {
-        const NodeMotion& motion = unknowns.motion(nodes[a]);
+        const NodeMotion& motion = unknowns_.motion(nodes[a]);
         if (motion.supported) {
             element.middleCols<3>(3 * a) = element.middleCols<3>(3 * a) * motion.directions;
             element.middleRows<3>(3 * a) = motion.directions.transpose() * element.middleRows<3>(3 * a);
@@ -74,18 +139,17 @@ void addElement(SymmetricMatrix& matrix, const Unknowns& unknowns, const Tet10& 
                 slots[count++] = {motion.unknown[k], 3 * a + k};
     }
     const std::span used(slots.data(), count);
-    std::ranges::sort(used, {}, &Slot::unknown);
 
-    // Both a column's rows and the slots ascend, so one walk along the column finds every entry.
+    // Every row of the element up to the column's own is in the column, by the making of the pattern.
+    const std::int64_t* const starts = matrix_.outerIndexPtr();
+    const std::int64_t* const rows = matrix_.innerIndexPtr();
+    double* const values = matrix_.valuePtr();
     for (const Slot& column : used) {
-        std::int64_t entry = matrix.outerIndexPtr()[column.unknown];
-        for (const Slot& row : used) {
-            if (row.unknown > column.unknown)
-                break;
-            while (matrix.innerIndexPtr()[entry] != row.unknown)
-                ++entry;
-            matrix.valuePtr()[entry] += element(row.local, column.local);
-        }
+        for (std::int64_t entry = starts[column.unknown]; entry < starts[column.unknown + 1]; ++entry)
+            entryOfRow_[rows[entry]] = entry;
+        for (const Slot& row : used)
+            if (row.unknown <= column.unknown)
+                values[entryOfRow_[row.unknown]] += element(row.local, column.local);
     }
 }
 

@@ -10,15 +10,22 @@ namespace tessara::host {
 /// A symmetric matrix over the unknowns, of which the upper triangle is stored.
 using SymmetricMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, std::int64_t>;
 
-/// For each node, in ascending order, the nodes that share an element with it, itself included.
-using NodeGraph = std::vector<std::vector<int>>;
+/// A matrix of zeros with an entry for every pair of unknowns that an element couples, in compressed columns with
+/// their rows ascending.
+SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns);
 
-NodeGraph connectNodes(const Problem& problem);
+/// Adds element matrices, given in global directions, to a matrix made by `makePattern`.
+class Assembler {
+public:
+    Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns);
 
-/// A matrix of zeros with an entry for every pair of unknowns that an element couples.
-SymmetricMatrix makePattern(const NodeGraph& graph, const Unknowns& unknowns);
+    void add(const Tet10& nodes, ElementMatrix element);
 
-/// Adds an element's matrix, given in global directions, to a matrix made by `makePattern`.
-void addElement(SymmetricMatrix& matrix, const Unknowns& unknowns, const Tet10& nodes, ElementMatrix element);
+private:
+    SymmetricMatrix& matrix_;
+    const Unknowns& unknowns_;
+    /// For the column being added to, the entry of each of its rows. Rows of other columns hold stale entries.
+    std::vector<std::int64_t> entryOfRow_;
+};
 
 } // namespace tessara::host

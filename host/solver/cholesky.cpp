@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cholmod.h>
 #include <new>
-#include <omp.h>
-
-extern "C" void openblas_set_num_threads(int count);
 
 namespace tessara::host {
 namespace {
@@ -42,52 +39,22 @@ void check(const cholmod_common& common) {
         throw NoSolution("the factorisation failed");
 }
 
-std::vector<Index> dissect(const NodeGraph& graph, cholmod_common& common) {
-    std::vector<Index> starts{0};
-    std::vector<Index> rows;
-    for (std::size_t node = 0; node < graph.size(); ++node) {
-        rows.insert(rows.end(), graph[node].begin(), std::ranges::lower_bound(graph[node], static_cast<int>(node)));
-        starts.push_back(static_cast<Index>(rows.size()));
-    }
-    cholmod_sparse view = viewOf(graph.size(), starts.data(), rows.data(), nullptr);
-    std::vector<Index> order(graph.size());
-    cholmod_l_metis(&view, nullptr, 0, false, order.data(), &common);
-    check(common);
-    return order;
-}
-
-/// The unknowns in the order of their nodes. One that several nodes share goes with the last of them.
-std::vector<Index> orderUnknowns(const std::vector<Index>& nodeOrder, const Unknowns& unknowns) {
-    std::vector<Index> order;
-    std::vector<bool> placed(unknowns.count());
-    for (auto node = nodeOrder.rbegin(); node != nodeOrder.rend(); ++node) {
-        for (const int unknown : unknowns.motion(static_cast<int>(*node)).unknown) {
-            if (unknown != NodeMotion::kHeld && !placed[unknown]) {
-                placed[unknown] = true;
-                order.push_back(unknown);
-            }
-        }
-    }
-    std::ranges::reverse(order);
-    return order;
-}
-
 } // namespace
 
 struct Cholesky::Library {
     cholmod_common common;
     cholmod_factor* factor = nullptr;
 
+    // OpenBLAS runs the supernodes' dense products on as many threads as the user's setting gives it.
     Library() {
-        // One thread: the rounding then does not depend on the number of cores, and on a busy machine the two
-        // libraries' thread pools wait for each other a hundred times longer than they work.
-        openblas_set_num_threads(1);
-        omp_set_max_active_levels(0);
         cholmod_l_start(&common);
         common.print = 0;
         common.supernodal = CHOLMOD_SUPERNODAL;
+        // The unknowns come in their order of elimination already: any other order would have the library copy each
+        // matrix into it before factorising.
         common.nmethods = 1;
-        common.method[0].ordering = CHOLMOD_GIVEN;
+        common.method[0].ordering = CHOLMOD_NATURAL;
+        common.postorder = false;
         common.quick_return_if_not_posdef = true;
     }
     ~Library() {
@@ -96,13 +63,11 @@ struct Cholesky::Library {
     }
 };
 
-Cholesky::Cholesky(const SymmetricMatrix& pattern, const NodeGraph& graph, const Unknowns& unknowns)
-    : library_(std::make_unique<Library>()) {
-    if (unknowns.count() == 0)
+Cholesky::Cholesky(const SymmetricMatrix& pattern) : library_(std::make_unique<Library>()) {
+    if (pattern.cols() == 0)
         return;
-    std::vector<Index> order = orderUnknowns(dissect(graph, library_->common), unknowns);
     cholmod_sparse view = viewOf(pattern);
-    library_->factor = cholmod_l_analyze_p(&view, order.data(), nullptr, 0, &library_->common);
+    library_->factor = cholmod_l_analyze_p(&view, nullptr, nullptr, 0, &library_->common);
     check(library_->common);
 }
 

@@ -1,5 +1,6 @@
 #include "host/solver/structure.h"
 
+#include "host/solver/elimination_order.h"
 #include "host/solver/face_moment.h"
 
 namespace tessara::host {
@@ -30,15 +31,14 @@ ElementVectors prescribedDisplacements(const Unknowns& unknowns, const Tet10& no
 
 } // namespace
 
-Structure::Structure(const Problem& problem) : Structure(problem, connectNodes(validated(problem))) {}
-
-Structure::Structure(const Problem& problem, const NodeGraph& graph)
-    : problem_(problem), unknowns_(problem), stiffness_(makePattern(graph, unknowns_)),
-      cholesky_(stiffness_, graph, unknowns_) {}
+Structure::Structure(const Problem& problem)
+    : problem_(validated(problem)), unknowns_(problem, orderNodes(problem)),
+      stiffness_(makePattern(problem, unknowns_)), cholesky_(stiffness_) {}
 
 void Structure::factorise(const SolveProgress& progress, std::span<const double> stiffnessFactors) {
     stiffness_.coeffs().setZero();
     elementForces_.assign(problem_.nodes.size(), Vec3::Zero());
+    Assembler assembler(stiffness_, unknowns_);
     const std::size_t count = problem_.elements.size();
     for (std::size_t e = 0; e < count; ++e) {
         if (e % kElementsBetweenReports == 0)
@@ -47,7 +47,7 @@ void Structure::factorise(const SolveProgress& progress, std::span<const double>
         const Element element(problem_, nodes);
         const double factor = stiffnessFactors.empty() ? 1.0 : stiffnessFactors[e];
         const ElementMatrix stiffness = factor * element.stiffness();
-        addElement(stiffness_, unknowns_, nodes, stiffness);
+        assembler.add(nodes, stiffness);
 
         ElementVectors forces = element.inertialLoad() + factor * element.thermalLoad();
         if (const ElementVectors prescribed = prescribedDisplacements(unknowns_, nodes); !prescribed.isZero(0.0))

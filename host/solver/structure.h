@@ -23,8 +23,6 @@ public:
     Eigen::VectorXd solve(const Eigen::VectorXd& load) const { return cholesky_.solve(load); }
 
 private:
-    Structure(const Problem& problem, const NodeGraph& graph);
-
     const Problem& problem_;
     Unknowns unknowns_;
     SymmetricMatrix stiffness_;
