@@ -118,6 +118,25 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
     return matrix;
 }
 
+std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns) {
+    std::vector<std::pair<int, int>> firstUnknowns;
+    firstUnknowns.reserve(problem.elements.size());
+    for (std::size_t e = 0; e < problem.elements.size(); ++e) {
+        int first = unknowns.count();
+        for (const int node : problem.elements[e])
+            for (const int unknown : unknowns.motion(node).unknown)
+                if (unknown != NodeMotion::kHeld)
+                    first = std::min(first, unknown);
+        firstUnknowns.emplace_back(first, static_cast<int>(e));
+    }
+    std::ranges::sort(firstUnknowns);
+    std::vector<int> order;
+    order.reserve(firstUnknowns.size());
+    for (const auto& [first, element] : firstUnknowns)
+        order.push_back(element);
+    return order;
+}
+
 Assembler::Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns)
     : matrix_(matrix), unknowns_(unknowns), entryOfRow_(static_cast<std::size_t>(unknowns.count())) {}
 

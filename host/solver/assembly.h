@@ -14,6 +14,10 @@ using SymmetricMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, std::int64_
 /// their rows ascending.
 SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns);
 
+/// The elements by the first of their unknowns. Added in this order, the columns that one element adds to are mostly
+/// still in the cache for the next.
+std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns);
+
 /// Adds element matrices, given in global directions, to a matrix made by `makePattern`.
 class Assembler {
 public:

@@ -82,19 +82,18 @@ double Element::volume() const {
 }
 
 ElementMatrix Element::stiffness() const {
-    Eigen::Matrix<double, 30, kPointCount> weighted;
-    for (int p = 0; p < kPointCount; ++p)
-        weighted.col(p) = std::sqrt(volumes_[p]) * gradients_[p].reshaped();
-    // Block (a, b) is the integral of grad(Na) grad(Nb)^T.
-    const ElementMatrix products = weighted * weighted.transpose();
-
     const double lambda = problem_.material.lameModulus();
     const double mu = problem_.material.shearModulus();
     ElementMatrix k;
-    for (int b = 0; b < 30; b += 3) {
-        for (int a = 0; a < 30; a += 3) {
-            const Mat3 g = products.block<3, 3>(a, b);
-            k.block<3, 3>(a, b) = lambda * g + mu * (g.transpose() + g.trace() * Mat3::Identity());
+    for (int b = 0; b < 10; ++b) {
+        for (int a = 0; a <= b; ++a) {
+            // The integral of grad(Na) grad(Nb)^T.
+            Mat3 g = Mat3::Zero();
+            for (int p = 0; p < kPointCount; ++p)
+                g.noalias() += (volumes_[p] * gradients_[p].col(a)) * gradients_[p].col(b).transpose();
+            const Mat3 block = lambda * g + mu * (g.transpose() + g.trace() * Mat3::Identity());
+            k.block<3, 3>(3 * a, 3 * b) = block;
+            k.block<3, 3>(3 * b, 3 * a) = block.transpose();
         }
     }
     return k;

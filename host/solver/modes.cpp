@@ -44,8 +44,8 @@ SymmetricMatrix assembleMass(const Problem& problem, const Structure& structure)
     SymmetricMatrix mass = structure.stiffness();
     mass.coeffs().setZero();
     Assembler assembler(mass, structure.unknowns());
-    for (const Tet10& nodes : problem.elements)
-        assembler.add(nodes, Element(problem, nodes).mass());
+    for (const int e : structure.elementOrder())
+        assembler.add(problem.elements[e], Element(problem, problem.elements[e]).mass());
     // Two thirds of the entries couple different directions and are zero.
     mass.prune([](Eigen::Index, Eigen::Index, double value) { return value != 0.0; });
     return mass;

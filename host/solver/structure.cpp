@@ -33,23 +33,31 @@ ElementVectors prescribedDisplacements(const Unknowns& unknowns, const Tet10& no
 
 Structure::Structure(const Problem& problem)
     : problem_(validated(problem)), unknowns_(problem, orderNodes(problem)),
-      stiffness_(makePattern(problem, unknowns_)), cholesky_(stiffness_) {}
+      stiffness_(makePattern(problem, unknowns_)), elementOrder_(orderElements(problem, unknowns_)),
+      cholesky_(stiffness_) {}
 
 void Structure::factorise(const SolveProgress& progress, std::span<const double> stiffnessFactors) {
     stiffness_.coeffs().setZero();
     elementForces_.assign(problem_.nodes.size(), Vec3::Zero());
     Assembler assembler(stiffness_, unknowns_);
-    const std::size_t count = problem_.elements.size();
-    for (std::size_t e = 0; e < count; ++e) {
-        if (e % kElementsBetweenReports == 0)
-            progress(static_cast<int>(kAssembledPercent * e / count));
+    const bool inertial = !problem_.gravity.isZero(0.0) || !problem_.angularVelocity.isZero(0.0);
+    const bool thermal = problem_.thermalStrain != 0.0;
+    const std::size_t count = elementOrder_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kElementsBetweenReports == 0)
+            progress(static_cast<int>(kAssembledPercent * i / count));
+        const int e = elementOrder_[i];
         const Tet10& nodes = problem_.elements[e];
         const Element element(problem_, nodes);
         const double factor = stiffnessFactors.empty() ? 1.0 : stiffnessFactors[e];
         const ElementMatrix stiffness = factor * element.stiffness();
         assembler.add(nodes, stiffness);
 
-        ElementVectors forces = element.inertialLoad() + factor * element.thermalLoad();
+        ElementVectors forces = ElementVectors::Zero();
+        if (inertial)
+            forces += element.inertialLoad();
+        if (thermal)
+            forces += factor * element.thermalLoad();
         if (const ElementVectors prescribed = prescribedDisplacements(unknowns_, nodes); !prescribed.isZero(0.0))
             forces.reshaped() -= stiffness * prescribed.reshaped();
         for (int a = 0; a < 10; ++a)

@@ -20,12 +20,15 @@ public:
 
     const Unknowns& unknowns() const { return unknowns_; }
     const SymmetricMatrix& stiffness() const { return stiffness_; }
+    /// The elements in the order of assembly.
+    const std::vector<int>& elementOrder() const { return elementOrder_; }
     Eigen::VectorXd solve(const Eigen::VectorXd& load) const { return cholesky_.solve(load); }
 
 private:
     const Problem& problem_;
     Unknowns unknowns_;
     SymmetricMatrix stiffness_;
+    std::vector<int> elementOrder_;
     Cholesky cholesky_;
     /// The forces that the elements add: inertia, free expansion and the reaction to prescribed displacements.
     NodalVectors elementForces_;
