@@ -1,6 +1,7 @@
 #include "host/solver/assembly.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <span>
 
@@ -52,22 +53,36 @@ public:
             return coupled_;
         node_ = node;
         ++visit_;
-        coupled_.clear();
+        neighbours_.clear();
         for (const int element : elementsOfNode_[node]) {
             for (const int neighbour : problem_.elements[element]) {
-                if (seen_[neighbour] == visit_)
-                    continue;
-                seen_[neighbour] = visit_;
-                for (const int unknown : unknowns_.motion(neighbour).unknown)
-                    if (unknown != NodeMotion::kHeld)
-                        coupled_.push_back(unknown);
+                if (seen_[neighbour] != visit_) {
+                    seen_[neighbour] = visit_;
+                    neighbours_.push_back({firstUnknown(neighbour), neighbour});
+                }
             }
         }
-        sortUnique(coupled_);
+        // A node's unknowns ascend, and each is below the next node's, except where a pin shares one.
+        std::ranges::sort(neighbours_);
+        coupled_.clear();
+        for (const auto& [first, neighbour] : neighbours_)
+            for (const int unknown : unknowns_.motion(neighbour).unknown)
+                if (unknown != NodeMotion::kHeld)
+                    coupled_.push_back(unknown);
+        if (!std::ranges::is_sorted(coupled_, std::less_equal<>()))
+            sortUnique(coupled_);
         return coupled_;
     }
 
 private:
+    int firstUnknown(int node) const {
+        int first = unknowns_.count();
+        for (const int unknown : unknowns_.motion(node).unknown)
+            if (unknown != NodeMotion::kHeld)
+                first = std::min(first, unknown);
+        return first;
+    }
+
     const Problem& problem_;
     const Unknowns& unknowns_;
     /// The last visit that met each node.
@@ -75,6 +90,7 @@ private:
     int visit_ = -1;
     Lists elementsOfNode_;
     int node_ = -1;
+    std::vector<std::pair<int, int>> neighbours_;
     std::vector<int> coupled_;
 };
 
@@ -90,11 +106,10 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
                     add(unknown, static_cast<int>(node));
     });
 
+    // A column holds what its nodes couple, up to its own row.
     Coupling coupling(problem, unknowns);
-    std::vector<std::int64_t> starts{0};
-    std::vector<std::int64_t> rows;
     std::vector<int> shared;
-    for (int column = 0; column < size; ++column) {
+    const auto rowsOf = [&](int column) -> std::span<const int> {
         const std::span<const int> owners = nodesOfUnknown[column];
         const std::vector<int>* coupled = &coupling.of(owners[0]);
         if (owners.size() > 1) {
@@ -106,7 +121,16 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
             sortUnique(shared);
             coupled = &shared;
         }
-        rows.insert(rows.end(), coupled->begin(), std::ranges::upper_bound(*coupled, column));
+        return {coupled->begin(), std::ranges::upper_bound(*coupled, column)};
+    };
+
+    std::vector<std::int64_t> starts{0};
+    std::vector<std::int64_t> rows;
+    // Some forty rows a column in a mesh of quadratic tetrahedra.
+    rows.reserve(static_cast<std::size_t>(size) * 48);
+    for (int column = 0; column < size; ++column) {
+        const std::span<const int> upper = rowsOf(column);
+        rows.insert(rows.end(), upper.begin(), upper.end());
         starts.push_back(static_cast<std::int64_t>(rows.size()));
     }
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cholmod.h>
+#include <cstdlib>
 #include <new>
+#include <omp.h>
+
+extern "C" void openblas_set_num_threads(int count);
 
 namespace tessara::host {
 namespace {
@@ -39,14 +43,30 @@ void check(const cholmod_common& common) {
         throw NoSolution("the factorisation failed");
 }
 
+/// OpenBLAS and OpenMP run on as many threads as the user sets. Left unset, each would take every processor, and on a
+/// busy machine their pools then wait for each other far longer than they work (a hundred times the factorisation has
+/// been seen); so without a setting the factorisation keeps to one thread, which also makes its rounding the same on
+/// every machine.
+void limitUnsetThreads() {
+    const bool ompSet = std::getenv("OMP_NUM_THREADS") != nullptr;
+    if (!ompSet && !std::getenv("OPENBLAS_NUM_THREADS") && !std::getenv("GOTO_NUM_THREADS"))
+        openblas_set_num_threads(1);
+    if (!ompSet)
+        omp_set_num_threads(1);
+    // The library's parallel loops ask for a fixed number of threads whatever the setting; with one thread allowed,
+    // they run on the caller's alone.
+    if (omp_get_max_threads() == 1)
+        omp_set_max_active_levels(0);
+}
+
 } // namespace
 
 struct Cholesky::Library {
     cholmod_common common;
     cholmod_factor* factor = nullptr;
 
-    // OpenBLAS runs the supernodes' dense products on as many threads as the user's setting gives it.
     Library() {
+        limitUnsetThreads();
         cholmod_l_start(&common);
         common.print = 0;
         common.supernodal = CHOLMOD_SUPERNODAL;
