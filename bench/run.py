@@ -15,8 +15,8 @@
 
 The factorisation and the solutions are timed by BUILD/bench/call_timer.so, preloaded into the
 program, as is the kit's fill. The solver runs OpenBLAS with the thread count of the environment
-(OPENBLAS_NUM_THREADS, else OMP_NUM_THREADS, else one thread for each processor); the benchmark
-states which, and leaves it as it finds it. A benchmark, not a test: it prints its figures and
+(OPENBLAS_NUM_THREADS, else OMP_NUM_THREADS, else one thread, which the solver keeps to when
+nothing is set); the benchmark states which, and leaves it as it finds it. A benchmark, not a test: it prints its figures and
 judges them, and exits 1 only when the program fails.
 """
 import argparse
@@ -50,11 +50,13 @@ TARGETS = {
 
 
 def blas_threads():
-    """The thread count that OpenBLAS takes from the environment, and where it comes from."""
-    for name in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"):
+    """The thread count that OpenBLAS takes from the environment, and where it comes from. The solver keeps to one
+    thread when none of these is set."""
+    for name in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"):
         if os.environ.get(name):
-            return {"setting": f"{name}={os.environ[name]}", "threads": os.environ[name]}
-    return {"setting": "unset", "threads": os.cpu_count()}
+            return {"setting": f"{name}={os.environ[name]}", "threads": os.environ[name],
+                    "openmp": os.environ.get("OMP_NUM_THREADS", "1 (unset)")}
+    return {"setting": "unset", "threads": 1, "openmp": "1 (unset)"}
 
 
 def run(command, scratch):
@@ -213,7 +215,8 @@ with tempfile.TemporaryDirectory() as scratch:
     figures = {"machine": {"processors": os.cpu_count(), "load_average": os.getloadavg(), "blas": blas_threads()},
                "targets": TARGETS}
     print(f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f}; OpenBLAS threads: "
-          f"{figures['machine']['blas']['threads']} ({figures['machine']['blas']['setting']})", flush=True)
+          f"{figures['machine']['blas']['threads']} ({figures['machine']['blas']['setting']}); OpenMP threads: "
+          f"{figures['machine']['blas']['openmp']}", flush=True)
     if not args.only:
         figures["machined"] = bench_machined(scratch)
         figures["cube_cyl"] = bench_cube_cyl(scratch) if cube_cyl.exists() else None

@@ -162,7 +162,18 @@ std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns)
 }
 
 Assembler::Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns)
-    : matrix_(matrix), unknowns_(unknowns), entryOfRow_(static_cast<std::size_t>(unknowns.count())) {}
+    : matrix_(matrix), unknowns_(unknowns), shared_(static_cast<std::size_t>(unknowns.count())),
+      entryOfRow_(static_cast<std::size_t>(unknowns.count())) {
+    std::vector<bool> seen(shared_.size());
+    for (int node = 0; node < unknowns.nodeCount(); ++node) {
+        for (const int unknown : unknowns.motion(node).unknown) {
+            if (unknown != NodeMotion::kHeld) {
+                shared_[unknown] = seen[unknown];
+                seen[unknown] = true;
+            }
+        }
+    }
+}
 
 void Assembler::add(const Tet10& nodes, ElementMatrix element) {
     struct Slot {
@@ -170,6 +181,7 @@ void Assembler::add(const Tet10& nodes, ElementMatrix element) {
         int local;
     };
     std::array<Slot, 30> slots;
+    std::array<std::size_t, 11> nodeStarts{};
     std::size_t count = 0;
     for (int a = 0; a < 10; ++a) {
         const NodeMotion& motion = unknowns_.motion(nodes[a]);
@@ -180,19 +192,40 @@ void Assembler::add(const Tet10& nodes, ElementMatrix element) {
         for (int k = 0; k < 3; ++k)
             if (motion.unknown[k] != NodeMotion::kHeld)
                 slots[count++] = {motion.unknown[k], 3 * a + k};
+        nodeStarts[a + 1] = count;
     }
     const std::span used(slots.data(), count);
 
-    // Every row of the element up to the column's own is in the column, by the making of the pattern.
     const std::int64_t* const starts = matrix_.outerIndexPtr();
     const std::int64_t* const rows = matrix_.innerIndexPtr();
     double* const values = matrix_.valuePtr();
-    for (const Slot& column : used) {
-        for (std::int64_t entry = starts[column.unknown]; entry < starts[column.unknown + 1]; ++entry)
+    const auto look = [&](int column) {
+        for (std::int64_t entry = starts[column]; entry < starts[column + 1]; ++entry)
             entryOfRow_[rows[entry]] = entry;
+    };
+    const auto addColumn = [&](const Slot& column, std::int64_t shift) {
         for (const Slot& row : used)
             if (row.unknown <= column.unknown)
-                values[entryOfRow_[row.unknown]] += element(row.local, column.local);
+                values[entryOfRow_[row.unknown] + shift] += element(row.local, column.local);
+    };
+    // The columns of a node's own unknowns hold what the node couples up to their own rows, so each is the start of
+    // the last of them. A shared unknown's column is looked at alone.
+    for (int a = 0; a < 10; ++a) {
+        int last = -1;
+        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
+            if (shared_[slots[s].unknown]) {
+                look(slots[s].unknown);
+                addColumn(slots[s], 0);
+            } else {
+                last = std::max(last, slots[s].unknown);
+            }
+        }
+        if (last < 0)
+            continue;
+        look(last);
+        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s)
+            if (!shared_[slots[s].unknown])
+                addColumn(slots[s], starts[slots[s].unknown] - starts[last]);
     }
 }
 

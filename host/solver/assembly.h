@@ -28,7 +28,9 @@ public:
 private:
     SymmetricMatrix& matrix_;
     const Unknowns& unknowns_;
-    /// For the column being added to, the entry of each of its rows. Rows of other columns hold stale entries.
+    /// Whether more than one node has each unknown, as the nodes of a pin share one.
+    std::vector<bool> shared_;
+    /// For the column last looked at, the entry of each of its rows. Rows of other columns hold stale entries.
     std::vector<std::int64_t> entryOfRow_;
 };
 

@@ -82,18 +82,29 @@ double Element::volume() const {
 }
 
 ElementMatrix Element::stiffness() const {
+    using Matrix10 = Eigen::Matrix<double, 10, 10>;
+    // Column p of slopes[i] holds the derivatives of the shape functions along axis i at point p, times the square
+    // root of the point's volume, so that each product below is symmetric to the last bit.
+    std::array<Eigen::Matrix<double, 10, kPointCount>, 3> slopes;
+    for (int p = 0; p < kPointCount; ++p)
+        for (int i = 0; i < 3; ++i)
+            slopes[i].col(p) = std::sqrt(volumes_[p]) * gradients_[p].row(i).transpose();
+    // Entry (a, b) of products[i][j] is the integral of dNa/dxi dNb/dxj.
+    std::array<std::array<Matrix10, 3>, 3> products;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            products[i][j] = slopes[i].lazyProduct(slopes[j].transpose());
+    const Matrix10 divergence = products[0][0] + products[1][1] + products[2][2];
+
     const double lambda = problem_.material.lameModulus();
     const double mu = problem_.material.shearModulus();
     ElementMatrix k;
-    for (int b = 0; b < 10; ++b) {
-        for (int a = 0; a <= b; ++a) {
-            // The integral of grad(Na) grad(Nb)^T.
-            Mat3 g = Mat3::Zero();
-            for (int p = 0; p < kPointCount; ++p)
-                g.noalias() += (volumes_[p] * gradients_[p].col(a)) * gradients_[p].col(b).transpose();
-            const Mat3 block = lambda * g + mu * (g.transpose() + g.trace() * Mat3::Identity());
-            k.block<3, 3>(3 * a, 3 * b) = block;
-            k.block<3, 3>(3 * b, 3 * a) = block.transpose();
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            Matrix10 part = lambda * products[i][j] + mu * products[j][i];
+            if (i == j)
+                part += mu * divergence;
+            k(Eigen::seqN(i, 10, 3), Eigen::seqN(j, 10, 3)) = part;
         }
     }
     return k;

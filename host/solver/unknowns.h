@@ -26,6 +26,7 @@ public:
     Unknowns(const Problem& problem, std::span<const int> nodeOrder);
 
     int count() const { return count_; }
+    int nodeCount() const { return static_cast<int>(motions_.size()); }
     const NodeMotion& motion(int node) const { return motions_[node]; }
 
     /// The work-equivalent of nodal forces on the unknowns.
