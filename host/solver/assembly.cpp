@@ -124,21 +124,15 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
         return {coupled->begin(), std::ranges::upper_bound(*coupled, column)};
     };
 
-    std::vector<std::int64_t> starts{0};
-    std::vector<std::int64_t> rows;
-    // Some forty rows a column in a mesh of quadratic tetrahedra.
-    rows.reserve(static_cast<std::size_t>(size) * 48);
-    for (int column = 0; column < size; ++column) {
-        const std::span<const int> upper = rowsOf(column);
-        rows.insert(rows.end(), upper.begin(), upper.end());
-        starts.push_back(static_cast<std::int64_t>(rows.size()));
-    }
-
     SymmetricMatrix matrix(size, size);
-    matrix.resizeNonZeros(static_cast<Eigen::Index>(rows.size()));
-    std::ranges::copy(starts, matrix.outerIndexPtr());
-    std::ranges::copy(rows, matrix.innerIndexPtr());
-    std::fill_n(matrix.valuePtr(), rows.size(), 0.0);
+    // Some forty rows a column in a mesh of quadratic tetrahedra.
+    matrix.reserve(static_cast<Eigen::Index>(size) * 48);
+    for (int column = 0; column < size; ++column) {
+        matrix.startVec(column);
+        for (const int row : rowsOf(column))
+            matrix.insertBackByOuterInner(column, row) = 0.0;
+    }
+    matrix.finalize();
     return matrix;
 }
 
@@ -175,7 +169,7 @@ Assembler::Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns)
     }
 }
 
-void Assembler::add(const Tet10& nodes, ElementMatrix element) {
+void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
     struct Slot {
         int unknown;
         int local;
@@ -183,11 +177,16 @@ void Assembler::add(const Tet10& nodes, ElementMatrix element) {
     std::array<Slot, 30> slots;
     std::array<std::size_t, 11> nodeStarts{};
     std::size_t count = 0;
+    // A supported node's rows and columns turn to its own directions.
+    const ElementMatrix* matrix = &global;
     for (int a = 0; a < 10; ++a) {
         const NodeMotion& motion = unknowns_.motion(nodes[a]);
         if (motion.supported) {
-            element.middleCols<3>(3 * a) = element.middleCols<3>(3 * a) * motion.directions;
-            element.middleRows<3>(3 * a) = motion.directions.transpose() * element.middleRows<3>(3 * a);
+            if (matrix == &global)
+                turned_ = global;
+            matrix = &turned_;
+            turned_.middleCols<3>(3 * a) = turned_.middleCols<3>(3 * a) * motion.directions;
+            turned_.middleRows<3>(3 * a) = motion.directions.transpose() * turned_.middleRows<3>(3 * a);
         }
         for (int k = 0; k < 3; ++k)
             if (motion.unknown[k] != NodeMotion::kHeld)
@@ -206,7 +205,7 @@ void Assembler::add(const Tet10& nodes, ElementMatrix element) {
     const auto addColumn = [&](const Slot& column, std::int64_t shift) {
         for (const Slot& row : used)
             if (row.unknown <= column.unknown)
-                values[entryOfRow_[row.unknown] + shift] += element(row.local, column.local);
+                values[entryOfRow_[row.unknown] + shift] += (*matrix)(row.local, column.local);
     };
     // The columns of a node's own unknowns hold what the node couples up to their own rows, so each is the start of
     // the last of them. A shared unknown's column is looked at alone.

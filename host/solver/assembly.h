@@ -23,11 +23,12 @@ class Assembler {
 public:
     Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns);
 
-    void add(const Tet10& nodes, ElementMatrix element);
+    void add(const Tet10& nodes, const ElementMatrix& global);
 
 private:
     SymmetricMatrix& matrix_;
     const Unknowns& unknowns_;
+    ElementMatrix turned_;
     /// Whether more than one node has each unknown, as the nodes of a pin share one.
     std::vector<bool> shared_;
     /// For the column last looked at, the entry of each of its rows. Rows of other columns hold stale entries.

@@ -89,11 +89,14 @@ ElementMatrix Element::stiffness() const {
     for (int p = 0; p < kPointCount; ++p)
         for (int i = 0; i < 3; ++i)
             slopes[i].col(p) = std::sqrt(volumes_[p]) * gradients_[p].row(i).transpose();
-    // Entry (a, b) of products[i][j] is the integral of dNa/dxi dNb/dxj.
+    // Entry (a, b) of products[i][j] is the integral of dNa/dxi dNb/dxj; those with i > j are the others' transposes.
     std::array<std::array<Matrix10, 3>, 3> products;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+        for (int j = i; j < 3; ++j)
             products[i][j] = slopes[i].lazyProduct(slopes[j].transpose());
+    for (int i = 1; i < 3; ++i)
+        for (int j = 0; j < i; ++j)
+            products[i][j] = products[j][i].transpose();
     const Matrix10 divergence = products[0][0] + products[1][1] + products[2][2];
 
     const double lambda = problem_.material.lameModulus();

@@ -50,7 +50,9 @@ void Structure::factorise(const SolveProgress& progress, std::span<const double>
         const Tet10& nodes = problem_.elements[e];
         const Element element(problem_, nodes);
         const double factor = stiffnessFactors.empty() ? 1.0 : stiffnessFactors[e];
-        const ElementMatrix stiffness = factor * element.stiffness();
+        ElementMatrix stiffness = element.stiffness();
+        if (factor != 1.0)
+            stiffness *= factor;
         assembler.add(nodes, stiffness);
 
         ElementVectors forces = ElementVectors::Zero();
