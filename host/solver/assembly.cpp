@@ -157,7 +157,7 @@ std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns)
 
 Assembler::Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns)
     : matrix_(matrix), unknowns_(unknowns), shared_(static_cast<std::size_t>(unknowns.count())),
-      entryOfRow_(static_cast<std::size_t>(unknowns.count())) {
+      placeOfRow_(static_cast<std::size_t>(unknowns.count())) {
     std::vector<bool> seen(shared_.size());
     for (int node = 0; node < unknowns.nodeCount(); ++node) {
         for (const int unknown : unknowns.motion(node).unknown) {
@@ -199,13 +199,16 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
     const std::int64_t* const rows = matrix_.innerIndexPtr();
     double* const values = matrix_.valuePtr();
     const auto look = [&](int column) {
-        for (std::int64_t entry = starts[column]; entry < starts[column + 1]; ++entry)
-            entryOfRow_[rows[entry]] = entry;
+        const std::int64_t* const columnRows = rows + starts[column];
+        const auto length = static_cast<std::int32_t>(starts[column + 1] - starts[column]);
+        for (std::int32_t place = 0; place < length; ++place)
+            placeOfRow_[columnRows[place]] = place;
     };
-    const auto addColumn = [&](const Slot& column, std::int64_t shift) {
+    const auto addColumn = [&](const Slot& column) {
+        double* const columnValues = values + starts[column.unknown];
         for (const Slot& row : used)
             if (row.unknown <= column.unknown)
-                values[entryOfRow_[row.unknown] + shift] += (*matrix)(row.local, column.local);
+                columnValues[placeOfRow_[row.unknown]] += (*matrix)(row.local, column.local);
     };
     // The columns of a node's own unknowns hold what the node couples up to their own rows, so each is the start of
     // the last of them. A shared unknown's column is looked at alone.
@@ -214,7 +217,7 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
         for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
             if (shared_[slots[s].unknown]) {
                 look(slots[s].unknown);
-                addColumn(slots[s], 0);
+                addColumn(slots[s]);
             } else {
                 last = std::max(last, slots[s].unknown);
             }
@@ -224,7 +227,7 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
         look(last);
         for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s)
             if (!shared_[slots[s].unknown])
-                addColumn(slots[s], starts[slots[s].unknown] - starts[last]);
+                addColumn(slots[s]);
     }
 }
 

@@ -31,8 +31,9 @@ private:
     ElementMatrix turned_;
     /// Whether more than one node has each unknown, as the nodes of a pin share one.
     std::vector<bool> shared_;
-    /// For the column last looked at, the entry of each of its rows. Rows of other columns hold stale entries.
-    std::vector<std::int64_t> entryOfRow_;
+    /// For the column last looked at, the place of each of its rows in it, which is also their place in the columns
+    /// before it of the same node. Rows of other columns hold stale places.
+    std::vector<std::int32_t> placeOfRow_;
 };
 
 } // namespace tessara::host
