@@ -1,5 +1,6 @@
 // Preloaded into the tessara program by the benchmark, to time the calls that the figures are measured against: the
-// kit's fill and the solver's factorisation. Each wrapper hands its call on unchanged to the library behind it. At
+// kit's fill and the solver's factorisation, which is its ordering, its symbolic analysis and its numeric part, and the
+// solutions with the factor. Each wrapper hands its call on unchanged to the library behind it. At
 // exit, a line "name calls seconds" for each is appended to the file named by TESSARA_CALL_TIMES.
 
 #include "interfaces/tet_kit.h"
@@ -20,7 +21,8 @@ struct Tally {
     double seconds = 0.0;
 };
 
-Tally kitFill{"kit_fill"}, analysis{"analysis"}, factorisation{"factorisation"};
+Tally kitFill{"kit_fill"}, ordering{"ordering"}, analysis{"analysis"}, factorisation{"factorisation"},
+    solution{"solution"};
 
 /// Writes the tallies when the program ends normally; a forked child ends with _exit and writes nothing.
 struct Report {
@@ -32,7 +34,7 @@ struct Report {
         if (!path)
             return;
         if (std::FILE* file = std::fopen(path, "a")) {
-            for (const Tally* tally : {&kitFill, &analysis, &factorisation})
+            for (const Tally* tally : {&kitFill, &ordering, &analysis, &factorisation, &solution})
                 std::fprintf(file, "%s %ld %.6f\n", tally->name, tally->calls, tally->seconds);
             std::fclose(file);
         }
@@ -94,6 +96,12 @@ TS_EXPORT void ghs3dMesh(const std::int32_t& runOption, const std::int32_t& outp
           pointCount, tetCount, report, error);
 }
 
+TS_EXPORT int cholmod_l_metis(cholmod_sparse* matrix, SuiteSparse_long* set, std::size_t setSize, int postorder,
+                              SuiteSparse_long* permutation, cholmod_common* common) {
+    static auto* const next = following<decltype(cholmod_l_metis)>(TESSARA_CHOLMOD_LIBRARY, "cholmod_l_metis");
+    return timed(ordering, next, matrix, set, setSize, postorder, permutation, common);
+}
+
 TS_EXPORT cholmod_factor* cholmod_l_analyze_p(cholmod_sparse* matrix, SuiteSparse_long* permutation,
                                               SuiteSparse_long* set, std::size_t setSize, cholmod_common* common) {
     static auto* const next = following<decltype(cholmod_l_analyze_p)>(TESSARA_CHOLMOD_LIBRARY, "cholmod_l_analyze_p");
@@ -103,5 +111,11 @@ TS_EXPORT cholmod_factor* cholmod_l_analyze_p(cholmod_sparse* matrix, SuiteSpars
 TS_EXPORT int cholmod_l_factorize(cholmod_sparse* matrix, cholmod_factor* factor, cholmod_common* common) {
     static auto* const next = following<decltype(cholmod_l_factorize)>(TESSARA_CHOLMOD_LIBRARY, "cholmod_l_factorize");
     return timed(factorisation, next, matrix, factor, common);
+}
+
+TS_EXPORT cholmod_dense* cholmod_l_solve(int system, cholmod_factor* factor, cholmod_dense* rightSide,
+                                         cholmod_common* common) {
+    static auto* const next = following<decltype(cholmod_l_solve)>(TESSARA_CHOLMOD_LIBRARY, "cholmod_l_solve");
+    return timed(solution, next, system, factor, rightSide, common);
 }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Measures how fast the tessara program is, against the targets it is held to.
 
-    bench/run.py BUILD [--parts FOLDER] [--json FILE]
+    bench/run.py BUILD [--parts FOLDER] [--json FILE] [--only studies]
 
 - machined parts: `tessara mesh` at the default accuracy, whole process, median over the
   `machined` tier of FOLDER/parts.csv (or over the example parts when there is no such folder);
@@ -9,11 +9,15 @@
   fill of the same surface, with time and peak memory for each element (the memory counted above
   the program's resident set with the coarsest mesh of the part);
 - a static study of some 100,000 unknowns: load transfer and posts against the solver, and the
-  solver against its factorisation.
+  solver against its factorisation;
+- its modal twin, the same mesh and support for the lowest six modes: the solver against its
+  factorisation and the solutions with the factor that the eigensolver asks for.
 
-The kit's fill and the factorisation are timed by BUILD/bench/call_timer.so, preloaded into the
-program. A benchmark, not a test: it prints its figures and judges them, and exits 1 only when
-the program fails.
+The factorisation and the solutions are timed by BUILD/bench/call_timer.so, preloaded into the
+program, as is the kit's fill. The solver runs OpenBLAS with the thread count of the environment
+(OPENBLAS_NUM_THREADS, else OMP_NUM_THREADS, else one thread, which the solver keeps to when
+nothing is set); the benchmark states which, and leaves it as it finds it. A benchmark, not a test: it prints its figures and
+judges them, and exits 1 only when the program fails.
 """
 import argparse
 import csv
@@ -40,8 +44,19 @@ TARGETS = {
     "machined median": "under 0.5 s",
     "cube_cyl 100k": "all meshing at most 4 times the kit's fill",
     "cube_cyl 10k and 1M": "time for each element at most double that at 100k; under 1.5 KB an element",
-    "static study": "loads and posts take less than the solver; the solver under 3 times its factorisation",
+    "static study": "loads and posts take less than the solver; the solver at most 1.3 times its factorisation",
+    "modal study": "a figure beside the static one",
 }
+
+
+def blas_threads():
+    """The thread count that OpenBLAS takes from the environment, and where it comes from. The solver keeps to one
+    thread when none of these is set."""
+    for name in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"):
+        if os.environ.get(name):
+            return {"setting": f"{name}={os.environ[name]}", "threads": os.environ[name],
+                    "openmp": os.environ.get("OMP_NUM_THREADS", "1 (unset)")}
+    return {"setting": "unset", "threads": 1, "openmp": "1 (unset)"}
 
 
 def run(command, scratch):
@@ -145,28 +160,43 @@ def bench_cube_cyl(scratch):
     return {"start": start, "sizes": sizes, "met": met}
 
 
-def bench_static(scratch):
-    output = pathlib.Path(scratch) / "static"
-    done = run([tessara, "run", HERE / "static_study.toml", "-o", output], scratch)
+def run_study(scratch, name):
+    """Runs a study of the benchmark afresh: its summary, its steps' seconds and the timed calls."""
+    output = pathlib.Path(scratch) / name
+    done = run([tessara, "run", HERE / f"{name}_study.toml", "-o", output], scratch)
     if done["exit"]:
-        sys.exit(f"the static study failed: {done['stderr'][-400:]}")
+        sys.exit(f"the {name} study failed: {done['stderr'][-400:]}")
     summary = json.loads((output / "summary.json").read_text())
     steps = {step["name"]: step["seconds"] for step in summary["steps"]}
-    solve = steps["solve"]
-    around = steps.get("loads", 0.0) + steps.get("post", 0.0)
-    analysis = done["calls"].get("analysis", [0, 0.0])[1]
-    factorisation = done["calls"].get("factorisation", [0, 0.0])[1]
+    seconds = {name: done["calls"].get(name, [0, 0.0])[1] for name in ("ordering", "analysis", "factorisation")}
     row = {"nodes": summary["mesh"]["nodes"], "elements": summary["mesh"]["elements"],
            "unknowns": 3 * summary["mesh"]["nodes"], "steps": steps, "whole_seconds": done["seconds"],
-           "analysis_seconds": analysis, "factorisation_seconds": factorisation,
-           "loads_and_posts_seconds": around,
-           "solver_over_factorisation": solve / (analysis + factorisation)}
-    row["met"] = {"loads_and_posts": around < solve, "solver": row["solver_over_factorisation"] < 3}
-    print(f"static study: {row['unknowns']} unknowns on {row['elements']} elements; steps " +
-          ", ".join(f"{name} {seconds:.2f} s" for name, seconds in steps.items()) +
-          f"; whole {done['seconds']:.2f} s; ordering and symbolic analysis {analysis:.2f} s, "
-          f"numeric factorisation {factorisation:.2f} s; solver {row['solver_over_factorisation']:.2f} times "
-          f"the factorisation; met {row['met']}")
+           **{f"{name}_seconds": value for name, value in seconds.items()},
+           "solutions": done["calls"].get("solution", [0, 0.0])[0],
+           "solution_seconds": done["calls"].get("solution", [0, 0.0])[1],
+           "solver_over_factorisation": steps["solve"] / sum(seconds.values())}
+    print(f"{name} study: {row['unknowns']} unknowns on {row['elements']} elements; steps " +
+          ", ".join(f"{step} {time:.2f} s" for step, time in steps.items()) +
+          f"; whole {done['seconds']:.2f} s; ordering {row['ordering_seconds']:.2f} s, symbolic analysis "
+          f"{row['analysis_seconds']:.2f} s, numeric factorisation {row['factorisation_seconds']:.2f} s; "
+          f"{row['solutions']} solutions with the factor {row['solution_seconds']:.2f} s; solver "
+          f"{row['solver_over_factorisation']:.2f} times the factorisation", flush=True)
+    return row, summary
+
+
+def bench_static(scratch):
+    row, _ = run_study(scratch, "static")
+    around = row["steps"].get("loads", 0.0) + row["steps"].get("post", 0.0)
+    row["loads_and_posts_seconds"] = around
+    row["met"] = {"loads_and_posts": around < row["steps"]["solve"], "solver": row["solver_over_factorisation"] <= 1.3}
+    print(f"static study: loads and posts {around:.2f} s; met {row['met']}")
+    return row
+
+
+def bench_modal(scratch):
+    row, summary = run_study(scratch, "modal")
+    row["frequencies"] = {name: result.get("frequency") for name, result in summary["results"].items()}
+    print("modal study: " + ", ".join(f"{name} {hertz:.1f} Hz" for name, hertz in row["frequencies"].items()))
     return row
 
 
@@ -174,6 +204,7 @@ parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.R
 parser.add_argument("build", type=pathlib.Path)
 parser.add_argument("--parts", type=pathlib.Path, default=HERE.parent.parent / "shared" / "parts")
 parser.add_argument("--json", type=pathlib.Path, help="also write every figure here")
+parser.add_argument("--only", choices=["studies"], help="measure the static and modal studies alone")
 args = parser.parse_args()
 args.build = args.build.resolve()
 args.parts = args.parts.resolve()
@@ -181,9 +212,15 @@ tessara = args.build / "bin" / "tessara"
 cube_cyl = args.parts / "cube_cyl.step"
 
 with tempfile.TemporaryDirectory() as scratch:
-    figures = {"machine": {"processors": os.cpu_count()}, "targets": TARGETS}
-    figures["machined"] = bench_machined(scratch)
-    figures["cube_cyl"] = bench_cube_cyl(scratch) if cube_cyl.exists() else None
+    figures = {"machine": {"processors": os.cpu_count(), "load_average": os.getloadavg(), "blas": blas_threads()},
+               "targets": TARGETS}
+    print(f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f}; OpenBLAS threads: "
+          f"{figures['machine']['blas']['threads']} ({figures['machine']['blas']['setting']}); OpenMP threads: "
+          f"{figures['machine']['blas']['openmp']}", flush=True)
+    if not args.only:
+        figures["machined"] = bench_machined(scratch)
+        figures["cube_cyl"] = bench_cube_cyl(scratch) if cube_cyl.exists() else None
     figures["static"] = bench_static(scratch)
+    figures["modal"] = bench_modal(scratch)
 if args.json:
     args.json.write_text(json.dumps(figures, indent=1))

@@ -1,91 +1,233 @@
 #include "host/solver/assembly.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <span>
 
 namespace tessara::host {
 namespace {
 
 void sortUnique(std::vector<int>& values) {
-    if (!std::ranges::is_sorted(values))
-        std::ranges::sort(values);
+    std::ranges::sort(values);
     values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
-} // namespace
+/// A list for each of a range of keys, in one block.
+struct Lists {
+    std::vector<int> starts;
+    std::vector<int> items;
 
-NodeGraph connectNodes(const Problem& problem) {
-    NodeGraph graph(problem.nodes.size());
-    for (const Tet10& element : problem.elements)
-        for (const int node : element)
-            graph[node].insert(graph[node].end(), element.begin(), element.end());
-    for (std::vector<int>& neighbours : graph)
-        sortUnique(neighbours);
-    return graph;
+    std::span<const int> operator[](std::size_t key) const {
+        return std::span(items).subspan(starts[key], starts[key + 1] - starts[key]);
+    }
+};
+
+/// Fills lists from the (key, item) pairs that `forEachPair` hands to its argument, in two passes: one to count and
+/// one to place.
+template <class ForEachPair>
+Lists gatherLists(std::size_t keys, const ForEachPair& forEachPair) {
+    Lists lists{std::vector<int>(keys + 1, 0), {}};
+    forEachPair([&](int key, int) { ++lists.starts[key + 1]; });
+    std::partial_sum(lists.starts.begin(), lists.starts.end(), lists.starts.begin());
+    lists.items.resize(lists.starts.back());
+    std::vector<int> next(lists.starts.begin(), lists.starts.end() - 1);
+    forEachPair([&](int key, int item) { lists.items[next[key]++] = item; });
+    return lists;
 }
 
-SymmetricMatrix makePattern(const NodeGraph& graph, const Unknowns& unknowns) {
-    std::vector<std::vector<int>> rowsOfColumn(unknowns.count());
-    std::vector<int> coupled;
-    for (std::size_t node = 0; node < graph.size(); ++node) {
-        coupled.clear();
-        for (const int neighbour : graph[node])
-            for (const int unknown : unknowns.motion(neighbour).unknown)
+/// The unknowns that the elements round a node couple to its own, ascending. The last node's are kept, since a
+/// node's own unknowns are consecutive.
+class Coupling {
+public:
+    Coupling(const Problem& problem, const Unknowns& unknowns)
+        : problem_(problem), unknowns_(unknowns), seen_(problem.nodes.size(), -1),
+          elementsOfNode_(gatherLists(problem.nodes.size(), [&](const auto& add) {
+              for (std::size_t e = 0; e < problem.elements.size(); ++e)
+                  for (const int node : problem.elements[e])
+                      add(node, static_cast<int>(e));
+          })) {}
+
+    const std::vector<int>& of(int node) {
+        if (node == node_)
+            return coupled_;
+        node_ = node;
+        ++visit_;
+        neighbours_.clear();
+        for (const int element : elementsOfNode_[node]) {
+            for (const int neighbour : problem_.elements[element]) {
+                if (seen_[neighbour] != visit_) {
+                    seen_[neighbour] = visit_;
+                    neighbours_.push_back({firstUnknown(neighbour), neighbour});
+                }
+            }
+        }
+        // A node's unknowns ascend, and each is below the next node's, except where a pin shares one.
+        std::ranges::sort(neighbours_);
+        coupled_.clear();
+        for (const auto& [first, neighbour] : neighbours_)
+            for (const int unknown : unknowns_.motion(neighbour).unknown)
                 if (unknown != NodeMotion::kHeld)
-                    coupled.push_back(unknown);
-        sortUnique(coupled);
-        for (const int column : unknowns.motion(static_cast<int>(node)).unknown)
-            if (column != NodeMotion::kHeld)
-                rowsOfColumn[column].insert(rowsOfColumn[column].end(), coupled.begin(),
-                                            std::ranges::upper_bound(coupled, column));
+                    coupled_.push_back(unknown);
+        if (!std::ranges::is_sorted(coupled_, std::less_equal<>()))
+            sortUnique(coupled_);
+        return coupled_;
     }
 
-    std::size_t entries = 0;
-    for (std::vector<int>& rows : rowsOfColumn) {
-        sortUnique(rows);
-        entries += rows.size();
+private:
+    int firstUnknown(int node) const {
+        int first = unknowns_.count();
+        for (const int unknown : unknowns_.motion(node).unknown)
+            if (unknown != NodeMotion::kHeld)
+                first = std::min(first, unknown);
+        return first;
     }
-    SymmetricMatrix matrix(unknowns.count(), unknowns.count());
-    matrix.reserve(static_cast<Eigen::Index>(entries));
-    for (int column = 0; column < unknowns.count(); ++column) {
+
+    const Problem& problem_;
+    const Unknowns& unknowns_;
+    /// The last visit that met each node.
+    std::vector<int> seen_;
+    int visit_ = -1;
+    Lists elementsOfNode_;
+    int node_ = -1;
+    std::vector<std::pair<int, int>> neighbours_;
+    std::vector<int> coupled_;
+};
+
+} // namespace
+
+SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
+    const int size = unknowns.count();
+    // Most unknowns belong to one node; one that a pin shares, to each of its nodes.
+    const Lists nodesOfUnknown = gatherLists(size, [&](const auto& add) {
+        for (std::size_t node = 0; node < problem.nodes.size(); ++node)
+            for (const int unknown : unknowns.motion(static_cast<int>(node)).unknown)
+                if (unknown != NodeMotion::kHeld)
+                    add(unknown, static_cast<int>(node));
+    });
+
+    // A column holds what its nodes couple, up to its own row.
+    Coupling coupling(problem, unknowns);
+    std::vector<int> shared;
+    const auto rowsOf = [&](int column) -> std::span<const int> {
+        const std::span<const int> owners = nodesOfUnknown[column];
+        const std::vector<int>* coupled = &coupling.of(owners[0]);
+        if (owners.size() > 1) {
+            shared.clear();
+            for (const int owner : owners) {
+                const std::vector<int>& ofOwner = coupling.of(owner);
+                shared.insert(shared.end(), ofOwner.begin(), ofOwner.end());
+            }
+            sortUnique(shared);
+            coupled = &shared;
+        }
+        return {coupled->begin(), std::ranges::upper_bound(*coupled, column)};
+    };
+
+    SymmetricMatrix matrix(size, size);
+    // Some forty rows a column in a mesh of quadratic tetrahedra.
+    matrix.reserve(static_cast<Eigen::Index>(size) * 48);
+    for (int column = 0; column < size; ++column) {
         matrix.startVec(column);
-        for (const int row : rowsOfColumn[column])
-            matrix.insertBack(row, column) = 0.0;
+        for (const int row : rowsOf(column))
+            matrix.insertBackByOuterInner(column, row) = 0.0;
     }
     matrix.finalize();
     return matrix;
 }
 
-void addElement(SymmetricMatrix& matrix, const Unknowns& unknowns, const Tet10& nodes, ElementMatrix element) {
+std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns) {
+    std::vector<std::pair<int, int>> firstUnknowns;
+    firstUnknowns.reserve(problem.elements.size());
+    for (std::size_t e = 0; e < problem.elements.size(); ++e) {
+        int first = unknowns.count();
+        for (const int node : problem.elements[e])
+            for (const int unknown : unknowns.motion(node).unknown)
+                if (unknown != NodeMotion::kHeld)
+                    first = std::min(first, unknown);
+        firstUnknowns.emplace_back(first, static_cast<int>(e));
+    }
+    std::ranges::sort(firstUnknowns);
+    std::vector<int> order;
+    order.reserve(firstUnknowns.size());
+    for (const auto& [first, element] : firstUnknowns)
+        order.push_back(element);
+    return order;
+}
+
+Assembler::Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns)
+    : matrix_(matrix), unknowns_(unknowns), shared_(static_cast<std::size_t>(unknowns.count())),
+      placeOfRow_(static_cast<std::size_t>(unknowns.count())) {
+    std::vector<bool> seen(shared_.size());
+    for (int node = 0; node < unknowns.nodeCount(); ++node) {
+        for (const int unknown : unknowns.motion(node).unknown) {
+            if (unknown != NodeMotion::kHeld) {
+                shared_[unknown] = seen[unknown];
+                seen[unknown] = true;
+            }
+        }
+    }
+}
+
+void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
     struct Slot {
         int unknown;
         int local;
     };
     std::array<Slot, 30> slots;
+    std::array<std::size_t, 11> nodeStarts{};
     std::size_t count = 0;
+    // A supported node's rows and columns turn to its own directions.
+    const ElementMatrix* matrix = &global;
     for (int a = 0; a < 10; ++a) {
-        const NodeMotion& motion = unknowns.motion(nodes[a]);
+        const NodeMotion& motion = unknowns_.motion(nodes[a]);
         if (motion.supported) {
-            element.middleCols<3>(3 * a) = element.middleCols<3>(3 * a) * motion.directions;
-            element.middleRows<3>(3 * a) = motion.directions.transpose() * element.middleRows<3>(3 * a);
+            if (matrix == &global)
+                turned_ = global;
+            matrix = &turned_;
+            turned_.middleCols<3>(3 * a) = turned_.middleCols<3>(3 * a) * motion.directions;
+            turned_.middleRows<3>(3 * a) = motion.directions.transpose() * turned_.middleRows<3>(3 * a);
         }
         for (int k = 0; k < 3; ++k)
             if (motion.unknown[k] != NodeMotion::kHeld)
                 slots[count++] = {motion.unknown[k], 3 * a + k};
+        nodeStarts[a + 1] = count;
     }
     const std::span used(slots.data(), count);
-    std::ranges::sort(used, {}, &Slot::unknown);
 
-    // Both a column's rows and the slots ascend, so one walk along the column finds every entry.
-    for (const Slot& column : used) {
-        std::int64_t entry = matrix.outerIndexPtr()[column.unknown];
-        for (const Slot& row : used) {
-            if (row.unknown > column.unknown)
-                break;
-            while (matrix.innerIndexPtr()[entry] != row.unknown)
-                ++entry;
-            matrix.valuePtr()[entry] += element(row.local, column.local);
+    const std::int64_t* const starts = matrix_.outerIndexPtr();
+    const std::int64_t* const rows = matrix_.innerIndexPtr();
+    double* const values = matrix_.valuePtr();
+    const auto look = [&](int column) {
+        const std::int64_t* const columnRows = rows + starts[column];
+        const auto length = static_cast<std::int32_t>(starts[column + 1] - starts[column]);
+        for (std::int32_t place = 0; place < length; ++place)
+            placeOfRow_[columnRows[place]] = place;
+    };
+    const auto addColumn = [&](const Slot& column) {
+        double* const columnValues = values + starts[column.unknown];
+        for (const Slot& row : used)
+            if (row.unknown <= column.unknown)
+                columnValues[placeOfRow_[row.unknown]] += (*matrix)(row.local, column.local);
+    };
+    // The columns of a node's own unknowns hold what the node couples up to their own rows, so each is the start of
+    // the last of them. A shared unknown's column is looked at alone.
+    for (int a = 0; a < 10; ++a) {
+        int last = -1;
+        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
+            if (shared_[slots[s].unknown]) {
+                look(slots[s].unknown);
+                addColumn(slots[s]);
+            } else {
+                last = std::max(last, slots[s].unknown);
+            }
         }
+        if (last < 0)
+            continue;
+        look(last);
+        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s)
+            if (!shared_[slots[s].unknown])
+                addColumn(slots[s]);
     }
 }
 

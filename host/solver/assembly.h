@@ -10,15 +10,30 @@ namespace tessara::host {
 /// A symmetric matrix over the unknowns, of which the upper triangle is stored.
 using SymmetricMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, std::int64_t>;
 
-/// For each node, in ascending order, the nodes that share an element with it, itself included.
-using NodeGraph = std::vector<std::vector<int>>;
+/// A matrix of zeros with an entry for every pair of unknowns that an element couples, in compressed columns with
+/// their rows ascending.
+SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns);
 
-NodeGraph connectNodes(const Problem& problem);
+/// The elements by the first of their unknowns. Added in this order, the columns that one element adds to are mostly
+/// still in the cache for the next.
+std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns);
 
-/// A matrix of zeros with an entry for every pair of unknowns that an element couples.
-SymmetricMatrix makePattern(const NodeGraph& graph, const Unknowns& unknowns);
+/// Adds element matrices, given in global directions, to a matrix made by `makePattern`.
+class Assembler {
+public:
+    Assembler(SymmetricMatrix& matrix, const Unknowns& unknowns);
 
-/// Adds an element's matrix, given in global directions, to a matrix made by `makePattern`.
-void addElement(SymmetricMatrix& matrix, const Unknowns& unknowns, const Tet10& nodes, ElementMatrix element);
+    void add(const Tet10& nodes, const ElementMatrix& global);
+
+private:
+    SymmetricMatrix& matrix_;
+    const Unknowns& unknowns_;
+    ElementMatrix turned_;
+    /// Whether more than one node has each unknown, as the nodes of a pin share one.
+    std::vector<bool> shared_;
+    /// For the column last looked at, the place of each of its rows in it, which is also their place in the columns
+    /// before it of the same node. Rows of other columns hold stale places.
+    std::vector<std::int32_t> placeOfRow_;
+};
 
 } // namespace tessara::host

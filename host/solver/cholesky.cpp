@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cholmod.h>
+#include <cstdlib>
 #include <new>
 #include <omp.h>
 
@@ -42,34 +43,20 @@ void check(const cholmod_common& common) {
         throw NoSolution("the factorisation failed");
 }
 
-std::vector<Index> dissect(const NodeGraph& graph, cholmod_common& common) {
-    std::vector<Index> starts{0};
-    std::vector<Index> rows;
-    for (std::size_t node = 0; node < graph.size(); ++node) {
-        rows.insert(rows.end(), graph[node].begin(), std::ranges::lower_bound(graph[node], static_cast<int>(node)));
-        starts.push_back(static_cast<Index>(rows.size()));
-    }
-    cholmod_sparse view = viewOf(graph.size(), starts.data(), rows.data(), nullptr);
-    std::vector<Index> order(graph.size());
-    cholmod_l_metis(&view, nullptr, 0, false, order.data(), &common);
-    check(common);
-    return order;
-}
-
-/// The unknowns in the order of their nodes. One that several nodes share goes with the last of them.
-std::vector<Index> orderUnknowns(const std::vector<Index>& nodeOrder, const Unknowns& unknowns) {
-    std::vector<Index> order;
-    std::vector<bool> placed(unknowns.count());
-    for (auto node = nodeOrder.rbegin(); node != nodeOrder.rend(); ++node) {
-        for (const int unknown : unknowns.motion(static_cast<int>(*node)).unknown) {
-            if (unknown != NodeMotion::kHeld && !placed[unknown]) {
-                placed[unknown] = true;
-                order.push_back(unknown);
-            }
-        }
-    }
-    std::ranges::reverse(order);
-    return order;
+/// OpenBLAS and OpenMP run on as many threads as the user sets. Left unset, each would take every processor, and on a
+/// busy machine their pools then wait for each other far longer than they work (a hundred times the factorisation has
+/// been seen); so without a setting the factorisation keeps to one thread, which also makes its rounding the same on
+/// every machine.
+void limitUnsetThreads() {
+    const bool ompSet = std::getenv("OMP_NUM_THREADS") != nullptr;
+    if (!ompSet && !std::getenv("OPENBLAS_NUM_THREADS") && !std::getenv("GOTO_NUM_THREADS"))
+        openblas_set_num_threads(1);
+    if (!ompSet)
+        omp_set_num_threads(1);
+    // The library's parallel loops ask for a fixed number of threads whatever the setting; with one thread allowed,
+    // they run on the caller's alone.
+    if (omp_get_max_threads() == 1)
+        omp_set_max_active_levels(0);
 }
 
 } // namespace
@@ -80,15 +67,15 @@ struct Cholesky::Library {
     double condition = 1.0;
 
     Library() {
-        // One thread: the rounding then does not depend on the number of cores, and on a busy machine the two
-        // libraries' thread pools wait for each other a hundred times longer than they work.
-        openblas_set_num_threads(1);
-        omp_set_max_active_levels(0);
+        limitUnsetThreads();
         cholmod_l_start(&common);
         common.print = 0;
         common.supernodal = CHOLMOD_SUPERNODAL;
+        // The unknowns come in their order of elimination already: any other order would have the library copy each
+        // matrix into it before factorising.
         common.nmethods = 1;
-        common.method[0].ordering = CHOLMOD_GIVEN;
+        common.method[0].ordering = CHOLMOD_NATURAL;
+        common.postorder = false;
         common.quick_return_if_not_posdef = true;
     }
     ~Library() {
@@ -97,13 +84,11 @@ struct Cholesky::Library {
     }
 };
 
-Cholesky::Cholesky(const SymmetricMatrix& pattern, const NodeGraph& graph, const Unknowns& unknowns)
-    : library_(std::make_unique<Library>()) {
-    if (unknowns.count() == 0)
+Cholesky::Cholesky(const SymmetricMatrix& pattern) : library_(std::make_unique<Library>()) {
+    if (pattern.cols() == 0)
         return;
-    std::vector<Index> order = orderUnknowns(dissect(graph, library_->common), unknowns);
     cholmod_sparse view = viewOf(pattern);
-    library_->factor = cholmod_l_analyze_p(&view, order.data(), nullptr, 0, &library_->common);
+    library_->factor = cholmod_l_analyze_p(&view, nullptr, nullptr, 0, &library_->common);
     check(library_->common);
 }
 

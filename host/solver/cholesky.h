@@ -9,8 +9,9 @@ namespace tessara::host {
 /// The supernodal Cholesky factorisation of matrices that share one pattern.
 class Cholesky {
 public:
-    /// Chooses the order of elimination, by nested dissection of the nodes.
-    Cholesky(const SymmetricMatrix& pattern, const NodeGraph& graph, const Unknowns& unknowns);
+    /// Analyses the pattern, whose unknowns are numbered in their order of elimination, so that the factorisation reads
+    /// each matrix as it stands.
+    explicit Cholesky(const SymmetricMatrix& pattern);
     ~Cholesky();
 
     /// Throws `NoSolution` when the matrix is singular or holds a number that is not finite.

@@ -55,6 +55,59 @@ std::vector<IntegrationPoint> makeRule() {
 
 const std::vector<IntegrationPoint> kRule = makeRule();
 
+/// The symmetric 4-point rule, of degree two: exact for the stiffness of a straight element, whose Jacobian is
+/// constant.
+std::vector<IntegrationPoint> makeStraightRule() {
+    constexpr double kFar = 0.13819660112501051518;
+    std::vector<IntegrationPoint> rule;
+    for (int corner = 0; corner < 4; ++corner) {
+        Eigen::Vector4d barycentric = Eigen::Vector4d::Constant(kFar);
+        barycentric[corner] = 1.0 - 3.0 * kFar;
+        rule.push_back(pointAt(barycentric, 1.0 / 24.0));
+    }
+    return rule;
+}
+
+const std::vector<IntegrationPoint> kStraightRule = makeStraightRule();
+constexpr int kStraightPointCount = 4;
+
+/// A mid-side node this near its edge's midpoint, as a share of the edge, leaves the element straight but for rounding.
+constexpr double kStraight = 1e-12;
+
+template <int Points>
+ElementMatrix stiffnessAt(const ElasticMaterial& material, const std::array<double, Points>& volumes,
+                          const std::array<ElementVectors, Points>& gradients) {
+    using Matrix10 = Eigen::Matrix<double, 10, 10>;
+    // Column p of slopes[i] holds the derivatives of the shape functions along axis i at point p, times the square
+    // root of the point's volume, so that each product below is symmetric to the last bit.
+    std::array<Eigen::Matrix<double, 10, Points>, 3> slopes;
+    for (int p = 0; p < Points; ++p)
+        for (int i = 0; i < 3; ++i)
+            slopes[i].col(p) = std::sqrt(volumes[p]) * gradients[p].row(i).transpose();
+    // Entry (a, b) of products[i][j] is the integral of dNa/dxi dNb/dxj; those with i > j are the others' transposes.
+    std::array<std::array<Matrix10, 3>, 3> products;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            products[i][j] = slopes[i].lazyProduct(slopes[j].transpose());
+    for (int i = 1; i < 3; ++i)
+        for (int j = 0; j < i; ++j)
+            products[i][j] = products[j][i].transpose();
+    const Matrix10 divergence = products[0][0] + products[1][1] + products[2][2];
+
+    const double lambda = material.lameModulus();
+    const double mu = material.shearModulus();
+    ElementMatrix k;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            Matrix10 part = lambda * products[i][j] + mu * products[j][i];
+            if (i == j)
+                part += mu * divergence;
+            k(Eigen::seqN(i, 10, 3), Eigen::seqN(j, 10, 3)) = part;
+        }
+    }
+    return k;
+}
+
 } // namespace
 
 ElementVectors gather(const NodalVectors& field, const Tet10& nodes) {
@@ -75,6 +128,11 @@ Element::Element(const Problem& problem, const Tet10& nodes)
             throw NoSolution("the mesh has an inverted element");
         gradients_[p] = jacobian.inverse().lazyProduct(kRule[p].derivatives);
     }
+    for (int edge = 0; edge < 6; ++edge) {
+        const auto [a, b] = kEdgeEnds[edge];
+        const Vec3 offset = local.col(4 + edge) - 0.5 * (local.col(a) + local.col(b));
+        straight_ = straight_ && offset.norm() <= kStraight * (local.col(b) - local.col(a)).norm();
+    }
 }
 
 double Element::volume() const {
@@ -82,22 +140,17 @@ double Element::volume() const {
 }
 
 ElementMatrix Element::stiffness() const {
-    Eigen::Matrix<double, 30, kPointCount> weighted;
-    for (int p = 0; p < kPointCount; ++p)
-        weighted.col(p) = std::sqrt(volumes_[p]) * gradients_[p].reshaped();
-    // Block (a, b) is the integral of grad(Na) grad(Nb)^T.
-    const ElementMatrix products = weighted * weighted.transpose();
-
-    const double lambda = problem_.material.lameModulus();
-    const double mu = problem_.material.shearModulus();
-    ElementMatrix k;
-    for (int b = 0; b < 30; b += 3) {
-        for (int a = 0; a < 30; a += 3) {
-            const Mat3 g = products.block<3, 3>(a, b);
-            k.block<3, 3>(a, b) = lambda * g + mu * (g.transpose() + g.trace() * Mat3::Identity());
-        }
+    if (!straight_)
+        return stiffnessAt<kPointCount>(problem_.material, volumes_, gradients_);
+    const ElementVectors local = positions_.colwise() - positions_.col(0);
+    std::array<double, kStraightPointCount> volumes;
+    std::array<ElementVectors, kStraightPointCount> gradients;
+    for (int p = 0; p < kStraightPointCount; ++p) {
+        const Mat3 jacobian = kStraightRule[p].derivatives.lazyProduct(local.transpose());
+        volumes[p] = kStraightRule[p].weight * jacobian.determinant();
+        gradients[p] = jacobian.inverse().lazyProduct(kStraightRule[p].derivatives);
     }
-    return k;
+    return stiffnessAt<kStraightPointCount>(problem_.material, volumes, gradients);
 }
 
 ElementMatrix Element::mass() const {

@@ -12,7 +12,8 @@ using ElementVectors = Eigen::Matrix<double, 3, 10>;
 ElementVectors gather(const NodalVectors& field, const Tet10& nodes);
 
 /// The integrals over one curved 10-node tetrahedron, by a rule of degree five. That is exact for the mass of a
-/// straight element, and lets a curved one carry a uniform stress exactly.
+/// straight element, and lets a curved one carry a uniform stress exactly. A straight element's stiffness, of degree
+/// two, takes a rule of four points.
 class Element {
 public:
     /// Throws `NoSolution` for an inverted element.
@@ -35,6 +36,8 @@ private:
     /// At each integration point, the volume it stands for and the gradients of the shape functions.
     std::array<double, kPointCount> volumes_;
     std::array<ElementVectors, kPointCount> gradients_;
+    /// Whether every mid-side node is at its edge's midpoint, so that the Jacobian is the same throughout.
+    bool straight_ = true;
 };
 
 } // namespace tessara::host

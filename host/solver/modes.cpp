@@ -43,8 +43,9 @@ struct MassProduct {
 SymmetricMatrix assembleMass(const Problem& problem, const Structure& structure) {
     SymmetricMatrix mass = structure.stiffness();
     mass.coeffs().setZero();
-    for (const Tet10& nodes : problem.elements)
-        addElement(mass, structure.unknowns(), nodes, Element(problem, nodes).mass());
+    Assembler assembler(mass, structure.unknowns());
+    for (const int e : structure.elementOrder())
+        assembler.add(problem.elements[e], Element(problem, problem.elements[e]).mass());
     // Two thirds of the entries couple different directions and are zero.
     mass.prune([](Eigen::Index, Eigen::Index, double value) { return value != 0.0; });
     return mass;

@@ -1,5 +1,6 @@
 #include "host/solver/structure.h"
 
+#include "host/solver/elimination_order.h"
 #include "host/solver/face_moment.h"
 
 namespace tessara::host {
@@ -30,26 +31,35 @@ ElementVectors prescribedDisplacements(const Unknowns& unknowns, const Tet10& no
 
 } // namespace
 
-Structure::Structure(const Problem& problem) : Structure(problem, connectNodes(validated(problem))) {}
-
-Structure::Structure(const Problem& problem, const NodeGraph& graph)
-    : problem_(problem), unknowns_(problem), stiffness_(makePattern(graph, unknowns_)),
-      cholesky_(stiffness_, graph, unknowns_) {}
+Structure::Structure(const Problem& problem)
+    : problem_(validated(problem)), unknowns_(problem, orderNodes(problem)),
+      stiffness_(makePattern(problem, unknowns_)), elementOrder_(orderElements(problem, unknowns_)),
+      cholesky_(stiffness_) {}
 
 void Structure::factorise(const SolveProgress& progress, std::span<const double> stiffnessFactors) {
     stiffness_.coeffs().setZero();
     elementForces_.assign(problem_.nodes.size(), Vec3::Zero());
-    const std::size_t count = problem_.elements.size();
-    for (std::size_t e = 0; e < count; ++e) {
-        if (e % kElementsBetweenReports == 0)
-            progress(static_cast<int>(kAssembledPercent * e / count));
+    Assembler assembler(stiffness_, unknowns_);
+    const bool inertial = !problem_.gravity.isZero(0.0) || !problem_.angularVelocity.isZero(0.0);
+    const bool thermal = problem_.thermalStrain != 0.0;
+    const std::size_t count = elementOrder_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kElementsBetweenReports == 0)
+            progress(static_cast<int>(kAssembledPercent * i / count));
+        const int e = elementOrder_[i];
         const Tet10& nodes = problem_.elements[e];
         const Element element(problem_, nodes);
         const double factor = stiffnessFactors.empty() ? 1.0 : stiffnessFactors[e];
-        const ElementMatrix stiffness = factor * element.stiffness();
-        addElement(stiffness_, unknowns_, nodes, stiffness);
+        ElementMatrix stiffness = element.stiffness();
+        if (factor != 1.0)
+            stiffness *= factor;
+        assembler.add(nodes, stiffness);
 
-        ElementVectors forces = element.inertialLoad() + factor * element.thermalLoad();
+        ElementVectors forces = ElementVectors::Zero();
+        if (inertial)
+            forces += element.inertialLoad();
+        if (thermal)
+            forces += factor * element.thermalLoad();
         if (const ElementVectors prescribed = prescribedDisplacements(unknowns_, nodes); !prescribed.isZero(0.0))
             forces.reshaped() -= stiffness * prescribed.reshaped();
         for (int a = 0; a < 10; ++a)

@@ -20,16 +20,17 @@ public:
 
     const Unknowns& unknowns() const { return unknowns_; }
     const SymmetricMatrix& stiffness() const { return stiffness_; }
+    /// The elements in the order of assembly.
+    const std::vector<int>& elementOrder() const { return elementOrder_; }
     Eigen::VectorXd solve(const Eigen::VectorXd& load) const { return cholesky_.solve(load); }
     /// Throws `NoSolution` unless every value is finite, saying whether the stiffness is ill-conditioned.
     void requireFinite(const Eigen::VectorXd& values, const char* what) const;
 
 private:
-    Structure(const Problem& problem, const NodeGraph& graph);
-
     const Problem& problem_;
     Unknowns unknowns_;
     SymmetricMatrix stiffness_;
+    std::vector<int> elementOrder_;
     Cholesky cholesky_;
     /// The forces that the elements add: inertia, free expansion and the reaction to prescribed displacements.
     NodalVectors elementForces_;

@@ -78,28 +78,34 @@ void applyPin(const Pin& pin, int index, std::vector<NodeMotion>& motions) {
     }
 }
 
-int numberUnknowns(std::vector<NodeMotion>& motions, std::size_t pinCount) {
+int numberUnknowns(std::vector<NodeMotion>& motions, std::size_t pinCount, std::span<const int> nodeOrder) {
+    std::vector<int> lastNodeOfPin(pinCount, kHeld);
+    for (const int node : nodeOrder)
+        for (const int unknown : motions[node].unknown)
+            if (unknown >= 0)
+                lastNodeOfPin[unknown] = node;
+
     int count = 0;
-    for (const NodeMotion& motion : motions)
-        count += static_cast<int>(std::ranges::count(motion.unknown, kOwn));
-    int nextOwn = 0;
+    std::vector<std::array<int, 3>> numbers(motions.size(), {kHeld, kHeld, kHeld});
     std::vector<int> unknownOfPin(pinCount, kHeld);
-    for (NodeMotion& motion : motions) {
-        for (int& unknown : motion.unknown) {
-            if (unknown == kOwn) {
-                unknown = nextOwn++;
-            } else if (unknown != kHeld) {
-                int& shared = unknownOfPin[unknown];
-                unknown = shared = shared == kHeld ? count++ : shared;
-            }
+    for (const int node : nodeOrder) {
+        for (int k = 0; k < 3; ++k) {
+            if (const int unknown = motions[node].unknown[k]; unknown == kOwn)
+                numbers[node][k] = count++;
+            else if (unknown >= 0 && lastNodeOfPin[unknown] == node)
+                unknownOfPin[unknown] = count++;
         }
     }
+    for (const int node : nodeOrder)
+        for (int k = 0; k < 3; ++k)
+            if (int& unknown = motions[node].unknown[k]; unknown != kHeld)
+                unknown = unknown == kOwn ? numbers[node][k] : unknownOfPin[unknown];
     return count;
 }
 
 } // namespace
 
-Unknowns::Unknowns(const Problem& problem) : motions_(problem.nodes.size()) {
+Unknowns::Unknowns(const Problem& problem, std::span<const int> nodeOrder) : motions_(problem.nodes.size()) {
     for (const Tet10& element : problem.elements)
         for (const int node : element)
             motions_[node].unknown = {kOwn, kOwn, kOwn};
@@ -110,7 +116,7 @@ Unknowns::Unknowns(const Problem& problem) : motions_(problem.nodes.size()) {
     requireRestraint(problem, pins);
     for (std::size_t i = 0; i < pins.size(); ++i)
         applyPin(pins[i], static_cast<int>(i), motions_);
-    count_ = numberUnknowns(motions_, pins.size());
+    count_ = numberUnknowns(motions_, pins.size(), nodeOrder);
 }
 
 Eigen::VectorXd Unknowns::reduce(const NodalVectors& forces) const {

@@ -2,6 +2,8 @@
 
 #include "host/solver/problem.h"
 
+#include <span>
+
 namespace tessara::host {
 
 /// How one node moves: displacement = offset + the sum of direction(k) times the value of unknown[k].
@@ -15,14 +17,16 @@ struct NodeMotion {
     bool supported = false;
 };
 
-/// The unknowns that are left when the supports are built in. A node's own unknowns are consecutive, in the order of
-/// the nodes; those that pins share come last. A node of no element has none.
+/// The unknowns that are left when the supports are built in, numbered in a given order of the nodes: a node's own
+/// unknowns are consecutive, and one that a pin shares goes with the last of its nodes. A node of no element has none.
 class Unknowns {
 public:
-    /// Throws `NoSolution` when the supports contradict each other or leave the body free to move.
-    explicit Unknowns(const Problem& problem);
+    /// `nodeOrder` holds every node once. Throws `NoSolution` when the supports contradict each other or leave the
+    /// body free to move.
+    Unknowns(const Problem& problem, std::span<const int> nodeOrder);
 
     int count() const { return count_; }
+    int nodeCount() const { return static_cast<int>(motions_.size()); }
     const NodeMotion& motion(int node) const { return motions_[node]; }
 
     /// The work-equivalent of nodal forces on the unknowns.
