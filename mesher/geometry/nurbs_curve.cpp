@@ -37,8 +37,8 @@ std::optional<ControlCurve> readControlCurve(const QelNurbsCurveData& data) {
         return std::nullopt;
     ControlCurve curve;
     curve.knots = {arrays.degree + 1, {arrays.knots.begin(), arrays.knots.end()}};
-    curve.rational = flags.rational;
-    curve.closed = flags.closed;
+    curve.descriptor.rational = flags.rational;
+    curve.descriptor.closed = flags.closed;
     curve.needsClamping = flags.periodic;
     for (std::size_t i = 0; i < arrays.points.size(); ++i)
         curve.poles.push_back(
@@ -153,8 +153,8 @@ Status NurbsCurve::prepare(const ControlCurve& curve, int minSampleCount) {
     }
 
     if (samplePoints_.front().distance(samplePoints_.back()) < tolerances_.distTol)
-        segments_.closed = true;
-    if (segments_.closed)
+        segments_.descriptor.closed = true;
+    if (segments_.descriptor.closed)
         markClosed();
     return Status::Ok;
 }
