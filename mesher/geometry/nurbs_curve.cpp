@@ -293,7 +293,9 @@ Status NurbsCurve::searchOtherStretches(const Point3& target, const std::optiona
     return Status::Ok;
 }
 
-// Where the turns of a coil lie closer together than its samples, every near sample may belong to the wrong turn.
+// Where the turns of a coil lie closer together than its samples, every near sample may belong to the wrong turn, and
+// the projection would answer a point of the wrong turn. The foot on the nearest chord starts one more search; it runs
+// only while the answer is still off the curve, so a sound projection costs nothing more.
 Status NurbsCurve::searchNearestChord(const Point3& target, CurvePoint& nearest) const {
     double least = target.squaredDistance(nearest.point);
     std::optional<double> startParameter;
