@@ -56,7 +56,7 @@ void ExteriorFaceDisplay::findFaces() {
             if (const auto [place, added] = unpaired.try_emplace(keyOf(model_.faceNodes(e, f)), Occurrence{e, f});
                 !added)
                 unpaired.erase(place);
-    // In element order, so that the same mesh always gives the same list.
+    // In element order, which a reader can foresee from the mesh alone, where an order by corner sums could not be.
     std::vector<Occurrence> found;
     found.reserve(unpaired.size());
     for (const auto& [key, occurrence] : unpaired)
