@@ -13,6 +13,10 @@ namespace tessara {
 using ObjectId = std::uint32_t;
 
 /// 32-bit ids in the order in which they were added. Searches are linear and give the first match.
+///
+/// A full list grows by at least 10 and at least doubles, and gives storage back only once more than half is free:
+/// steps of a fixed 10 would make filling a list of n ids take time in n squared. Contents, order and answers are
+/// those of fixed steps; only the capacity differs.
 class TSIdList {
 public:
     /// What at() answers outside the list: -1 as an unsigned word.

@@ -31,7 +31,9 @@ struct TaskAllocator {
 template <class T>
 using TaskVector = std::vector<T, TaskAllocator<T>>;
 
-/// A list of plain values as the hierarchy's interfaces pass it. It doubles when it is full.
+/// A list of plain values as the hierarchy's interfaces pass it. It doubles when it is full, as an array with the
+/// growth factor 1 does. No factor is kept: the values and their order do not depend on it, and a small one would
+/// only make filling the list slow.
 template <class T>
 using GrowArray = TaskVector<T>;
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tessara::postgfx {
 namespace {
@@ -41,16 +43,27 @@ CornerKey keyOf(const std::array<std::int32_t, kFaceNodeCount>& nodes) {
 
 void ExteriorFaceDisplay::findFaces() {
     const int faceCount = model_.facesPerElement();
-    std::unordered_map<CornerKey, int, CornerKeyHash> uses;
-    uses.reserve(static_cast<std::size_t>(model_.elementCount()) * 2);
+    // Faces are paired off as they come: a face meets its partner, and the two leave together. A face that three
+    // elements share, as in a broken mesh, so stays shown once rather than vanishing with a count of three.
+    struct Occurrence {
+        std::int32_t element;
+        int face;
+    };
+    std::unordered_map<CornerKey, Occurrence, CornerKeyHash> unpaired;
+    unpaired.reserve(static_cast<std::size_t>(model_.elementCount()) * 2);
     for (std::int32_t e = 0; e < model_.elementCount(); ++e)
         for (int f = 0; f < faceCount; ++f)
-            ++uses[keyOf(model_.faceNodes(e, f))];
-    // In element order, so that the same mesh always gives the same list.
-    for (std::int32_t e = 0; e < model_.elementCount(); ++e)
-        for (int f = 0; f < faceCount; ++f)
-            if (uses[keyOf(model_.faceNodes(e, f))] == 1)
-                faces_.push_back(PostPolygon::ofFace(e, f));
+            if (const auto [place, added] = unpaired.try_emplace(keyOf(model_.faceNodes(e, f)), Occurrence{e, f});
+                !added)
+                unpaired.erase(place);
+    // In element order, which a reader can foresee from the mesh alone, where an order by corner sums could not be.
+    std::vector<Occurrence> found;
+    found.reserve(unpaired.size());
+    for (const auto& [key, occurrence] : unpaired)
+        found.push_back(occurrence);
+    std::ranges::sort(found, {}, [](const Occurrence& o) { return std::pair(o.element, o.face); });
+    for (const Occurrence& occurrence : found)
+        faces_.push_back(PostPolygon::ofFace(occurrence.element, occurrence.face));
     if (savedFaces_.empty())
         for (const auto& face : faces_)
             savedFaces_.push_front(face->clone());

@@ -34,7 +34,7 @@ struct SurfaceNormal {
 
 /// A point of the mesh: a position, and one `GeomPoint` record for each model entity it is known to lie on. Nodes and
 /// curved edges own one each. A record keeps its address until it is removed.
-class MBPoint final : public SerialNumbered, public Pooled<MBPoint> {
+class MBPoint final : public SerialNumbered, public Pooled<MBPoint, Allocated::MBPoint> {
 public:
     /// The records in the order they were added, for a range-for.
     template <class Record>

@@ -3,6 +3,8 @@
 #include "mesher/entities/gather.h"
 #include "mesher/entities/mid_point.h"
 
+#include <new>
+
 namespace tessara::mesher {
 
 namespace {
@@ -40,12 +42,20 @@ Status handOver(MBE1& edge, MBE0& from, MBE0& to) {
 MBE0* MBE0::init(std::unique_ptr<MBPoint> point, const Links& links) {
     MBE0& node = makeRegistered();
     node.point_ = std::move(point);
-    node.setLinks(links);
-    if (node.notify(MBEEvent::Created) == Status::Ok)
-        return &node;
+    const auto undo = [&] {
+        node.retract();
+        node.destroy();
+    };
+    try {
+        node.setLinks(links);
+        if (node.notify(MBEEvent::Created) == Status::Ok)
+            return &node;
+    } catch (const std::bad_alloc&) {
+        undo();
+        throw;
+    }
     reportError();
-    node.retract();
-    node.destroy();
+    undo();
     return nullptr;
 }
 

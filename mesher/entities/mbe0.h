@@ -23,7 +23,7 @@ struct EdgeLengthRange {
 
 /// A node of the mesh. It owns its point and lists its edges; triangles and tetrahedra are reached through those.
 /// Every list it gives is in ascending id order, without repeats.
-class MBE0 final : public RegisteredMBE<MBE0>, public Pooled<MBE0> {
+class MBE0 final : public RegisteredMBE<MBE0>, public Pooled<MBE0, Allocated::MBE0> {
 public:
     /// A new node that owns `point`; null when a link fails.
     [[nodiscard]] static MBE0* init(std::unique_ptr<MBPoint> point, const Links& links = {});

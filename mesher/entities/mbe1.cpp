@@ -5,6 +5,8 @@
 #include "mesher/entities/gather.h"
 #include "mesher/entities/mid_point.h"
 
+#include <new>
+
 namespace tessara::mesher {
 
 namespace {
@@ -32,8 +34,14 @@ MBE1* MBE1::initWithMidPoint(Topoid topoid, MBE0& end0, MBE0& end1, std::unique_
     edge.topoid_ = topoid;
     edge.setStraight(midPoint == nullptr);
     edge.midPoint_ = std::move(midPoint);
-    if (edge.init(end0, end1, links) == Status::Ok)
-        return &edge;
+    // Memory that runs out half way must not leave an edge that only one of its ends lists.
+    try {
+        if (edge.init(end0, end1, links) == Status::Ok)
+            return &edge;
+    } catch (const std::bad_alloc&) {
+        edge.discard();
+        throw;
+    }
     edge.discard();
     return nullptr;
 }

@@ -47,7 +47,7 @@ struct SplitHalves {
 
 /// An edge of the mesh, directed from end 0 to end 1. It lists its triangles, counts its tetrahedra, and carries the
 /// mid-side point of the quadratic elements: a straight edge uses the middle of its chord, a curved one owns a point.
-class MBE1 final : public RegisteredMBE<MBE1>, public Pooled<MBE1> {
+class MBE1 final : public RegisteredMBE<MBE1>, public Pooled<MBE1, Allocated::MBE1> {
 public:
     // Each of these makes an edge on the model entity `topoid`. After a failure they give null and the ends stay.
 

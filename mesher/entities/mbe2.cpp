@@ -77,6 +77,9 @@ MBE2* MBE2::initFromMBE1s(Topoid topoid, bool planar, const std::array<OrientedE
 
 MBE2* MBE2::assemble(Topoid topoid, bool planar, const std::array<MBE0*, 3>& corners,
                      const std::array<OrientedEdge, 3>& edges, const Links& links) {
+    // Room for the cross references first, so that memory running out leaves the edges as they were.
+    for (const OrientedEdge& along : edges)
+        along.edge->faces_.reserve(along.edge->faces_.size() + 1);
     MBE2& face = makeRegistered();
     face.topoid_ = topoid;
     face.setPlanar(planar);

@@ -23,7 +23,7 @@ struct SplitQuarters {
 
 /// A triangle of the mesh. Edge i joins corners i and i + 1. Side 0 is the side that the right-hand normal of the
 /// corner order points to; each side holds at most one tetrahedron.
-class MBE2 final : public RegisteredMBE<MBE2>, public Pooled<MBE2> {
+class MBE2 final : public RegisteredMBE<MBE2>, public Pooled<MBE2, Allocated::MBE2> {
 public:
     /// Makes a triangle on three nodes, with the edges that are missing: curved on the surface when `topoid` is a face
     /// and `planar` is false, else straight. The triangle is deletable, not on a model face, and may grow on neither

@@ -2,6 +2,8 @@
 
 #include "mesher/entities/mbe3.h"
 
+#include <new>
+
 namespace tessara::mesher {
 
 MBE3* MBE3::init(Topoid topoid, const std::array<MBE0*, 4>& corners, const LinkSets& links) {
@@ -14,11 +16,20 @@ MBE3* MBE3::init(Topoid topoid, const std::array<MBE0*, 4>& corners, const LinkS
         node->incrementAdjacencyCount(kVolumeDimension);
         node->clearMarks();
     }
-    if (tet.build(links) == Status::Ok)
-        return &tet;
-    tet.discard();
-    discardFrom<MBE2>(firstNewFace);
-    discardFrom<MBE1>(firstNewEdge);
+    const auto undo = [&] {
+        tet.discard();
+        discardFrom<MBE2>(firstNewFace);
+        discardFrom<MBE1>(firstNewEdge);
+    };
+    // Memory that runs out half way must not leave a tetrahedron with missing faces for a later release to trip on.
+    try {
+        if (tet.build(links) == Status::Ok)
+            return &tet;
+    } catch (const std::bad_alloc&) {
+        undo();
+        throw;
+    }
+    undo();
     return nullptr;
 }
 

@@ -23,7 +23,7 @@ struct FaceAngles {
 
 /// A tetrahedron of the mesh; with the mid-side points of its edges, a 10-node element. Its corners are positively
 /// oriented: (p1 - p0) x (p2 - p0) points toward p3.
-class MBE3 final : public RegisteredMBE<MBE3>, public Pooled<MBE3> {
+class MBE3 final : public RegisteredMBE<MBE3>, public Pooled<MBE3, Allocated::MBE3> {
 public:
     // The local numbering.
 

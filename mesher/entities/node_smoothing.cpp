@@ -43,7 +43,8 @@ double worstQuality(const NearList<MBE2>& faces) {
     return worst;
 }
 
-/// A negative metric counts as 0.
+/// A negative metric counts as 0. The worst metric sets the bar that the others must clear, and a negative bar would
+/// let a move that folds a sound tetrahedron pass as long as an inverted one stays about.
 double worstMetric(const NearList<MBE3>& tets) {
     double worst = HUGE_VAL;
     for (const MBE3* tet : tets)

@@ -86,6 +86,8 @@ QualitySummary summarizeMetrics(EntitySpan<MBE3> tets) {
     double sum = 0.0;
     double worst = HUGE_VAL;
     for (const MBE3* tet : tets) {
+        // A negative metric tells how far a tetrahedron is folded, which is no quality: counted as it stands, one
+        // folded element would lower the old mean so far that any replacement passes.
         const double metric = std::max(tet->getMetric(), 0.0);
         sum += metric;
         worst = std::min(worst, metric);

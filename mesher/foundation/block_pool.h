@@ -30,7 +30,8 @@ private:
     struct Block;
     using PoolChunk = std::unique_ptr<void, ReleaseFn>;
 
-    /// The free blocks: for each size a list, newest first.
+    /// The free blocks: for each size a list, newest first. The sizes sit in the standard library's ordered map, which
+    /// finds the largest as a tree of sizes of the pool's own would, with no tree code to keep.
     class FreeSizeTree {
     public:
         void insertBlock(Block* block);

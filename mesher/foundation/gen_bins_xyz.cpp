@@ -8,7 +8,9 @@ namespace {
 enum class BinError {
     LocationOutOfRange = 2,
     NoDirections = 3,
+    NoMemoryFor3D = 4,
     BadAxisFor1D = 6,
+    NoMemoryFor1D = 7,
     BadAxisForBounds = 8,
     QueryWithoutGrid = 11,
     NoDimension = 12,
@@ -51,7 +53,13 @@ Status GenBinsXYZ::initFromBox(const BoxBounds& box, int dimension, double minBi
         reset();
         return fail();
     }
-    listOfBin_.assign(static_cast<std::size_t>(axes_[0].count) * axes_[1].count * axes_[2].count, kNoList);
+    try {
+        listOfBin_.assign(static_cast<std::size_t>(axes_[0].count) * axes_[1].count * axes_[2].count, kNoList);
+    } catch (const std::bad_alloc&) {
+        reset();
+        return failBins(dimension == kThreeDimensions ? BinError::NoMemoryFor3D : BinError::NoMemoryFor1D,
+                        " Error getting memory for list for bins");
+    }
     return Status::Ok;
 }
 

@@ -1,6 +1,13 @@
 #include "mesher/foundation/gen_pointer_list.h"
 
+#include "mesher/foundation/allocation_failure.h"
+
 namespace tessara::mesher {
+namespace {
+
+constexpr AllocationMessage kCannotGrow{"GenPointerList", 0, " Cannot allocate list memory"};
+
+} // namespace
 
 void GenPointerList::setDefaults() {
     clear();
@@ -11,7 +18,11 @@ void GenPointerList::setDefaults() {
 Status GenPointerList::setLength(int length) {
     if (length == 0)
         return fail("GenPointerList", 0, " No new length specified ");
-    reserve(length);
+    try {
+        reserve(length);
+    } catch (const std::bad_alloc&) {
+        return fail("GenPointerList", 0, " Cannot allocate memory for list ");
+    }
     return Status::Ok;
 }
 
@@ -26,16 +37,24 @@ Status GenPointerList::setAllocMode(ListAllocMode mode, BlockPool* pool) {
 }
 
 void GenPointerList::grow() {
-    if (capacity() == 0)
-        reserve(initialLength_ > 0 ? initialLength_ : kDefaultLength);
-    else
-        reserve(capacity() + std::max(capacity(), growIncrement_));
+    try {
+        if (capacity() == 0)
+            reserve(initialLength_ > 0 ? initialLength_ : kDefaultLength);
+        else
+            reserve(capacity() + std::max(capacity(), growIncrement_));
+    } catch (const std::bad_alloc&) {
+        throwReportedAllocationFailure(kCannotGrow);
+    }
 }
 
 void GenPointerList::appendAll(std::span<const ListEntry> entries) {
     sorted_ = (empty() || (sorted_ && (entries.empty() || !(entries.front() < entries_.back())))) &&
               std::is_sorted(entries.begin(), entries.end());
-    entries_.insert(entries_.end(), entries.begin(), entries.end());
+    try {
+        entries_.insert(entries_.end(), entries.begin(), entries.end());
+    } catch (const std::bad_alloc&) {
+        throwReportedAllocationFailure(kCannotGrow);
+    }
 }
 
 void GenPointerList::insertAt(ListEntry entry, int position) {

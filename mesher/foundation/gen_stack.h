@@ -6,7 +6,8 @@
 
 namespace tessara::mesher {
 
-/// Last in, first out. The storage is a chain of chunks, so an item never moves while it is on the stack.
+/// Last in, first out. The storage is a chain of chunks, so an item never moves while it is on the stack: the standard
+/// library's deque, which keeps that promise as a hand-made chain of blocks would.
 template <class T>
 class GenStack {
 public:

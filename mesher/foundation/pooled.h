@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mesher/foundation/allocation_failure.h"
+
 #include <cstddef>
 #include <new>
 
@@ -10,13 +12,31 @@ namespace tessara::mesher {
 /// the last T is deleted. T must not be derived from further. For the meshing thread only.
 ///
 /// Under the address sanitizer the ordinary heap is used, so that stale pointers are still caught.
-template <class T>
+///
+/// When memory runs out, `new T` throws EntityAllocationFailure naming `Kind`.
+template <class T, Allocated Kind = Allocated::Storage>
 class Pooled {
-#ifndef __SANITIZE_ADDRESS__
+#ifdef __SANITIZE_ADDRESS__
+public:
+    static void* operator new(std::size_t size) {
+        try {
+            return ::operator new(size);
+        } catch (const std::bad_alloc&) {
+            throw EntityAllocationFailure(Kind);
+        }
+    }
+    static void operator delete(void* cell) noexcept {
+        ::operator delete(cell);
+    }
+#else
 public:
     static void* operator new(std::size_t) {
         if (!pool_.free) {
-            pool_.chunks = new Chunk(pool_.chunks);
+            try {
+                pool_.chunks = new Chunk(pool_.chunks);
+            } catch (const std::bad_alloc&) {
+                throw EntityAllocationFailure(Kind);
+            }
             offerCells(*pool_.chunks);
         }
         FreeCell* cell = pool_.free;

@@ -11,6 +11,9 @@ namespace tessara::mesher {
 /// An ordered map with unique keys, walked in ascending key order: `for (const auto& [key, value] : map)`.
 /// Ids are keys of an unsigned type. Pointer keys are ordered by their items' serials: a key in the map may have been
 /// deleted, a key handed to an operation must be alive.
+///
+/// The balanced tree is the standard library's: it walks, finds and rebalances as a tree of the mesher's own would,
+/// so the order that a caller sees is the same, and there is no tree code to keep.
 template <class Key, class Value>
 class TreeMap {
 public:

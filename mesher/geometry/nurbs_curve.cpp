@@ -37,8 +37,8 @@ std::optional<ControlCurve> readControlCurve(const QelNurbsCurveData& data) {
         return std::nullopt;
     ControlCurve curve;
     curve.knots = {arrays.degree + 1, {arrays.knots.begin(), arrays.knots.end()}};
-    curve.rational = flags.rational;
-    curve.closed = flags.closed;
+    curve.descriptor.rational = flags.rational;
+    curve.descriptor.closed = flags.closed;
     curve.needsClamping = flags.periodic;
     for (std::size_t i = 0; i < arrays.points.size(); ++i)
         curve.poles.push_back(
@@ -153,8 +153,8 @@ Status NurbsCurve::prepare(const ControlCurve& curve, int minSampleCount) {
     }
 
     if (samplePoints_.front().distance(samplePoints_.back()) < tolerances_.distTol)
-        segments_.closed = true;
-    if (segments_.closed)
+        segments_.descriptor.closed = true;
+    if (segments_.descriptor.closed)
         markClosed();
     return Status::Ok;
 }
@@ -293,7 +293,9 @@ Status NurbsCurve::searchOtherStretches(const Point3& target, const std::optiona
     return Status::Ok;
 }
 
-// Where the turns of a coil lie closer together than its samples, every near sample may belong to the wrong turn.
+// Where the turns of a coil lie closer together than its samples, every near sample may belong to the wrong turn, and
+// the projection would answer a point of the wrong turn. The foot on the nearest chord starts one more search; it runs
+// only while the answer is still off the curve, so a sound projection costs nothing more.
 Status NurbsCurve::searchNearestChord(const Point3& target, CurvePoint& nearest) const {
     double least = target.squaredDistance(nearest.point);
     std::optional<double> startParameter;

@@ -91,7 +91,7 @@ Status measureSides(const Surface& surface, double tolerance, SurfDescriptor& de
 }
 
 /// The middle of the range, moved a little into the next span when it lies on a knot line: there the surface may have
-/// a crease, and the host may answer with the normal of the other side.
+/// a crease, and the host may answer with the normal of the other side, which would turn the whole face inside out.
 double smoothMiddle(std::span<const double> breakpoints, double paramTol) {
     constexpr double kShiftPerSpan = 0.01;
     const double middle = rangeOf(breakpoints).middle();

@@ -43,6 +43,11 @@ public:
         : surface_(surface), grid_(*surface.grid_), target_(target), given_(given), candidates_(surface.candidates_),
           startLimit_(grid_.startLimit()), separation_(grid_.startSeparation()) {}
 
+    // The kernel stops wherever the distance is stationary, which on a closed, collapsed or folded surface is often not
+    // the nearest point. So beyond the starts around the target the search looks again wherever its answer is shown to
+    // be wrong: a wider pass when the caller's start is doubtful, across a seam, from a sample nearer than the answer,
+    // and from the far side of a closed direction. Each runs only while the answer is off the surface, so a sound
+    // projection costs no more.
     Status run(SurfacePoint& nearest) {
         for (Pass pass : {Pass::Near, Pass::Wide}) {
             if (findStartCandidates(pass) != Status::Ok)

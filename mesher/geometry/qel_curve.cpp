@@ -1,5 +1,6 @@
 #include "mesher/geometry/qel_curve.h"
 
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/geometry/host_access.h"
 
 #include <cmath>
@@ -41,12 +42,11 @@ Status QelCurve::init(const QelEntity& edge) {
 Status QelCurve::sample(const QelCurveGeom& hostCurve, bool sense, int count) {
     if (count < 2)
         return fail();
-    try {
+    TS_TRY(reportingAllocation(AllocationMessages::of("CURVE", 0, " Cannot allocate memory for points "), [&] {
         samplePoints_.resize(count);
         sampleParams_.resize(count);
-    } catch (const std::bad_alloc&) {
-        return fail("CURVE", 0, " Cannot allocate memory for points ");
-    }
+        return Status::Ok;
+    }));
     hostCurve_ = &hostCurve;
     setSense(sense);
     range_ = hostRange(hostCurve);

@@ -1,5 +1,6 @@
 #include "mesher/geometry/qel_surf.h"
 
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/geometry/host_access.h"
 
 #include <cmath>
@@ -18,11 +19,10 @@ Status QelSurf::setUp(const QelSurfaceGeom& hostSurface, bool sense, int gridSiz
 }
 
 Status QelSurf::sampleGrid(int gridSize) {
-    try {
+    TS_TRY(reportingAllocation(AllocationMessages::of("QEL Surface", 0, " Cannot allocate memory for points "), [&] {
         samples_.reserve(static_cast<std::size_t>(gridSize) * gridSize);
-    } catch (const std::bad_alloc&) {
-        return fail("QEL Surface", 0, " Cannot allocate memory for points ");
-    }
+        return Status::Ok;
+    }));
     const double du = hostBox_.u.span() / (gridSize - 1);
     const double dv = hostBox_.v.span() / (gridSize - 1);
     for (int i = 0; i < gridSize; ++i) {

@@ -74,8 +74,8 @@ std::optional<CurvePoint> nurbsCurveClosestPoint(const SegmentCurve& curve, cons
         std::clamp(static_cast<int>(curve.coefficients.size()) / kCoefficientsPerStart + 1, kMinStarts, kMaxStarts);
     const double gridStep = (last - first) / (starts - 1);
     // On a closed curve a nearer point may lie across the seam, so beating the start proves nothing.
-    const double goodEnough =
-        std::max(curve.closed ? 0.0 : squaredDistance3(start.point, query), tolerances.distTol * tolerances.distTol);
+    const double goodEnough = std::max(curve.descriptor.closed ? 0.0 : squaredDistance3(start.point, query),
+                                       tolerances.distTol * tolerances.distTol);
 
     std::optional<Candidate> best;
     for (int i = 0; i < starts; ++i) {

@@ -3,6 +3,7 @@
 #include "mesher/nurbs/power_basis.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tessara::mesher {
 
@@ -16,11 +17,29 @@ ControlBox ControlBox::of(std::span<const Homogeneous> poles) {
     return box;
 }
 
-std::size_t nurbsCurveWorkSizes(const ControlCurve& curve) {
+CurveWorkSizes nurbsCurveWorkSizes(const ControlCurve& curve) {
     const KnotVector& knots = curve.knots;
-    if (knots.order < 1 || knots.poleCount() < knots.order)
-        return 0;
-    return static_cast<std::size_t>(knots.poleCount() - knots.order + 1) * knots.order;
+    if (knots.order < 2 || knots.poleCount() < knots.order)
+        return {};
+    const std::int64_t m = knots.size();
+    const std::int64_t k = knots.order;
+    const std::int64_t d = realsPerPole(curve.descriptor);
+    const std::int64_t flatLength = m + knots.poleCount() * d + 6; // knots, control points and their box
+    // B bounds the breakpoints, E the reals of the intermediate Bezier form; q is at least 2 here.
+    const std::int64_t b = m - 2 * k + 2;
+    const std::int64_t e = flatLength + (d + 1) * b * k;
+    const std::int64_t q = (m - 2) / (k - 1);
+    return {.segmentLength = static_cast<std::size_t>(e + d * (q - 2) - 6),
+            .intWorkLength = static_cast<std::size_t>(std::max(2 * b + 2, k) + 16),
+            .realWorkLength = static_cast<std::size_t>(e + std::max(b + 2 * e, k * k))};
+}
+
+std::size_t segmentFormLength(const SegmentCurve& curve) {
+    return curve.breakpoints.size() + curve.coefficients.size() * realsPerPole(curve.descriptor);
+}
+
+void copyCurveDescriptor(const CurveDescriptor& source, CurveDescriptor& destination) {
+    destination = source;
 }
 
 KnotFault checkCurveKnots(const ControlCurve& curve, double knotTol) {
@@ -54,8 +73,8 @@ std::optional<SegmentCurve> nurbsCurveToSegments(const ControlCurve& curve, doub
     locateSpans(curve.knots, insertions, knotTol);
     const std::vector<Homogeneous> bezier = insertPoles(curve.knots, insertions, curve.poles);
 
-    SegmentCurve result{
-        order, bezierBreakpoints(withKnotsInserted(curve.knots, insertions)), {}, curve.rational, curve.closed};
+    SegmentCurve result{order, bezierBreakpoints(withKnotsInserted(curve.knots, insertions)), {}, {}};
+    copyCurveDescriptor(curve.descriptor, result.descriptor);
     const std::size_t segments = result.segmentCount();
     result.coefficients.resize(segments * order);
     const std::vector<double> toPower = bezierToPowerMatrix(order);

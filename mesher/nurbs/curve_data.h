@@ -18,12 +18,17 @@ struct ControlBox {
     static ControlBox of(std::span<const Homogeneous> poles);
 };
 
+/// What a curve keeps through clamping and conversion.
+struct CurveDescriptor {
+    bool rational = false;
+    bool closed = false;
+};
+
 /// A NURBS curve given by knots and control points.
 struct ControlCurve {
     KnotVector knots;
     std::vector<Homogeneous> poles;
-    bool rational = false;
-    bool closed = false;
+    CurveDescriptor descriptor;
     bool needsClamping = false;
     std::optional<ControlBox> box; ///< Once controlPolygonBox has set it, knot insertion and trimming renew it.
 };
@@ -33,8 +38,7 @@ struct SegmentCurve {
     int order = 0;
     std::vector<double> breakpoints;       ///< Increasing; the first and the last are the parameter range.
     std::vector<Homogeneous> coefficients; ///< `order` for each segment, highest power first.
-    bool rational = false;
-    bool closed = false;
+    CurveDescriptor descriptor;
 
     int segmentCount() const { return static_cast<int>(breakpoints.size()) - 1; }
     std::span<const Homogeneous> segment(int index) const {
@@ -42,9 +46,27 @@ struct SegmentCurve {
     }
 };
 
-/// An upper bound of the coefficient vectors in the segment form, reached when no interior knot is repeated; 0 for a
-/// curve with too few knots for its order.
-std::size_t nurbsCurveWorkSizes(const ControlCurve& curve);
+/// Reals for each control point or coefficient vector when the curve is laid out flat: x, y, z, and w when rational.
+inline int realsPerPole(const CurveDescriptor& descriptor) {
+    return descriptor.rational ? 4 : 3;
+}
+
+/// The lengths of the flat arrays that a conversion of the curve needs, counted in reals or integers: upper bounds
+/// taken from the knot and control point counts alone, so that storage can be had before any work is done.
+struct CurveWorkSizes {
+    std::size_t segmentLength = 0; ///< The segment form: breakpoints, then d reals for each coefficient vector.
+    std::size_t intWorkLength = 0; ///< The conversion's integers, its intermediate curve's 16 words first.
+    std::size_t realWorkLength = 0;
+};
+
+/// All zero for a curve with an order below 2 or fewer control points than its order, which has no segment.
+CurveWorkSizes nurbsCurveWorkSizes(const ControlCurve& curve);
+
+/// The number of reals of the flat segment form: b breakpoints, then s k coefficient vectors of d reals.
+std::size_t segmentFormLength(const SegmentCurve& curve);
+
+/// Copies what describes the curve beyond its knots and control points.
+void copyCurveDescriptor(const CurveDescriptor& source, CurveDescriptor& destination);
 
 /// checkKnots, and Malformed also when the number of control points does not go with the knots.
 KnotFault checkCurveKnots(const ControlCurve& curve, double knotTol);

@@ -8,7 +8,7 @@ namespace {
 
 class NurbsCurveEval final : public CurveEval {
 public:
-    std::size_t workSize(const ControlCurve& curve) const override { return nurbsCurveWorkSizes(curve); }
+    std::size_t workSize(const ControlCurve& curve) const override { return nurbsCurveWorkSizes(curve).segmentLength; }
 
     std::optional<SegmentCurve> prepare(const ControlCurve& curve, double knotTol) const override {
         if (!curve.needsClamping || curve.knots.values.empty())

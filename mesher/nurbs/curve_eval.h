@@ -16,7 +16,7 @@ class CurveEval {
 public:
     virtual ~CurveEval() = default;
 
-    /// An upper bound of the coefficient vectors that prepare() stores; 0 when the curve has no segment.
+    /// An upper bound of the reals of prepare()'s segment form laid out flat; 0 when the curve has no segment.
     virtual std::size_t workSize(const ControlCurve& curve) const = 0;
     /// Converts the curve to the form that the other operations take.
     virtual std::optional<SegmentCurve> prepare(const ControlCurve& curve, double knotTol) const = 0;

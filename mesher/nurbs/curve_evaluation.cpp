@@ -56,7 +56,7 @@ CurveDerivatives evaluateSegment(const SegmentCurve& curve, int segment, Local a
                                  DerivativeRequest request) {
     const double start = curve.breakpoints[segment];
     const double scale = 1.0 / (curve.breakpoints[segment + 1] - start);
-    const SegmentKernel kernel = kSegmentKernels[curve.rational][static_cast<int>(at)];
+    const SegmentKernel kernel = kSegmentKernels[curve.descriptor.rational][static_cast<int>(at)];
     const CurveDerivatives local = kernel(curve.segment(segment), (t - start) * scale, request);
     return {local.point, local.first * scale, local.second * (scale * scale)};
 }
@@ -73,7 +73,7 @@ void compareSides(const CurveDerivatives& left, double compareTol, CurveEvaluati
 }
 
 int quadratureParts(const SegmentCurve& curve) {
-    const double parts = (curve.rational ? kRationalQuadratureFactor : 1.0) * (curve.order + 1);
+    const double parts = (curve.descriptor.rational ? kRationalQuadratureFactor : 1.0) * (curve.order + 1);
     return std::min(static_cast<int>(std::lround(parts)), kMaxQuadratureParts);
 }
 

@@ -103,7 +103,8 @@ PatchSurf surfBezierToPower(const BezierSurf& bezier) {
     const std::vector<double> toPowerV = bezierToPowerMatrix(orderV);
     const std::size_t patchSize = static_cast<std::size_t>(orderU) * orderV;
 
-    PatchSurf result{orderU, orderV, bezier.uBreakpoints, bezier.vBreakpoints, {}, bezier.descriptor};
+    PatchSurf result{orderU, orderV, bezier.uBreakpoints, bezier.vBreakpoints, {}, {}};
+    copySurfDescriptor(bezier.descriptor, result.descriptor);
     result.coefficients.reserve(patchSize * spansU * spansV);
     std::vector<Homogeneous> block(patchSize);
     std::vector<Homogeneous> powersOfS(patchSize);

@@ -118,13 +118,32 @@ enum class SurfKnotError {
     Malformed = 7, ///< An order below 2, or counts of knots and control points that do not go together.
 };
 
+/// The lengths of the flat arrays that a conversion of the surface needs, counted in reals or integers: upper bounds,
+/// since they raise every knot run to full order, one more than the conversion inserts.
 struct SurfWorkSizes {
     SurfKnotError error = SurfKnotError::None;
-    std::size_t patchLength = 0; ///< Coefficient vectors of the patch form.
+    std::size_t copyLength = 0;  ///< The working copy of the control form that the conversion refines.
+    std::size_t patchLength = 0; ///< The patch form: both breakpoint lists, then d reals for each coefficient.
+    std::size_t intWorkLength = 0;
+    std::size_t realWorkLength = 0;
 };
 
-/// Checks both knot vectors and tells how large the patch form will be.
+/// Checks both knot vectors and tells how large the arrays of the conversion will be. On an error only `error` is set.
 SurfWorkSizes nurbsSurfWorkSizes(const ControlSurf& surf, double knotTol);
+
+/// Reals for each control point or coefficient when the surface is laid out flat: x, y, z, and w when rational.
+inline int realsPerPole(const SurfDescriptor& descriptor) {
+    return descriptor.rational ? 4 : 3;
+}
+
+/// The number of reals of the flat patch form.
+std::size_t patchFormLength(const PatchSurf& surf);
+
+/// Makes `destination` a copy of `source`, reusing its storage.
+void copySurf(const ControlSurf& source, ControlSurf& destination);
+
+/// Copies what a surface keeps through clamping and conversion.
+void copySurfDescriptor(const SurfDescriptor& source, SurfDescriptor& destination);
 
 /// checkKnots for one direction, and Malformed also when the size of the net does not go with the knots.
 KnotFault checkSurfKnots(const ControlSurf& surf, SurfDirection direction, double knotTol);

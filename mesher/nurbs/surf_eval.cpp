@@ -32,7 +32,8 @@ public:
         if (!workSize(surf, knotTol))
             return std::nullopt;
         // The callers rely on the ranges from the first knot to the last, so a surface defined on less is refused.
-        ControlSurf clamped = surf;
+        ControlSurf clamped;
+        copySurf(surf, clamped);
         if ((surf.needsClampingU || surf.needsClampingV) &&
             nurbsSurfClamp(clamped, rangeOf(surf.uKnots.values), rangeOf(surf.vKnots.values), knotTol) !=
                 SurfClampError::None)

@@ -25,7 +25,7 @@ class SurfEval {
 public:
     virtual ~SurfEval() = default;
 
-    /// Checks the knots and tells how many coefficient vectors prepare() stores.
+    /// Checks the knots and bounds the reals of prepare()'s patch form laid out flat.
     virtual std::optional<std::size_t> workSize(const ControlSurf& surf, double knotTol) const = 0;
     /// Converts the surface to the form that the other operations take.
     virtual std::optional<PatchSurf> prepare(const ControlSurf& surf, double knotTol) const = 0;

@@ -40,6 +40,10 @@ bool bothBelow(Uv step, double limit) {
     return std::abs(step.u) < limit && std::abs(step.v) < limit;
 }
 
+/// Newton's method on (e . Su, e . Sv) = 0, e = query - S, with three guards that the textbook iteration lacks, since
+/// without them it misses by up to half the radius on a sphere whose poles are collapsed sides: the cross term gives
+/// way to Su . Sv where it would make the Jacobian indefinite, a damped step that ends farther from the query is
+/// halved back, and steps with frozen derivatives end the round as soon as they stop shrinking.
 class NewtonSearch {
 public:
     NewtonSearch(const PatchSurf& surf, const Point3& query, Uv start, StartMode mode,

@@ -6,6 +6,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/free_entities.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/list_allocator.h"
 #include "mesher/foundation/output.h"
 #include "mesher/service/defeature.h"
@@ -41,11 +42,8 @@ Status attachCurrentBody(RunMode mode) {
     const QelModelRoot* root = layer ? layer->getRoot(/*refresh=*/false) : nullptr;
     if (!root)
         return fail();
-    try {
-        return attachBody(*root, mode);
-    } catch (const std::bad_alloc&) {
-        return fail(kContext, 0, " Cannot allocate memory for mesh attribute data ");
-    }
+    return reportingAllocation(AllocationMessages::of(kContext, 0, " Cannot allocate memory for mesh attribute data "),
+                               [&] { return attachBody(*root, mode); });
 }
 
 Topoid regionId() {

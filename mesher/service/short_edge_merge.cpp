@@ -26,6 +26,8 @@ std::vector<Topoid> faceIdsAround(const MeshAttData& vertex) {
 }
 
 /// An edge spans a thin wall when a face that touches only one end looks away from one that touches only the other.
+/// Such an edge is short because the wall is thin, not because it is a small feature: merging its ends would pinch the
+/// two sides of the wall together, and the body would no longer be a solid.
 Status spansThinWall(const MeshAttData& v, const MeshAttData& w, bool& spans) {
     const std::vector<Topoid> aroundV = faceIdsAround(v);
     const std::vector<Topoid> aroundW = faceIdsAround(w);

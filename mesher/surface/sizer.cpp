@@ -2,6 +2,7 @@
 
 #include "mesher/attributes/parameters.h"
 #include "mesher/entities/mbe2.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/dense.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ constexpr std::size_t kMaxSamples = 8;
 constexpr std::size_t kMinSamplesForFit = 4;
 /// The terms of a quadratic.
 constexpr int kTerms = 3;
+
+constexpr AllocationMessage kNoMemory{"Sizer", 0, " Cannot allocate memory for sizer "};
 
 } // namespace
 
@@ -37,8 +40,13 @@ void Sizer::removeFace(const MBE2& face) {
 }
 
 int Sizer::addSource(const Box& box, double size) {
-    sources_.push_back({box, static_cast<float>(size)});
-    return tree_.add(box);
+    // Sources are added as entities are made, so a failure goes up with the entity's own.
+    try {
+        sources_.push_back({box, static_cast<float>(size)});
+        return tree_.add(box);
+    } catch (const std::bad_alloc&) {
+        throwReportedAllocationFailure(kNoMemory);
+    }
 }
 
 void Sizer::removeSource(SourceMap& sources, std::int32_t id) {

@@ -56,6 +56,29 @@ TEST(ExteriorFaces, AreOnlyTheFacesOfOneElement) {
     EXPECT_EQ(renderer.calls(), 2) << "an unknown mode still opens the drawing";
 }
 
+TEST(ExteriorFaces, PairOffAFaceThatMoreThanTwoElementsShare) {
+    // Tetrahedra on one triangle, with apexes on alternate sides: as a broken mesh may have them.
+    const struct {
+        int apexes;
+        std::size_t faces;
+    } cases[] = {{1, 4}, {2, 6}, {3, 10}, {4, 12}};
+    for (const auto& [apexes, faces] : cases) {
+        TableMesh mesh;
+        mesh.nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        for (int i = 0; i < apexes; ++i) {
+            const auto apex = static_cast<std::int32_t>(mesh.nodes.size());
+            mesh.nodes.push_back({0.3, 0.3, (i % 2 == 0 ? 1.0 : -1.0) * (1 + i)});
+            mesh.addTet({0, 1, 2, apex});
+        }
+        const std::vector<double> coordinates = mesh.coordinates();
+        PostModel model;
+        ASSERT_EQ(model.initialise(kPostElementTet10, mesh), 1);
+        model.setNodeCoordinates(coordinates.data(), 0);
+        ASSERT_EQ(model.selectDisplay(post_display::kExteriorFaces), 1);
+        EXPECT_EQ(model.exteriorFaces()->faces().size(), faces) << apexes << " elements";
+    }
+}
+
 TEST(Cuts, FacesAndCapsHaveTheAreaOfTheCutBox) {
     BoxModel box(kBox, kCells, linearInX);
     ASSERT_EQ(box.model.selectDisplay(post_display::kCuts), 1);

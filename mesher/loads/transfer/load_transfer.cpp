@@ -141,12 +141,20 @@ Status LoadTransfer::runPass(int dimension, const char* stageCode, std::initiali
 }
 
 Status LoadTransfer::transfer(ObjectId id, const TSBoundaryCondition& load, Topoid entity) {
+    // A radial support holds no other kind of face. It is named here and left for checkAllPlaced, which fails the
+    // transfer when the support then holds nothing at all.
     if (needsCylinder(load.classId()) && model_.getEntity(entity)->geomType() != GeomType::Cylinder) {
         reportUnplacedLoad(entity, " This support holds only a cylindrical face ");
         return Status::Ok;
     }
-    if (!LoadedMesh::hasMesh(entity))
-        return actsInFull(load) ? fail() : Status::Ok;
+    if (!LoadedMesh::hasMesh(entity)) {
+        if (!actsInFull(load))
+            return Status::Ok;
+        // The force would leave the analysis without a word, and its answer would look sound.
+        if (TSConsole* console = mesherConsole())
+            console->print("Load \"%s\" acts on an entity that has no mesh\n", load.getName().c_str());
+        return fail();
+    }
 
     placed_.insert(id);
     if (const auto* force = dynamic_cast<const TSForceLoad*>(&load))
@@ -234,6 +242,8 @@ Status LoadTransfer::toDrawingUnits(const TSLoad& load, Topoid entity, Quantity 
     return Status::Ok;
 }
 
+/// A load or support that reaches no node would vanish from the analysis, and the answer would look sound; so the
+/// transfer fails and names it.
 Status LoadTransfer::checkAllPlaced() const {
     for (const ObjectId id : loads_) {
         const auto load = lookupForRead<TSBoundaryCondition>(id);

@@ -3,6 +3,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/replacement.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/numeric.h"
 #include "mesher/surface/edges/curve_span.h"
 
@@ -17,6 +18,22 @@ namespace {
 constexpr const char* kVertexContext = " vertex meshing ";
 constexpr const char* kEdgeContext = " edge meshing ";
 constexpr const char* kNoAttribute = " No mesh attribute associated with topological entity ";
+
+constexpr AllocationMessages kVertexAllocation =
+    AllocationMessages::of({})
+        .with(Allocated::MBPoint, {kVertexContext, 0, " cannot allocate memory for MBPoint "})
+        .with(Allocated::MBE0, {kVertexContext, 0, " cannot allocate memory for MBE0 "});
+/// A closed curve's seam node is made as a straight line's nodes are.
+constexpr AllocationMessages kStraightLineAllocation =
+    AllocationMessages::of({})
+        .with(Allocated::MBPoint, {kEdgeContext, 0, " Cannot allocate memory for mbpoint in straight line meshing "})
+        .with(Allocated::MBE0, {kEdgeContext, 0, " Cannot allocate memory for mbe0 in straight line meshing "})
+        .with(Allocated::MBE1, {kEdgeContext, 0, " Cannot allocate memory for mbe1 in straight line meshing "});
+constexpr AllocationMessages kCurvedLineAllocation =
+    AllocationMessages::of({})
+        .with(Allocated::MBPoint, {kEdgeContext, 0, " Cannot allocate memory for mbpoint in circular line meshing "})
+        .with(Allocated::MBE0, {kEdgeContext, 0, " Cannot allocate memory for mbe0 in circular line meshing "})
+        .with(Allocated::MBE1, {kEdgeContext, 0, " Cannot allocate memory for mbe1 in circular line meshing "});
 
 /// A vertex within this fraction of the curve's length from an end of the curve takes that end's parameter.
 constexpr double kSnapFraction = 0.01;
@@ -164,12 +181,12 @@ private:
         const CurveSpan span{edge_, curve_, start, end};
         switch (curve_.kind()) {
         case CurveKind::Line:
-            return meshStraightLine(span);
+            return reportingAllocation(kStraightLineAllocation, [&] { return meshStraightLine(span); });
         case CurveKind::Circle:
-            return meshCircularLine(span);
+            return reportingAllocation(kCurvedLineAllocation, [&] { return meshCircularLine(span); });
         case CurveKind::HostEvaluated:
         case CurveKind::Nurbs:
-            return meshGeneralCurve(span);
+            return reportingAllocation(kCurvedLineAllocation, [&] { return meshGeneralCurve(span); });
         }
         return fail();
     }
@@ -186,7 +203,8 @@ Status meshMasterEdge(MeshAttData& master) {
     TS_TRY(collectVertices(master.entity(), vertices));
     if (!master.curve())
         return fail();
-    TS_TRY(EdgeMesher(master, *master.curve()).run(vertices));
+    TS_TRY(reportingAllocation(kStraightLineAllocation,
+                               [&] { return EdgeMesher(master, *master.curve()).run(vertices); }));
     return Status::Ok;
 }
 
@@ -203,9 +221,11 @@ Status meshVertexEntity(Topoid vertex) {
         return fail(kVertexContext, 0, " Topological entity is not a vertex ");
     if (!master.point())
         return fail();
-    MBE0* node = MBE0::init(std::make_unique<MBPoint>(master.point()->position(), master.id()));
-    if (!node)
-        return fail();
+    MBE0* node = nullptr;
+    TS_TRY(reportingAllocation(kVertexAllocation, [&] {
+        node = MBE0::init(std::make_unique<MBPoint>(master.point()->position(), master.id()));
+        return node ? Status::Ok : fail();
+    }));
     TS_TRY(master.setMBE0(node));
     return Status::Ok;
 }

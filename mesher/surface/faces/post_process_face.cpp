@@ -4,6 +4,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/smoothing_passes.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/output.h"
 #include "mesher/surface/swapper/face_swapper.h"
 
@@ -80,9 +81,7 @@ Status repair(FaceSwapper& swapper, bool& changed) {
     return changed ? smoothNodes(swapper) : Status::Ok;
 }
 
-} // namespace
-
-Status postProcessFaceMesh(Topoid face, double sizeMeasure, FaceImprovement options, const Sizer* sizer) {
+Status improveFaceMesh(Topoid face, double sizeMeasure, FaceImprovement options, const Sizer* sizer) {
     setSmoothingLimits(sizeMeasure);
     FaceSwapper swapper;
     TS_TRY(swapper.setUpFace(face, sizer));
@@ -105,6 +104,12 @@ Status postProcessFaceMesh(Topoid face, double sizeMeasure, FaceImprovement opti
             return fail();
     }
     return Status::Ok;
+}
+
+} // namespace
+
+Status postProcessFaceMesh(Topoid face, double sizeMeasure, FaceImprovement options, const Sizer* sizer) {
+    return reportingAllocation(kSwapperAllocation, [&] { return improveFaceMesh(face, sizeMeasure, options, sizer); });
 }
 
 } // namespace tessara::mesher

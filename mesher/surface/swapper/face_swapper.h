@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mesher/entities/queue_links.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/id_index.h"
 
 #include <array>
@@ -9,6 +10,11 @@
 #include <unordered_map>
 
 namespace tessara::mesher {
+
+/// What the passes report when memory runs out.
+inline constexpr AllocationMessages kSwapperAllocation =
+    AllocationMessages::of(" delauney swapping ", 0, " Ran out of Memory")
+        .with(Allocated::MBE2, " Cannot allocate memory for MBE2 ");
 
 class Sizer;
 

@@ -12,6 +12,8 @@ namespace tessara::mesher {
 namespace {
 
 constexpr const char* kContext = " delauney swapping ";
+constexpr AllocationMessages kRemovalAllocation =
+    kSwapperAllocation.with(Allocated::MBE2, " out of memory trying to create a MBE2");
 
 /// The outline of the four triangles round a node, in their own sense. Edge i runs from node i to the next.
 struct Outline {
@@ -44,7 +46,7 @@ Status FaceSwapper::removeValence3Nodes() {
     prepareFlags();
     for (const std::int32_t id : nodeIds_)
         if (MBE0* node = MBE0::findById(id); node && isRemovable(*node, 3))
-            TS_TRY(removeValence3Node(*node));
+            TS_TRY(reportingAllocation(kRemovalAllocation, [&] { return removeValence3Node(*node); }));
     refresh();
     return Status::Ok;
 }
@@ -53,7 +55,7 @@ Status FaceSwapper::removeValence4Nodes() {
     prepareFlags();
     for (const std::int32_t id : nodeIds_)
         if (MBE0* node = MBE0::findById(id); node && isRemovable(*node, 4))
-            TS_TRY(removeValence4Node(*node));
+            TS_TRY(reportingAllocation(kRemovalAllocation, [&] { return removeValence4Node(*node); }));
     refresh();
     return Status::Ok;
 }

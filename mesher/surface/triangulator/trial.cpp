@@ -116,7 +116,9 @@ Status Trial::collectNearby(const Front& front, EdgeFrame& frame) {
     if (isLast())
         frame.neighbourFlag = true;
 
-    // An obstacle outside the box goes unseen, so it has to hold every triangle that this trial can propose.
+    // An obstacle outside the box goes unseen, so it has to hold every triangle that this trial can propose. The search
+    // radius alone is not enough: a spread apex lands up to kApexReach legs away, across fronts the trial never saw,
+    // and the faces where that happens cannot be closed.
     Box box = Box::fromPoint(frame.mid.position);
     box.inflate(std::max(searchRadius, kApexReach * distance));
     if (const MBE0* farNode = MBE0::findById(frame.left.farNodeId); farNode && frame.closesAt(*farNode))

@@ -2,6 +2,7 @@
 
 #include "mesher/attributes/debug_stream.h"
 #include "mesher/attributes/run_state.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/surface/triangulator/clearance.h"
 #include "mesher/surface/triangulator/closing.h"
 #include "mesher/surface/triangulator/creases.h"
@@ -231,12 +232,20 @@ const MeshAttData* beginFace(const char* entry, Topoid faceId) {
 
 } // namespace
 
+/// A storage failure has no message of its own here: the position tells where the face stopped.
+constexpr AllocationMessages kTriangulatorAllocation =
+    AllocationMessages::of({})
+        .with(Allocated::MBPoint, {" triangular meshing ", 0, " Cannot allocate memory for MBPoint "})
+        .with(Allocated::MBE0, {" triangular meshing ", 0, " Cannot allocate memory for MBE0 "})
+        .with(Allocated::MBE1, {" triangular meshing ", 0, " Cannot allocate memory for MBE1 "})
+        .with(Allocated::MBE2, {" triangular meshing ", 0, " Cannot allocate memory for MBE2 "});
+
 Status Triangle::Trian2D(const TriangulationSet& set, const Vector3& planeNormal) const {
     const MeshAttData* attribute = beginFace(" Trian2D - ", faceId_);
     if (!attribute)
         return fail();
     FaceSurface face(*attribute, planeNormal);
-    return Advance(face, set).run();
+    return reportingAllocation(kTriangulatorAllocation, [&] { return Advance(face, set).run(); });
 }
 
 Status Triangle::Trian3D(const TriangulationSet& set, const SurfaceFit& fit) const {
@@ -247,9 +256,11 @@ Status Triangle::Trian3D(const TriangulationSet& set, const SurfaceFit& fit) con
     face.cosMin = face.planeSurface && face.relaxedAngles ? 0.0 : fit.cosMin;
     face.nearDistance2 = fit.nearDistance2;
 
-    Advance advance(face, set);
-    TS_TRY(advance.prepareSurface(fit.nurbsStartUp));
-    return advance.run();
+    return reportingAllocation(kTriangulatorAllocation, [&] {
+        Advance advance(face, set);
+        TS_TRY(advance.prepareSurface(fit.nurbsStartUp));
+        return advance.run();
+    });
 }
 
 } // namespace tessara::mesher

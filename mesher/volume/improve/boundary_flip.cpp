@@ -1,6 +1,7 @@
 #include "mesher/volume/improve/boundary_flip.h"
 
 #include "mesher/attributes/parameters.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/surface/face_crossing.h"
 #include "mesher/volume/improve/tet_measure.h"
 
@@ -11,6 +12,11 @@ namespace tessara::mesher {
 namespace {
 
 constexpr double kCrossingTolerance = 1e-4;
+
+constexpr AllocationMessages kFlipAllocation =
+    AllocationMessages::of({})
+        .with(Allocated::MBE1, {"MBE0", 0, " Cannot allocate memory for a MBE1 "})
+        .with(Allocated::MBPoint, {"MBE1", 0, " Cannot allocate memory for MBPoint "});
 
 bool isFlippable(const MBE1& edge) {
     return edge.isOnModelEdge() && !edge.isNearCrease() && edge.faceCount() == 3 && edge.tetCount() == 2;
@@ -40,7 +46,12 @@ public:
     bool exceeds(double limit) const {
         bool possible = false;
         bool exceeded = false;
-        if (checkSide(possible) == Status::Ok && (!possible || measureWithNewEdge(limit, exceeded) == Status::Ok))
+        // A test that runs out of memory refuses the flip, as a test that fails otherwise does.
+        const Status tested = reportingAllocation(kFlipAllocation, [&] {
+            TS_TRY(checkSide(possible));
+            return possible ? measureWithNewEdge(limit, exceeded) : Status::Ok;
+        });
+        if (tested == Status::Ok)
             return exceeded;
         reportError();
         return false;
@@ -87,7 +98,13 @@ private:
         MBE1* temporary = isStraight() ? nullptr : makeEdge({});
         if (!isStraight() && !temporary)
             return fail();
-        exceeded = allMeasuresExceed(newTets(), limit);
+        try {
+            exceeded = allMeasuresExceed(newTets(), limit);
+        } catch (const std::bad_alloc&) {
+            if (temporary)
+                static_cast<void>(temporary->release());
+            throw;
+        }
         if (temporary)
             TS_TRY(temporary->release());
         return Status::Ok;
@@ -137,9 +154,11 @@ Status flipBoundaryEdge(MBE1& edge, const FlipFaces& faces, Topoid volume, Reque
     if (!isFlippable(edge))
         return Status::Ok;
     const Flip flip(edge, faces);
-    MBE1* diagonal = flip.makeEdge(links.edges);
-    if (!diagonal)
-        return fail();
+    MBE1* diagonal = nullptr;
+    TS_TRY(reportingAllocation(kFlipAllocation, [&] {
+        diagonal = flip.makeEdge(links.edges);
+        return diagonal ? Status::Ok : fail();
+    }));
     diagonal->setOnModelEdge(true);
 
     const std::array oldFaces{faces.first, faces.second};

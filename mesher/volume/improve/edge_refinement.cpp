@@ -3,6 +3,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/edge_split.h"
 #include "mesher/entities/mid_point.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/scoped_value.h"
 #include "mesher/volume/improve/tet_measure.h"
 
@@ -11,6 +12,10 @@
 namespace tessara::mesher {
 
 namespace {
+
+/// A split that cannot be tried is refused, as one that would make a worse element.
+constexpr AllocationMessages kTrialAllocation =
+    AllocationMessages::of({}).with(Allocated::MBPoint, {"MBE2", 0, " Cannot allocate memory for MBPoint"});
 
 /// The node that a split would make and the mid-side points of its edges, placed as the split would place them.
 class SplitTrial {
@@ -82,7 +87,7 @@ MBE1* bestEdgeToSplit(const MBE3& tet) {
 
 std::optional<double> testEdgeSplit(MBE1& edge, double limit) {
     SplitTrial trial;
-    if (trial.place(edge) != Status::Ok) {
+    if (reportingAllocation(kTrialAllocation, [&] { return trial.place(edge); }) != Status::Ok) {
         reportError();
         return std::nullopt;
     }

@@ -94,7 +94,8 @@ Status cutSurfaceAt(MBE1& edge, TrialNode& trial) {
 }
 
 Status splitBoundarySliverEdges(MBE3& sliver, MBE1& outer, const MBE1& inner, Topoid volume, const LinkSets& links) {
-    // The halves of these would lose the crease, or the second model edge, that the edge stands for.
+    // The halves of these would lose the crease, or the second model edge, that the edge stands for: the split
+    // would bend the boundary off the model where it matters most.
     if (outer.isNearCrease() || outer.isMerged())
         return Status::Ok;
     std::unique_ptr<MBPoint> middle;
@@ -137,6 +138,8 @@ Status repairBoundaryCap(const MBE3& cap, const MBE0& apex, MBE2& base, const Po
 
 Status repairInteriorCap(MBE3& cap, MBE0& apex, const MBE2& base, const Point3& target, const LinkSets& links) {
     MBE3& neighbour = *base.otherMBE3(cap);
+    // The thirds of the neighbour would make an edge from the apex to its far corner; where one exists already, they
+    // would overlap the tetrahedra round it, which no measure of the thirds alone can tell.
     if (apex.findMBE1To(*neighbour.getOppositeMBE0(base)))
         return Status::Ok;
     const auto thirdsAround = [&](MBE0& node) {

@@ -77,8 +77,10 @@ public:
     VolumeImprover(Topoid volume, TetQualityMode mode, PointerQueue<MBE3>& tets)
         : volume_(volume), mode_(mode), tets_(tets) {}
 
+    // Also when memory runs out half way: no entity may keep a link to the link sets that go with the improver.
     ~VolumeImprover() {
         clearLinksOfAll<MBE0>();
+        clearLinksOfAll<MBE1>();
         clearLinksOfAll<MBE2>();
         clearLinksOfAll<MBE3>();
     }

@@ -5,6 +5,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/settings.h"
 #include "mesher/entities/debug_export.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/metric_sort.h"
 #include "mesher/surface/boundary/boundary_stage.h"
 #include "mesher/surface/sizer.h"
@@ -91,9 +92,10 @@ Status runPipeline(const QelEntity& volume, const CellList& faces, PointerList<M
     return Status::Ok;
 }
 
-} // namespace
+constexpr AllocationMessages kVolumeAllocation =
+    AllocationMessages::of(kVolumeMeshing, 0, " Cannot allocate memory for list ");
 
-Status meshVolumeEntity(Topoid volume) {
+Status meshVolume(Topoid volume) {
     MeshAttData* attribute = findAttribute(volume);
     if (attribute && attribute->isSuppressed())
         return Status::Ok;
@@ -106,13 +108,21 @@ Status meshVolumeEntity(Topoid volume) {
 
     const CellList faces = cellClosure(attribute->entity(), kFaceDimension);
     PointerList<MBE3> tets;
-    if (runPipeline(attribute->entity(), faces, tets) != Status::Ok) {
+    // Memory that runs out is a failure like any other, and the partial mesh goes with it.
+    if (reportingAllocation(kVolumeAllocation, [&] { return runPipeline(attribute->entity(), faces, tets); }) !=
+        Status::Ok) {
         TS_TRY(releaseAllTets());
         TS_TRY(discardVolumeMesh(faces));
         return fail();
     }
     *attribute->getMBE3List() = std::move(tets);
     return Status::Ok;
+}
+
+} // namespace
+
+Status meshVolumeEntity(Topoid volume) {
+    return reportingAllocation(kVolumeAllocation, [&] { return meshVolume(volume); });
 }
 
 } // namespace tessara::mesher

@@ -15,7 +15,7 @@ namespace tessara::mesher {
 namespace {
 
 constexpr const char* kContext = " generating internal points ";
-constexpr PointAllocationFailure kPointAllocation{kContext, 0, " Cannot allocate memory for MBPoint "};
+constexpr AllocationMessage kPointAllocation{kContext, 0, " Cannot allocate memory for MBPoint "};
 
 /// The sweep moves a layer or a line down by this share of the spacing until it cuts the boundary an even number of
 /// times; on a boundary that is not closed it gives up after so many tries and leaves the layer or line empty.
@@ -67,14 +67,13 @@ public:
         : volume_(volume), faceBins_(faceBins), spacing_(spacing), pointBins_(pointBins) {}
 
     Status run() {
-        try {
+        TS_TRY(reportingAllocation(AllocationMessages::of(kContext, 0, " Cannot allocate memory for points "), [&] {
             const auto reserve = static_cast<std::size_t>(std::max(faceBins_.binCount(), 16));
             layerE_.reserve(reserve);
             layerF_.reserve(reserve);
             lineE_.reserve(reserve);
-        } catch (const std::bad_alloc&) {
-            return fail(kContext, 0, " Cannot allocate memory for points ");
-        }
+            return Status::Ok;
+        }));
         std::array<double, 3> extent{};
         for (int axis = 0; axis < 3; ++axis) {
             double lower = 0.0, upper = 0.0;
@@ -203,13 +202,12 @@ private:
 } // namespace
 
 Status addCandidatePoint(BinsXYZ<MBPoint>& pointBins, const Point3& at, Topoid volume, bool movable,
-                         const PointAllocationFailure& onFailure) {
+                         const AllocationMessage& onFailure) {
     std::unique_ptr<MBPoint> point;
-    try {
+    TS_TRY(reportingAllocation(AllocationMessages::of(onFailure), [&] {
         point = std::make_unique<MBPoint>(at, volume);
-    } catch (const std::bad_alloc&) {
-        return fail(onFailure.context, onFailure.number, onFailure.message);
-    }
+        return Status::Ok;
+    }));
     point->setMovable(movable);
     TS_TRY(pointBins.addToBin(at, point.get()));
     static_cast<void>(point.release());

@@ -3,21 +3,15 @@
 #pragma once
 
 #include "mesher/entities/mbe2.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/bins_xyz.h"
 #include "mesher/foundation/pointer_queue.h"
 
 namespace tessara::mesher {
 
-/// What a failed allocation of a candidate point reports.
-struct PointAllocationFailure {
-    const char* context;
-    int number;
-    const char* message;
-};
-
 /// A new candidate point at `at` on the volume, handed to the bins, which own it from then on.
 Status addCandidatePoint(BinsXYZ<MBPoint>& pointBins, const Point3& at, Topoid volume, bool movable,
-                         const PointAllocationFailure& onFailure);
+                         const AllocationMessage& onFailure);
 
 /// Fills the boundary held by `faceBins` with movable points about `spacing` apart: layers across its longest extent,
 /// lines in each layer, and points along the parts of each line that lie inside. Fails on a cancel.

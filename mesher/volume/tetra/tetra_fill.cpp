@@ -5,6 +5,7 @@
 #include "mesher/entities/attach_links.h"
 #include "mesher/entities/bin_links.h"
 #include "mesher/entities/gather.h"
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/metric_sort.h"
 #include "mesher/volume/pipeline/boundary_stats.h"
 #include "mesher/volume/pipeline/finish_volume.h"
@@ -94,11 +95,10 @@ Status enterFront(PointerList<MBE2>& boundaryFaces, const LinkSets& links, const
     sortPointerListOnMetric(boundaryFaces);
     TS_TRY(attachLinksAndNotify(boundaryFaces, links.faces));
     EntityClosure closure;
-    try {
+    TS_TRY(reportingAllocation(AllocationMessages::of(" volume meshing ", 0, " Cannot allocate memory for list "), [&] {
         closure = gatherClosureOfMBE2Queue(faceQueue);
-    } catch (const std::bad_alloc&) {
-        return fail(" volume meshing ", 0, " Cannot allocate memory for list ");
-    }
+        return Status::Ok;
+    }));
     TS_TRY(attachLinksAndNotify(closure.nodes, links.nodes));
     TS_TRY(attachLinksAndNotify(closure.edges, links.edges));
     return Status::Ok;

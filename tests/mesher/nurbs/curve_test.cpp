@@ -40,11 +40,37 @@ TEST(NurbsCurveKernel, AgreesWithDeBoor) {
                 const FakeNurbsCurveData data = random.curve(degree, rational, spans);
                 const SegmentCurve curve = segmentsOf(data);
                 EXPECT_EQ(curve.segmentCount(), spans);
-                EXPECT_LE(curve.coefficients.size(), createCurveEval()->workSize(controlCurve(data)));
+                EXPECT_LE(segmentFormLength(curve), createCurveEval()->workSize(controlCurve(data)));
                 expectSameCurve(curve, data, 1e-11, 1e-8);
             }
     const FakeNurbsCurveData high = random.curve(14, true);
     expectSameCurve(segmentsOf(high), high, 1e-8, 1e-8);
+}
+
+TEST(NurbsCurveKernel, SizesTheArraysOfTheConversionFromTheKnots) {
+    const struct {
+        std::vector<double> knots;
+        bool rational;
+        CurveWorkSizes sizes;
+        std::size_t segmentForm;
+    } cases[] = {
+        // One cubic segment: 2 breakpoints and 4 coefficient vectors of 3 reals.
+        {{0, 0, 0, 0, 1, 1, 1, 1}, false, {52, 22, 176}, 2 + 4 * 3},
+        {{0, 0, 0, 0, 1, 1, 1, 1}, true, {64, 22, 212}, 2 + 4 * 4},
+        {{0, 0, 0, 0, 0.5, 1, 1, 1, 1}, false, {72, 24, 237}, 3 + 8 * 3},
+    };
+    RandomNets random;
+    for (const auto& [knots, rational, sizes, segmentForm] : cases) {
+        const FakeNurbsCurveData data = random.curveOn(knots, 3, rational);
+        const CurveWorkSizes found = nurbsCurveWorkSizes(controlCurve(data));
+        EXPECT_EQ(found.segmentLength, sizes.segmentLength);
+        EXPECT_EQ(found.intWorkLength, sizes.intWorkLength);
+        EXPECT_EQ(found.realWorkLength, sizes.realWorkLength);
+        EXPECT_EQ(segmentFormLength(segmentsOf(data)), segmentForm);
+    }
+    ControlCurve tooFewPoles;
+    tooFewPoles.knots = {3, {0, 0, 1, 1}};
+    EXPECT_EQ(nurbsCurveWorkSizes(tooFewPoles).segmentLength, 0U);
 }
 
 TEST(NurbsCurveKernel, RefusesKnotsThatItWouldConvertWrongly) {

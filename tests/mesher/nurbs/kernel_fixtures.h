@@ -15,11 +15,11 @@ inline constexpr mesher::NurbsTolerances kTolerances{kKnotTol, 1e-6, 1e-9};
 inline mesher::ControlCurve controlCurve(const FakeNurbsCurveData& data) {
     mesher::ControlCurve curve;
     curve.knots = {data.degree + 1, data.knots};
-    curve.rational = data.flags.rational;
-    curve.closed = data.flags.closed;
+    curve.descriptor.rational = data.flags.rational;
+    curve.descriptor.closed = data.flags.closed;
     for (std::size_t i = 0; i < data.points.size(); ++i)
-        curve.poles.push_back(
-            mesher::Homogeneous::weighted(mesher::Point3(data.points[i]), curve.rational ? data.weights[i] : 1.0));
+        curve.poles.push_back(mesher::Homogeneous::weighted(mesher::Point3(data.points[i]),
+                                                            curve.descriptor.rational ? data.weights[i] : 1.0));
     return curve;
 }
 

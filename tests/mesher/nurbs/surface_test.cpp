@@ -45,7 +45,7 @@ TEST(NurbsSurfKernel, AgreesWithDeBoor) {
                 const FakeNurbsCurveData alongU = random.curve(degreeU, rational, 4);
                 const FakeNurbsSurfData data = random.surface(alongU, random.curve(degreeV, rational, 1 + degreeU % 3));
                 const PatchSurf surf = patchesOf(data);
-                EXPECT_EQ(createSurfEval()->workSize(controlSurf(data), kKnotTol), surf.coefficients.size());
+                EXPECT_LE(patchFormLength(surf), createSurfEval()->workSize(controlSurf(data), kKnotTol));
                 expectSameSurface(surf, data, 1e-11);
             }
     const FakeNurbsCurveData high = random.curve(14, false, 2);
@@ -75,6 +75,53 @@ TEST(NurbsSurfKernel, NamesTheFaultOfAKnotVector) {
             surf.needsClampingU = surf.needsClampingV = true;
             EXPECT_FALSE(createSurfEval()->prepare(surf, kKnotTol));
         }
+}
+
+TEST(NurbsSurfKernel, SizesTheArraysOfTheConversionFromTheKnots) {
+    const std::vector<double> bezier{0, 0, 0, 0, 1, 1, 1, 1};
+    const std::vector<double> twoSpans{0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    const struct {
+        std::vector<double> uKnots;
+        bool rational;
+        std::size_t copyLength, patchLength, intWorkLength, realWorkLength, patchForm;
+    } cases[] = {
+        // One bicubic patch: the knots, 16 control points of 3 reals and the box make 70.
+        {bezier, false, 70, 70, 4, 98, 4 * 4 * 3 + 4},
+        {bezier, true, 86, 86, 4, 98, 4 * 4 * 4 + 4},
+        // An interior knot of multiplicity 1: 3 insertions, one more than the conversion makes.
+        {twoSpans, false, 122, 122, 4, 100, 8 * 4 * 3 + 5},
+    };
+    RandomNets random;
+    for (const auto& [uKnots, rational, copyLength, patchLength, intWorkLength, realWorkLength, patchForm] : cases) {
+        const FakeNurbsSurfData data =
+            random.surface(random.curveOn(uKnots, 3, rational), random.curveOn(bezier, 3, rational));
+        const SurfWorkSizes sizes = nurbsSurfWorkSizes(controlSurf(data), kKnotTol);
+        EXPECT_EQ(sizes.error, SurfKnotError::None);
+        EXPECT_EQ(sizes.copyLength, copyLength);
+        EXPECT_EQ(sizes.patchLength, patchLength);
+        EXPECT_EQ(sizes.intWorkLength, intWorkLength);
+        EXPECT_EQ(sizes.realWorkLength, realWorkLength);
+        EXPECT_EQ(patchFormLength(patchesOf(data)), patchForm);
+    }
+}
+
+TEST(NurbsSurfKernel, CarriesItsDescriptorThroughConversion) {
+    RandomNets random;
+    ControlSurf source = controlSurf(random.surface(random.curve(3, true), random.curve(2, true)));
+    source.descriptor.declaredClosed = {true, false};
+    source.descriptor.closedCode = {false, true};
+    source.descriptor.sideCode = {1001};
+    ControlSurf copy = controlSurf(random.surface(random.curve(1, false, 1), random.curve(1, false, 1)));
+    surfControlBox(copy);
+    copySurf(source, copy);
+    const auto evaluator = createSurfEval();
+    const PatchSurf patches = evaluator->prepare(copy, kKnotTol).value();
+    EXPECT_TRUE(patches.descriptor.rational);
+    EXPECT_TRUE(patches.descriptor.declaredClosed.u && !patches.descriptor.declaredClosed.v);
+    EXPECT_TRUE(!patches.descriptor.closedCode.u && patches.descriptor.closedCode.v);
+    EXPECT_EQ(patches.descriptor.sideCode.digits, 1001);
+    EXPECT_EQ(patches.coefficients, evaluator->prepare(source, kKnotTol).value().coefficients);
+    EXPECT_FALSE(copy.box.has_value());
 }
 
 TEST(NurbsSurfKernel, ReportsACreaseAndParametersOutOfRange) {

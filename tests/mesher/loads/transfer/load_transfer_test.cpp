@@ -73,6 +73,9 @@ TEST(LoadTransfer, PassesOverAnEntityWithoutAMeshUnlessALoadIsLostThatWay) {
 
     part.addForce(ClassId::VertexForce, {kept, dropped}, {1, 0, 0});
     EXPECT_FALSE(part.transfers());
+    const std::string said = part.live.takeOutput();
+    EXPECT_THAT(said, HasSubstr("No MBE0 attached to this topoid (vertex "));
+    EXPECT_THAT(said, HasSubstr("\" acts on an entity that has no mesh"));
     part.clearLoads();
     part.add(ClassId::FixedVertex, {dropped});
     EXPECT_FALSE(part.transfers());

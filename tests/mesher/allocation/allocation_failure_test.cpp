@@ -1,0 +1,149 @@
+#include "mesher/attributes/parameters.h"
+#include "mesher/foundation/allocation_failure.h"
+#include "mesher/foundation/gen_bins_xyz.h"
+#include "mesher/foundation/gen_pointer_list.h"
+#include "mesher/foundation/output.h"
+#include "mesher/foundation/pooled.h"
+#include "mesher/volume/pipeline/mesh_volume.h"
+#include "tests/mesher/allocation/failing_allocator.h"
+#include "tests/support/meshes/mesh_audit.h"
+#include "tests/support/meshes/mesh_fixtures.h"
+#include "tests/support/solids/solids.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tessara::mesher {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+/// The mesher's log of one step, with the failure of an allocation on the way.
+class FailedAllocation : public ::testing::Test {
+protected:
+    FailedAllocation() { mesherLog().open(path_.string()); }
+    ~FailedAllocation() override {
+        testing::failAllocationAfter(-1);
+        mesherLog().close();
+        fs::remove(path_);
+    }
+    std::string takeLog() {
+        mesherLog().close();
+        std::ostringstream text;
+        text << std::ifstream(path_).rdbuf();
+        mesherLog().open(path_.string());
+        return text.str();
+    }
+
+private:
+    const fs::path path_ = fs::temp_directory_path() / ("tessara_allocation_" + std::to_string(getpid()) + ".out");
+};
+
+/// A pooled class of its own for each kind, so that its first `new` must take a chunk from the allocator.
+template <Allocated Kind>
+struct Probe : Pooled<Probe<Kind>, Kind> {
+    double payload[4];
+};
+
+template <Allocated Kind>
+Status makeProbe() {
+    delete new Probe<Kind>;
+    return Status::Ok;
+}
+
+constexpr AllocationMessages kModule =
+    AllocationMessages::of(" some meshing ", 0, " Cannot allocate memory ")
+        .with(Allocated::MBE1, " Cannot allocate memory for MBE1 ")
+        .with(Allocated::MBPoint, {"MBE1", 2, " Cannot allocate memory for MBPoint "});
+
+TEST_F(FailedAllocation, NamesWhatCouldNotBeHadInTheWordsOfTheModule) {
+    const struct {
+        Status (*step)();
+        const char* record;
+    } cases[] = {
+        {makeProbe<Allocated::MBE1>, " some meshing \n0\n Cannot allocate memory for MBE1 \n"},
+        {makeProbe<Allocated::MBPoint>, "MBE1\n2\n Cannot allocate memory for MBPoint \n"},
+        {makeProbe<Allocated::MBE3>, " some meshing \n0\n Cannot allocate memory \n"},
+        {[] {
+             std::vector<double> values(16);
+             return values.empty() ? Status::Failed : Status::Ok;
+         },
+         " some meshing \n0\n Cannot allocate memory \n"},
+    };
+    for (const auto& [step, record] : cases) {
+        testing::failAllocationAfter(0);
+        EXPECT_EQ(reportingAllocation(kModule, step), Status::Failed);
+        EXPECT_TRUE(testing::allocationHasFailed());
+        EXPECT_THAT(takeLog(), HasSubstr(record));
+    }
+    testing::failAllocationAfter(-1);
+    EXPECT_EQ(reportingAllocation(kModule, makeProbe<Allocated::MBE2>), Status::Ok);
+    EXPECT_EQ(takeLog(), "");
+}
+
+TEST_F(FailedAllocation, AContainerGivesItsOwnMessageAndTheModuleItsPlace) {
+    GenPointerList list;
+    testing::failAllocationAfter(0);
+    EXPECT_EQ(reportingAllocation(kModule,
+                                  [&] {
+                                      list.append({});
+                                      return Status::Ok;
+                                  }),
+              Status::Failed);
+    const std::string log = takeLog();
+    EXPECT_THAT(log, HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    EXPECT_THAT(log, Not(HasSubstr(" some meshing ")));
+    EXPECT_THAT(log, HasSubstr("allocation_failure_test.cpp"));
+    EXPECT_TRUE(list.empty());
+
+    testing::failAllocationAfter(0);
+    EXPECT_EQ(list.setLength(100), Status::Failed);
+    EXPECT_THAT(takeLog(), HasSubstr("GenPointerList\n0\n Cannot allocate memory for list \n"));
+
+    GenBinsXYZ bins(1000);
+    testing::failAllocationAfter(0);
+    EXPECT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Failed);
+    EXPECT_THAT(takeLog(), HasSubstr("GenBinsXYZ\n4\n Error getting memory for list for bins\n"));
+    EXPECT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Ok);
+}
+
+TEST_F(FailedAllocation, AtAnyMomentOfMeshingAVolumeGivesASoundMeshOrAFailureThatLeavesNothing) {
+    for (const testing::Solid& solid : {testing::cylinder(3, 6), testing::holedBlock(10, 8, 4, 2)}) {
+        const auto model = solid.model();
+        int failures = 0;
+        // Every allocation of the first hundreds, then ever more sparsely.
+        for (long allocations = 0;; allocations += 1 + allocations / 64) {
+            SCOPED_TRACE(allocations);
+            const testing::MeshRun run(model);
+            setParametersFromSlider(-1.0);
+            testing::failAllocationAfter(allocations);
+            Status meshed = Status::Failed;
+            EXPECT_NO_THROW(meshed = meshVolumeEntity(run.volume()));
+            testing::failAllocationAfter(-1);
+            const std::string log = takeLog();
+            if (!testing::allocationHasFailed()) {
+                EXPECT_EQ(meshed, Status::Ok);
+                break;
+            }
+            // The kit's work array is asked for without a throw, and a flip that cannot be tested is not made.
+            if (meshed == Status::Ok) {
+                ASSERT_TRUE(testing::auditVolumeMesh());
+                continue;
+            }
+            ++failures;
+            EXPECT_THAT(log, HasSubstr("mesh_volume.cpp"));
+            EXPECT_EQ(MBE0::getCount() + MBE1::getCount() + MBE2::getCount() + MBE3::getCount(), 0);
+            ASSERT_TRUE(testing::auditMesh());
+        }
+        EXPECT_GT(failures, 100);
+    }
+}
+
+} // namespace
+} // namespace tessara::mesher
