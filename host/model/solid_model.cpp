@@ -140,6 +140,10 @@ double SolidModel::volume() const {
     return guarded([&] { return volumeOf(content_->solid); });
 }
 
+double SolidModel::area(Topoid face) const {
+    return guarded([&] { return areaOf(content_->face(face)); });
+}
+
 double SolidModel::size() const {
     return content_->boundary.size;
 }

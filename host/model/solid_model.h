@@ -37,6 +37,8 @@ public:
     /// The entities of a dimension are numbered from 1 to this count.
     std::uint32_t count(int dimension) const;
     double volume() const;
+    /// The area of a face.
+    double area(Topoid face) const;
     /// The diagonal of a box about the edges.
     double size() const;
     /// `id` must be that of a face, an edge or a vertex.
