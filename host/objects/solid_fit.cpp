@@ -225,7 +225,7 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
     double worstDifference = -1;
     for (std::uint32_t number = 1; number <= solid.count(kFaceDimension); ++number) {
         const Topoid face = makeTopoid(kFaceDimension, number);
-        const double own = solid.area(face);
+        const double own = solid.area(face, /*quickly=*/true);
         solidArea += own;
         const double meshed = faceAreas.contains(face) ? faceAreas.at(face) : 0.0;
         if (std::abs(meshed - own) > worstDifference) {
@@ -234,7 +234,7 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
             fit.worstFaceError = own > 0 ? meshed / own - 1 : 0;
         }
     }
-    fit.volumeError = volume / solid.volume() - 1;
+    fit.volumeError = volume / solid.roughVolume() - 1;
     fit.areaError = solidArea > 0 ? area / solidArea - 1 : 0;
     if (faceAreas.empty())
         fit.worstFace = 0;
