@@ -65,6 +65,15 @@ TEST_F(MeshCommand, MeshesARingWhoseFlatTopIsWrittenAsACone) {
     }
 }
 
+TEST_F(MeshCommand, KeepsTheBoreOfABossRoundAtTheCoarsestAccuracy) {
+    // The elements are nearly as long as the bore is wide, and the boss's wall is a third of that.
+    box(200, 100, 10)
+        .fused(cylinder(25, 48).moved({100, 50, 0}))
+        .cut(cylinder(16, 48).moved({100, 50, 0}))
+        .writeStep(folder.path("part.step"));
+    EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "-1"}), 0) << streams.read("err");
+}
+
 TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
     box(1, 1, 1).writeStep(folder.path("part.step"));
     const std::pair<std::vector<std::string>, const char*> cases[] = {
