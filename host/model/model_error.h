@@ -10,4 +10,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A sound part that this program failed to take apart for meshing: its own fault, not the file's.
+class ModelFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace tessara::host

@@ -2,6 +2,7 @@
 
 #include "host/model/kernel/cell_complex.h"
 #include "host/model/kernel/coordinates.h"
+#include "host/model/kernel/kernel_soundness.h"
 #include "host/model/kernel/measures.h"
 #include "host/model/model_error.h"
 
@@ -36,25 +37,6 @@ double distanceToGeometry(const QelEntity& entity, const Xyz& point) {
     return toPoint(foot).Distance(toPoint(point));
 }
 
-/// The kernel mends what it reads by widening tolerances, so a wrong number in a file survives as a gap.
-void requireEdgesOnFace(const QelEntity& face, double widestGap) {
-    for (const QelUse& use : face.downUses()) {
-        const QelEntity& edge = use.usedEntity();
-        if (edge.dimension() != kEdgeDimension)
-            continue;
-        bool fits = distanceToGeometry(face, edge.curveGeom()->point(0.5)) <= widestGap;
-        double end = 0;
-        for (const QelUse& vertex : edge.downUses()) {
-            const Xyz endPoint = edge.curveGeom()->point(end++);
-            fits = fits && distanceToGeometry(vertex.usedEntity(), endPoint) <= widestGap &&
-                   distanceToGeometry(face, endPoint) <= widestGap;
-        }
-        if (!fits)
-            throw ModelError("the solid is damaged: face " + std::to_string(topoidNumber(face.id())) +
-                             " does not meet its edges; repair it and export it again");
-    }
-}
-
 std::string_view kindOf(const QelEntity& entity) {
     switch (entity.geomType()) {
     case GeomType::Point:
@@ -79,6 +61,39 @@ std::string_view kindOf(const QelEntity& entity) {
     default:
         return entity.dimension() == kEdgeDimension ? "curve" : "surface";
     }
+}
+
+/// Whether the edges of a face, as restated here, lie on its surface within `widestGap`.
+bool meetsItsEdges(const QelEntity& face, double widestGap) {
+    for (const QelUse& use : face.downUses()) {
+        const QelEntity& edge = use.usedEntity();
+        if (edge.dimension() != kEdgeDimension)
+            continue;
+        bool fits = distanceToGeometry(face, edge.curveGeom()->point(0.5)) <= widestGap;
+        double end = 0;
+        for (const QelUse& vertex : edge.downUses()) {
+            const Xyz endPoint = edge.curveGeom()->point(end++);
+            fits = fits && distanceToGeometry(vertex.usedEntity(), endPoint) <= widestGap &&
+                   distanceToGeometry(face, endPoint) <= widestGap;
+        }
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+/// The kernel mends what it reads by widening tolerances, so a wrong number in a file survives as a gap. But a face
+/// that misses its edges only as this program restated it is the program's own failure: the file is damaged only
+/// when the kernel's data, or its own check, say so too.
+[[noreturn]] void refuseFace(const QelEntity& face, const Boundary::Face& source, const TopoDS_Shape& solid,
+                             double widestGap) {
+    const std::string number = std::to_string(topoidNumber(face.id()));
+    if (widestKernelGap(source) <= widestGap && isKernelValid(solid))
+        throw ModelFault("face " + number + " (" + std::string(kindOf(face)) +
+                         ") is sound, but this program could not restate it for meshing; please report the fault "
+                         "with the file");
+    throw ModelError("the solid is damaged: face " + number +
+                     " does not meet its edges; repair it and export it again");
 }
 
 Xyz pointClearOfEdges(const QelEntity& face, const std::vector<gp_Pnt>& candidates) {
@@ -114,15 +129,18 @@ struct SolidModel::Content {
     TopoDS_Shape solid;
     Boundary boundary;
     CellComplex cells;
+    double roughVolume = 0;
 };
 
 SolidModel::SolidModel(const TopoDS_Shape& solid) {
     constexpr double kWidestRelativeGap = 0.005;
     guarded([&] {
         content_ = std::make_unique<Content>(solid);
-        requireVolume(solid);
+        content_->roughVolume = requireVolume(solid);
+        const double widestGap = kWidestRelativeGap * size();
         for (const QelUse& use : getRegion()->downUses())
-            requireEdgesOnFace(use.usedEntity(), kWidestRelativeGap * size());
+            if (const QelEntity& face = use.usedEntity(); !meetsItsEdges(face, widestGap))
+                refuseFace(face, content_->face(face.id()), solid, widestGap);
     });
 }
 
@@ -138,6 +156,14 @@ std::uint32_t SolidModel::count(int dimension) const {
 
 double SolidModel::volume() const {
     return guarded([&] { return volumeOf(content_->solid); });
+}
+
+double SolidModel::roughVolume() const {
+    return content_->roughVolume;
+}
+
+double SolidModel::area(Topoid face, bool quickly) const {
+    return guarded([&] { return areaOf(content_->face(face), quickly); });
 }
 
 double SolidModel::size() const {

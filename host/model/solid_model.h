@@ -37,6 +37,10 @@ public:
     /// The entities of a dimension are numbered from 1 to this count.
     std::uint32_t count(int dimension) const;
     double volume() const;
+    /// Within about 0.1 %, and known from the start.
+    double roughVolume() const;
+    /// The area of a face; `quickly`, within about 0.1 %.
+    double area(Topoid face, bool quickly = false) const;
     /// The diagonal of a box about the edges.
     double size() const;
     /// `id` must be that of a face, an edge or a vertex.

@@ -9,6 +9,8 @@ std::shared_ptr<SolidModel> readStepFile(const std::filesystem::path& file, std:
         return std::make_shared<SolidModel>(readStepSolid(file, solidNumber));
     } catch (const ModelError& error) {
         throw ModelError(file.string() + ": " + error.what());
+    } catch (const ModelFault& error) {
+        throw ModelFault(file.string() + ": " + error.what());
     }
 }
 

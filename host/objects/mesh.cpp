@@ -3,6 +3,7 @@
 #include "host/objects/class_families.h"
 #include "host/objects/mesh_update.h"
 #include "host/objects/mesher_run.h"
+#include "host/objects/solid_fit.h"
 #include "interfaces/archive_fields.h"
 
 namespace tessara::host {
@@ -95,7 +96,8 @@ bool Mesh::load(TSArchive& archive, std::int32_t version) {
 }
 
 std::int32_t Mesh::build(const MeshRequest& request) {
-    return runMeshing(request, *this);
+    const std::int32_t status = runMeshing(request, *this);
+    return status == mesh_status::kDone && !fitsCurrentSolid(*this) ? mesh_status::kFailed : status;
 }
 
 std::int32_t Mesh::remesh(const MeshRequest& request, std::unique_ptr<TSmesh>& refined) {
@@ -104,6 +106,8 @@ std::int32_t Mesh::remesh(const MeshRequest& request, std::unique_ptr<TSmesh>& r
     if (const std::int32_t status = runRefinement(request, *this, update); status != mesh_status::kDone)
         return status;
     refined = update.finish();
+    if (refined && !fitsCurrentSolid(*refined))
+        refined.reset();
     return refined ? mesh_status::kDone : mesh_status::kFailed;
 }
 

@@ -63,7 +63,11 @@ void applyFineRange(double f, double baseSize) {
 }
 
 void applySliderToParameters(double f) {
-    constexpr double kFineThird = 0.333333333333;
+    // A quadratic segment of a quarter circle bulges so far from its chord that the elements on a hole or a torus
+    // cannot keep their mid-side points on it, and the repair that pulls them to the chords leaves the hole square:
+    // a third of its section lost, whatever the size of the part. A sixth of a circle keeps the chords within 13 % of
+    // the radius, and the elements sound, at every slider position.
+    constexpr int kLeastCircleSegments = 6;
     const double modelSize = getMesherParameter(ModelSize);
     const double baseSize = getMesherParameter(ElementSizeFraction) * modelSize;
 
@@ -79,7 +83,7 @@ void applySliderToParameters(double f) {
     setMesherParameter(TrialSizeFactor, getMesherParameter(SearchRadiusFactor));
     mesherParameters().secondPassLimitA = quadratic(f, -1.0, -4.5, 19.0);
     mesherParameters().secondPassLimitB = quadratic(f, 0.75, -3.25, 13.0);
-    mesherParameters().minCircleSegments = f > kFineThird ? 6 : 4;
+    mesherParameters().minCircleSegments = kLeastCircleSegments;
 }
 
 void applySliderToOptions(double f) {

@@ -149,8 +149,11 @@ gp_XY parametersNear(const AnalyticSurface& surface, const gp_Pnt& point, const 
 
 /// The parameters that `box` covers on `surface`, found by walking a grid outwards from its middle.
 ParameterBox coveredBox(const AnalyticSurface& surface, const GeomAdaptor_Surface& source, const ParameterBox& box) {
+    // A plane found in a surface of another kind, such as a cone that is all but flat, may reach round a full turn of
+    // the source's parameters, so that a few samples can miss much of it; sweeps are as unpredictable.
+    const bool isRestatedPlane = surface.kind == Kind::Plane && source.GetType() != GeomAbs_Plane;
     const bool isSwept = source.GetType() > GeomAbs_Torus;
-    const int steps = isSwept ? 12 : 2;
+    const int steps = isSwept || isRestatedPlane ? 12 : 2;
     const auto step = [&](int i, int j, const gp_XY& from) {
         return parametersNear(surface, pointAt(source, box.at(0.5 + 0.5 * i / steps, 0.5 + 0.5 * j / steps)), from);
     };
@@ -169,7 +172,7 @@ ParameterBox coveredBox(const AnalyticSurface& surface, const GeomAdaptor_Surfac
             }
         }
     }
-    if (isSwept && surface.kind == Kind::Plane) {
+    if (isRestatedPlane) {
         constexpr double kBulgeBetweenSamples = 0.01;
         for (Span* span : {&covered.u, &covered.v})
             *span = {span->at(-kBulgeBetweenSamples), span->at(1 + kBulgeBetweenSamples)};

@@ -41,10 +41,10 @@ ParameterBox parameterBoxOf(const TopoDS_Face& face) {
     return box;
 }
 
-void requireVolume(const TopoDS_Shape& solid) {
+double requireVolume(const TopoDS_Shape& solid) {
     GProp_GProps rough;
     BRepGProp::VolumeProperties(solid, rough);
-    positiveVolume(rough);
+    return positiveVolume(rough);
 }
 
 double volumeOf(const TopoDS_Shape& solid) {
@@ -53,11 +53,14 @@ double volumeOf(const TopoDS_Shape& solid) {
     return positiveVolume(properties);
 }
 
-double areaOf(const Boundary::Face& face) {
+double areaOf(const Boundary::Face& face, bool quickly) {
     double area = 0;
     for (const TopoDS_Face& piece : face.pieces) {
         GProp_GProps properties;
-        BRepGProp::SurfaceProperties(integrable(piece), properties, kIntegrationTolerance);
+        if (quickly)
+            BRepGProp::SurfaceProperties(integrable(piece), properties);
+        else
+            BRepGProp::SurfaceProperties(integrable(piece), properties, kIntegrationTolerance);
         area += properties.Mass();
     }
     return area;

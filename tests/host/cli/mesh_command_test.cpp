@@ -54,6 +54,26 @@ TEST_F(MeshCommand, WritesTheSameBytesEveryTimeAndNothingElse) {
     EXPECT_THAT(files(), ElementsAre("a.vtu", "b.vtu", "c.vtu", "part.step"));
 }
 
+TEST_F(MeshCommand, MeshesARingWhoseFlatTopIsWrittenAsACone) {
+    // The top rises by 5e-6 over its width of 10: a cone within 1e-6 rad of a plane, all the way round from 45 degrees.
+    revolved({{20, 0}, {30, 0}, {30, 10}, {20, 10 + 5e-6}}, 45)
+        .cut(cylinder(3, 12).moved({0, 25, -1}))
+        .writeStep(folder.path("part.step"));
+    for (const char* accuracy : {"-1", "-0.5", "0", "0.5", "1", "1.5", "2"}) {
+        EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", accuracy}), 0) << accuracy << ": " << streams.read("err");
+        EXPECT_THAT(streams.read("out"), HasSubstr("elements")) << accuracy;
+    }
+}
+
+TEST_F(MeshCommand, KeepsTheBoreOfABossRoundAtTheCoarsestAccuracy) {
+    // The elements are nearly as long as the bore is wide, and the boss's wall is a third of that.
+    box(200, 100, 10)
+        .fused(cylinder(25, 48).moved({100, 50, 0}))
+        .cut(cylinder(16, 48).moved({100, 50, 0}))
+        .writeStep(folder.path("part.step"));
+    EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "-1"}), 0) << streams.read("err");
+}
+
 TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
     box(1, 1, 1).writeStep(folder.path("part.step"));
     const std::pair<std::vector<std::string>, const char*> cases[] = {

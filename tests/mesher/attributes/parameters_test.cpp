@@ -37,8 +37,8 @@ TEST_F(Parameters, SliderSetsSizesAnglesAndElementKind) {
         int segments;
         bool linear;
     };
-    for (const Case& c : {Case{-3, 3.4375, 1.5006, 126, 4, true}, Case{-1, 1.25, 0.6, 91, 4, true},
-                          Case{0, 0.625, 0.3, 75, 4, false}, Case{1, 0.3125, 0.1002, 60, 6, false},
+    for (const Case& c : {Case{-3, 3.4375, 1.5006, 126, 6, true}, Case{-1, 1.25, 0.6, 91, 6, true},
+                          Case{0, 0.625, 0.3, 75, 6, false}, Case{1, 0.3125, 0.1002, 60, 6, false},
                           Case{1.5, 0.234375, 0.05, 52.75, 6, false}, Case{5, 0.000625, 0.05, 10, 6, false}}) {
         SCOPED_TRACE(c.slider);
         EXPECT_NEAR(atSlider(c.slider, ElementSize), c.size, 1e-12);

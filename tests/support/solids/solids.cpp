@@ -19,6 +19,7 @@
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeRevolution.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
@@ -205,6 +206,16 @@ Solid prism(const std::vector<std::array<double, 2>>& polygon, double height) {
         outline.Add(gp_Pnt(x, y, 0));
     outline.Close();
     return drawnUp(outline.Wire(), height);
+}
+
+Solid revolved(const std::vector<std::array<double, 2>>& profile, double fromDegrees) {
+    const double angle = fromDegrees * std::numbers::pi / 180;
+    BRepBuilderAPI_MakePolygon outline;
+    for (const auto& [radius, height] : profile)
+        outline.Add(gp_Pnt(radius * std::cos(angle), radius * std::sin(angle), height));
+    outline.Close();
+    const TopoDS_Face section = BRepBuilderAPI_MakeFace(outline.Wire(), /*OnlyPlane=*/true);
+    return Solid(BRepPrimAPI_MakeRevol(section, gp::OZ(), 2 * std::numbers::pi).Shape());
 }
 
 Solid holedBlock(double x, double y, double z, double holeRadius) {

@@ -99,7 +99,9 @@ TEST(BearingLoad, PressesOnTheFacingHalfOfTheHoleWithTheWholeForce) {
                 const Vector3 offset = part.position(load.node) - Point3(askewPoint({0, 0, length / 2}));
                 const double share = part.forceOn(load.node).dot(direction) / force.length();
                 centre += offset * share;
-                EXPECT_TRUE(std::abs(share) < 1e-12 || offset.dot(direction) > -0.9 * radius);
+                // The back of the hole carries nothing but the slight pull that the quadratic shape functions of
+                // an element reaching over the edge of the tent give its far nodes.
+                EXPECT_TRUE(std::abs(share) < 1e-4 || offset.dot(direction) > -0.9 * radius) << share;
             }
             EXPECT_LT((centre - direction * (0.795 * radius)).length(), 0.03 * radius);
         }
