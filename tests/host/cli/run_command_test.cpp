@@ -99,7 +99,8 @@ protected:
     std::set<std::string> files(const std::string& output = "out") const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path(output)))
-            names.insert(entry.path().filename());
+            if (!entry.path().filename().string().starts_with('.'))
+                names.insert(entry.path().filename());
         return names;
     }
 
@@ -162,15 +163,15 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
     EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "post"));
     folder.write("out/study.tsdb", "damaged");
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
-    EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb; starting afresh"));
+    EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb: it is damaged"));
     EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
 
     // A result no longer asked for takes its picture along.
     std::string fewer = study.text();
     fewer.erase(fewer.find("\n[[result]]\ntype = \"mode\""));
     ASSERT_EQ(run(fewer), 0) << streams.read("err");
-    EXPECT_THAT(files(),
-                ElementsAre("deformation_z.png", "results.vtu", "stress_xx.png", "study.tsdb", "summary.json"));
+    EXPECT_THAT(files(), ElementsAre("deformation_z.png", "results.vtu", "stress_xx.png", "study.tsdb",
+                                     "study.tsdb.damaged", "summary.json"));
     EXPECT_EQ(summary()["mesh"]["nodes"], summary("fresh")["mesh"]["nodes"]);
 }
 
