@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 constexpr const char* kDatabaseName = "study.tsdb";
 constexpr const char* kMeshName = "results.vtu";
 constexpr const char* kSummaryName = "summary.json";
+constexpr const char* kAdaptiveLoops = "ADAPTIVE_LOOPS";
 
 std::string plotFileName(std::size_t plot) {
     return "plot-" + std::to_string(plot + 1) + ".png";
@@ -131,22 +132,36 @@ std::string adviceFor(const Study& study) {
     return study.accuracy ? "try another accuracy in [mesh]" : "try an accuracy in [mesh], or a defeature factor";
 }
 
-void update(EngineSession& session, const SolidModel& model, const Study& study, ObjectId validation) {
+/// Brings the study up to date, or throws. A refinement that fails leaves the solution before it on its own mesh,
+/// and that work is kept: its results are made without a further refinement, and the failure is answered.
+std::optional<std::string> update(EngineSession& session, const SolidModel& model, const Study& study,
+                                  ObjectId validation, const StepClock& clock) {
     const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
     if (!updater)
         throw Failure("the engine's solution controller is not in " + engineFolder().string() + "; build again");
-    const StepResult answer = updater->update(validation, StepClock::hostCallback);
+    StepResult answer = updater->update(validation, StepClock::hostCallback);
     throwIfInterrupted();
     if (answer == StepResult::Done)
-        return;
+        return std::nullopt;
     if (answer == StepResult::ServiceNotLoaded)
         throw Failure("a service of the engine would not load; build again");
     const std::string where = study.file.filename().string() + ": ";
+    std::string failure;
     if (const std::vector<Topoid> culprits = session.takeFailedEntities(); !culprits.empty())
-        throw Failure(where + meshFailureText(model, culprits) + "; " + adviceFor(study));
-    if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
-        throw Failure(where + "no solution: " + reason);
-    throw Failure(where + "the analysis failed; run again with --verbose to see the engine's log");
+        failure = where + meshFailureText(model, culprits) + "; " + adviceFor(study);
+    else if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
+        failure = where + "no solution: " + reason;
+    else
+        failure = where + "the analysis failed; run again with --verbose to see the engine's log";
+    if (clock.lastStep() != "refine")
+        throw Failure(failure);
+
+    session.setVariable(kAdaptiveLoops, "0");
+    answer = updater->update(validation, StepClock::hostCallback);
+    throwIfInterrupted();
+    if (answer != StepResult::Done)
+        throw Failure(failure);
+    return where + "the mesh could not be refined after the last solve: " + failure.substr(where.size());
 }
 
 /// The environment's mesh, as the solver and the posts saw it.
@@ -243,7 +258,8 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     EngineSession session(model, options.verbose);
     StudyProject project = openProject(session, study, conditions, outputs, folder, *display);
     StepClock clock;
-    update(session, *model, study, project.ids().validation);
+    const std::optional<std::string> refinementFailure =
+        update(session, *model, study, project.ids().validation, clock);
     const std::vector<StepTime> steps = clock.steps();
 
     display->show("writing the results", kAll);
@@ -262,10 +278,14 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     outputs.write(kSummaryName, [&](std::ostream& file) { writeSummary(file, study, results, steps); });
     writePictures(outputs, study, results, *mesh, *display);
     meshHolder.release();
-    session.saveDatabase(outputs.stage(kDatabaseName), folder);
+    // Without a database the next run starts afresh, and meets the same failure rather than these results silently.
+    if (!refinementFailure)
+        session.saveDatabase(outputs.stage(kDatabaseName), folder);
     outputs.commit();
     display.reset();
     printTable(out, results);
+    if (refinementFailure)
+        throw Failure(*refinementFailure + "; the results written are those of the last solve");
 }
 
 } // namespace tessara::host
