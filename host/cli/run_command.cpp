@@ -84,6 +84,12 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
     }
+    // The mesher writes its dump of the edges under a name of its own into the working directory.
+    if (const auto dump = study.settings.find("tsmesh dumpedges");
+        dump != study.settings.end() && !dump->second.empty())
+        throw BadInput(StudyPlace{study.file, 0, "settings.tsmesh dumpedges"}.problem(
+            "the dump of the edges would go into the working directory, not the output folder; give it to "
+            "'tessara mesh --set' instead"));
 }
 
 /// The settings of the study, those that name files put into the folder. A link there is taken away rather than

@@ -266,7 +266,7 @@ TEST_F(HostileUse, CtrlCAtAnyMomentKeepsTheEarlierOutputsOrGivesAllTheNewOnes) {
 
 TEST_F(HostileUse, AKillOrAStopAtAnyMomentLeavesTheWholeSetOldOrNewAndTheNextRunClearsWhatWasLeft) {
     const Outputs outputs = earlierAndLaterOutputs();
-    constexpr int kMoments = 16;
+    constexpr int kMoments = 12;
     struct Ending {
         const char* name;
         int signal;

@@ -186,7 +186,7 @@ std::map<std::string, std::string> outputsOf(const ScratchFolder& folder, const 
         // A database holds the times that it was made at.
         if (name.starts_with('.') || name.starts_with("study.tsdb"))
             continue;
-        std::string bytes = folder.read(output + "/" + name);
+        std::string bytes = folder.read((std::filesystem::path(output) / name).string());
         if (name == "summary.json") {
             nlohmann::json summary = nlohmann::json::parse(bytes);
             for (auto& step : summary["steps"])
@@ -269,6 +269,8 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh output: ")) << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
     }
+    EXPECT_EQ(run(withLog("tsmesh dumpedges", "y")), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh dumpedges: the dump of the edges would go into"));
     ASSERT_EQ(run(withLog("tsmesh debugoutput", "debug.txt")), 0) << streams.read("err");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
     EXPECT_FALSE(std::filesystem::exists(folder.path("debug.txt")));
