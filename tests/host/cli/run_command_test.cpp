@@ -1,6 +1,7 @@
 // `tessara run`, run as a user runs it.
 
 #include "host/cli/study_units.h"
+#include "tests/support/corpus.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
@@ -230,6 +231,40 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
     EXPECT_THAT(streams.read("err"), Not(HasSubstr("cannot read")));
     EXPECT_THAT(stepsOf(), Not(::testing::Contains("solve")));
+}
+
+/// On this real part the sixth refinement fails, at the time of writing; a mesher that mends it skips the test.
+TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
+    const std::vector<CorpusPart> parts = corpusParts();
+    const auto part = std::ranges::find(parts, "mambo_s24", &CorpusPart::name);
+    if (part == parts.end())
+        GTEST_SKIP() << "no ../shared/parts";
+    std::filesystem::copy_file(part->file, folder.path("part.step"), std::filesystem::copy_options::overwrite_existing);
+    const auto adaptive = [](int loops) {
+        return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
+               "[settings]\nADAPTIVE_LOOPS = \"" +
+               std::to_string(loops) +
+               "\"\n\n[[support]]\ntype = \"fixed\"\nfaces = [1]\n\n[[load]]\ntype = \"pressure\"\nfaces = [2]\n"
+               "value = 1.0\n\n[[result]]\ntype = \"equivalent_stress\"\n";
+    };
+    const int code = run(adaptive(6));
+    if (code == 0)
+        GTEST_SKIP() << "the refinement no longer fails on this part";
+    ASSERT_EQ(code, 1) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("the mesh could not be refined after the last solve: meshing "
+                                                     "failed at face"),
+                                           HasSubstr("; the results written are those of the last solve\n")));
+    EXPECT_THAT(streams.read("out"), HasSubstr("equivalent_stress  min "));
+    // Without its database the next run meets the same failure, rather than these results without a word.
+    EXPECT_THAT(files(), ElementsAre("equivalent_stress.png", "results.vtu", "summary.json"));
+    EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post"));
+
+    // The results are those of a study that stops refining just before the failure.
+    ASSERT_EQ(run(adaptive(5), "stopping"), 0) << streams.read("err");
+    EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("stopping/results.vtu"));
+    EXPECT_EQ(summary()["results"], summary("stopping")["results"]);
+    EXPECT_EQ(summary()["error_percent"], summary("stopping")["error_percent"]);
+    EXPECT_EQ(run(adaptive(6)), 1);
 }
 
 TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {
