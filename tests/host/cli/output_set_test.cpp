@@ -125,6 +125,7 @@ TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
     std::minstd_rand random(19);
     int newest = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        const std::string before = folder.read("summary.json");
         const pid_t child = fork();
         if (child == 0) {
             try {
@@ -136,7 +137,11 @@ TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
             }
             _exit(1);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        // Once the writer is under way, however busy the machine, at a moment of its commits that no one chooses.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (folder.read("summary.json") == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
         ::kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
 
@@ -149,8 +154,8 @@ TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
         ASSERT_EQ(found, generation(number)) << "after kill " << kill;
         newest = number;
     }
-    // The sets came many to a kill, so that the kills fell at every moment of a commit, however busy the machine.
-    EXPECT_GT(newest, kKills / 2);
+    // Every writer got through a set of its own at least, and most through several.
+    EXPECT_GT(newest, kKills);
     commitSet(folder.path(), generation(1));
     EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
 }
