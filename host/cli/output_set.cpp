@@ -97,7 +97,8 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
     lock_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock_ < 0)
         throw BadInput(cannotWrite(folder_, errno) + "; give -o a folder that you may write to");
-    if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    // A file system without locks cannot hold the folder, and need not stop the run.
+    if (flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         close(lock_);
         throw BadInput("another run is writing into " + folder_.string() +
                        "; wait for it to end, or give -o another folder");
