@@ -9,7 +9,7 @@
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 FUZZ_SECONDS ?= 10
-FUZZERS = database_fuzzer study_fuzzer
+FUZZERS = database_fuzzer envelope_fuzzer study_fuzzer
 
 .PHONY: all packages demo test bench sanitize fuzz format check-format tidy clean
 
@@ -43,10 +43,11 @@ sanitize: packages
 fuzz: packages
 	CXX=clang++ cmake --preset sanitize -B build-fuzz -DTESSARA_FUZZ=ON
 	cmake --build build-fuzz --target $(FUZZERS)
-	mkdir -p build-fuzz/corpus/database build-fuzz/corpus/study
+	mkdir -p build-fuzz/corpus/database build-fuzz/corpus/study build-fuzz/corpus/envelope
 	LSAN_OPTIONS=suppressions=cmake/lsan.supp build-fuzz/tests/database_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 		build-fuzz/corpus/database tests/fuzz/seeds/database
 	build-fuzz/tests/study_fuzzer -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/study examples
+	build-fuzz/tests/envelope_fuzzer -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/envelope tests/fuzz/seeds/database
 
 format: packages
 	@clang-format -i $(SOURCES)

@@ -2,12 +2,17 @@
 
 #include "framework/base/file_archive.h"
 #include "framework/base/stream_console.h"
+#include "host/cli/database_envelope.h"
 #include "host/cli/errors.h"
 #include "host/model/model_layer.h"
 #include "host/objects/host_classes.h"
 #include "platform/registry.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace tessara::host {
@@ -41,6 +46,14 @@ ComPtr<ITSDbase> startEngine() {
 bool writeValueWord(TSArchive& archive, const TSValue& /*value*/) {
     archive.writeULong(0);
     return !archive.failed();
+}
+
+std::optional<std::string> contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!in.is_open() || in.bad())
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -92,6 +105,11 @@ void EngineSession::startEmptyDatabase() {
 }
 
 bool EngineSession::openDatabase(const fs::path& file) {
+    const std::optional<std::string> content = contentOf(file);
+    if (!content || !unsealDatabase(*content)) {
+        startEmptyDatabase();
+        return false;
+    }
     return open(file) == S_OK;
 }
 
@@ -111,11 +129,21 @@ HRESULT EngineSession::open(const std::string& file) {
 }
 
 void EngineSession::saveDatabase(const fs::path& file, const fs::path& folder) const {
-    TSFileArchive archive(file, ArchiveMode::Binary);
-    archive.writeHook = writeValueWord;
-    const bool isSaved = database().save(archive);
-    archive.flush();
-    if (!isSaved || archive.failed())
+    bool isSaved = false;
+    {
+        TSFileArchive archive(file, ArchiveMode::Binary);
+        archive.writeHook = writeValueWord;
+        isSaved = database().save(archive);
+        isSaved = archive.flush() == ArchiveStatus::Ok && isSaved && !archive.failed();
+    }
+    const std::optional<std::string> stream = isSaved ? contentOf(file) : std::nullopt;
+    if (stream) {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << databaseTrailer(*stream);
+        out.close();
+        isSaved = bool(out);
+    }
+    if (!isSaved || !stream)
         throw Failure("cannot write the database into " + (folder.empty() ? file.parent_path() : folder).string() +
                       "; is the disk full?");
 }

@@ -32,9 +32,11 @@ public:
     TSDatabase& database() const { return *qel_->getDatabase(); }
 
     void startEmptyDatabase();
-    /// False, with an empty database, when the file is missing or cannot be loaded.
+    /// The file holds the engine's stream in the program's envelope (see database_envelope.h). False, with an empty
+    /// database, when the file is missing, damaged or cut short, or the engine cannot load what it holds.
     bool openDatabase(const std::filesystem::path& file);
-    /// Writes what has been committed into a new or empty file. Throws Failure, naming `folder`, or else the file's.
+    /// Writes what has been committed, in its envelope, into a new or empty file. Throws Failure, naming `folder`, or
+    /// else the file's.
     void saveDatabase(const std::filesystem::path& file, const std::filesystem::path& folder = {}) const;
 
     /// Sets a system variable of the open database; an empty value removes it. Throws BadInput for a read-only one.

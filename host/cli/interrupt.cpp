@@ -22,7 +22,9 @@ void catchInterrupts() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    // A request to end, from a service manager or `kill`, stops the run as Ctrl-C does.
+    for (const int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
 }
 
 bool isInterrupted() {

@@ -2,8 +2,8 @@
 
 namespace tessara::host {
 
-/// From now on Ctrl-C only raises a flag, which the engine's progress callback turns into a cancel.
-/// A second Ctrl-C ends the program at once.
+/// From now on Ctrl-C and SIGTERM only raise a flag, which the engine's progress callback turns into a cancel.
+/// A second one ends the program at once.
 void catchInterrupts();
 
 bool isInterrupted();

@@ -18,13 +18,15 @@ std::string cannotWrite(const fs::path& file, int error) {
     return "cannot write " + file.string() + ": " + std::strerror(error);
 }
 
-/// Where the content belongs: a link is written through, not replaced.
+/// Where the content belongs: the folders on the way are followed, but a link in the file's place is replaced, never
+/// written through, since it may lead to a file that is not the user's to lose.
 fs::path resolved(const fs::path& file) {
     std::error_code error;
-    fs::path target = fs::weakly_canonical(fs::absolute(file, error), error);
+    const fs::path absolute = fs::absolute(file, error);
+    fs::path folder = error ? fs::path() : fs::weakly_canonical(absolute.parent_path(), error);
     if (error)
         throw BadInput(cannotWrite(file, error.value()));
-    return target;
+    return folder / absolute.filename();
 }
 
 /// A full disk may show only here, and without it a power cut could leave the new name on an empty file.
@@ -75,7 +77,8 @@ void requireWritable(const fs::path& file) {
         throw BadInput("an output needs a name; give -o one");
     const fs::path target = resolved(file);
     std::error_code ignored;
-    if (fs::exists(target, ignored) && !fs::is_regular_file(target, ignored))
+    const fs::file_status status = fs::symlink_status(target, ignored);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
         throw BadInput("cannot write " + file.string() + ": something that is not a file has that name");
     if (access((target.parent_path() / ".").c_str(), W_OK | X_OK) != 0)
         throw BadInput(cannotWrite(file, errno) + "; choose a folder that exists and that you may write to");

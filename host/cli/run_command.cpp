@@ -5,6 +5,7 @@
 #include "host/cli/interrupt.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
+#include "host/cli/output_set.h"
 #include "host/cli/progress_display.h"
 #include "host/cli/step_clock.h"
 #include "host/cli/study_project.h"
@@ -18,8 +19,8 @@
 #include "interfaces/mesh.h"
 #include "interfaces/validation.h"
 
+#include <array>
 #include <iomanip>
-#include <set>
 #include <sstream>
 
 namespace tessara::host {
@@ -28,6 +29,23 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDatabaseName = "study.tsdb";
+constexpr const char* kMeshName = "results.vtu";
+constexpr const char* kSummaryName = "summary.json";
+constexpr const char* kAdaptiveLoops = "ADAPTIVE_LOOPS";
+
+std::string plotFileName(std::size_t plot) {
+    return "plot-" + std::to_string(plot + 1) + ".png";
+}
+
+/// Every file that a run of the study writes into its folder.
+std::vector<std::string> outputNames(const Study& study) {
+    std::vector<std::string> names{kMeshName, kSummaryName, kDatabaseName};
+    for (const ResultRequest& result : study.results)
+        names.push_back(result.name + ".png");
+    for (std::size_t plot = 0; plot < study.plots.size(); ++plot)
+        names.push_back(plotFileName(plot));
+    return names;
+}
 
 /// Throws BadInput unless the folder is one, or can be made, that the outputs can be written into.
 void checkFolder(const fs::path& folder) {
@@ -36,35 +54,8 @@ void checkFolder(const fs::path& folder) {
         return requireWritable(folder);
     if (!fs::is_directory(folder, error))
         throw BadInput(folder.string() + " is not a folder; give -o a folder for the results");
-    requireWritable(folder / "results.vtu");
+    requireWritable(folder / kMeshName);
 }
-
-/// The folder for the outputs, made only once there are outputs to go into it, and taken away again when they fail
-/// to arrive in a folder made for them.
-class OutputFolder {
-public:
-    explicit OutputFolder(const fs::path& folder) : folder_(folder) {
-        std::error_code error;
-        if (fs::exists(folder_, error))
-            return;
-        if (!fs::create_directory(folder_, error))
-            throw Failure("cannot make the folder " + folder_.string() + ": " + error.message());
-        isMade_ = true;
-    }
-    OutputFolder(const OutputFolder&) = delete;
-    OutputFolder& operator=(const OutputFolder&) = delete;
-    ~OutputFolder() {
-        std::error_code ignored;
-        if (isMade_)
-            fs::remove(folder_, ignored);
-    }
-
-    void keep() { isMade_ = false; }
-
-private:
-    fs::path folder_;
-    bool isMade_ = false;
-};
 
 std::shared_ptr<SolidModel> readPart(const Study& study) {
     try {
@@ -74,16 +65,63 @@ std::shared_ptr<SolidModel> readPart(const Study& study) {
     }
 }
 
-/// The project of an earlier run when it is of the same part, solid, units and settings; else a new one.
+/// The settings that name a file the engine writes. Such a file goes into the output folder, under a plain name.
+constexpr std::array<const char*, 2> kFileSettings = {"tsmesh output", "tsmesh debugoutput"};
+
+/// Throws BadInput unless each setting that names a file names one that can only be in the folder, and none of the
+/// outputs.
+void checkFileSettings(const Study& study, const std::vector<std::string>& outputs) {
+    for (const char* setting : kFileSettings) {
+        const auto found = study.settings.find(setting);
+        if (found == study.settings.end() || found->second.empty())
+            continue;
+        const std::string& name = found->second;
+        const StudyPlace place{study.file, 0, std::string("settings.") + setting};
+        if (name.find('/') != std::string::npos || name == "." || name == ".." || name.starts_with(".tessara-"))
+            throw BadInput(place.problem("a file that the engine writes takes a plain name, and goes into the output "
+                                         "folder; '" +
+                                         name + "' is not one"));
+        if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
+            throw BadInput(place.problem("'" + name + "' is the name of an output"));
+    }
+    // The mesher writes its dump of the edges under a name of its own into the working directory.
+    if (const auto dump = study.settings.find("tsmesh dumpedges");
+        dump != study.settings.end() && !dump->second.empty())
+        throw BadInput(StudyPlace{study.file, 0, "settings.tsmesh dumpedges"}.problem(
+            "the dump of the edges would go into the working directory, not the output folder; give it to "
+            "'tessara mesh --set' instead"));
+}
+
+/// The settings of the study, those that name files put into the folder. A link there is taken away rather than
+/// written through.
+void applySettings(EngineSession& session, const Study& study, const fs::path& folder) {
+    for (const auto& [name, value] : study.settings)
+        session.setVariable(name, value);
+    for (const char* setting : kFileSettings)
+        if (const auto found = study.settings.find(setting); found != study.settings.end() && !found->second.empty()) {
+            const fs::path file = fs::absolute(folder / found->second);
+            std::error_code ignored;
+            if (fs::is_symlink(fs::symlink_status(file, ignored)))
+                fs::remove(file, ignored);
+            session.setVariable(setting, file.string());
+        }
+}
+
+/// The project of an earlier run when it is of the same part, solid, units and settings; else a new one. A database
+/// that cannot be read is kept aside for the user, and the run starts afresh.
 StudyProject openProject(EngineSession& session, const Study& study, const std::vector<PlacedCondition>& conditions,
-                         const fs::path& folder, ProgressDisplay& display) {
-    const fs::path database = folder / kDatabaseName;
-    std::error_code error;
-    if (fs::exists(database, error)) {
+                         OutputSet& outputs, const fs::path& folder, ProgressDisplay& display) {
+    const fs::path database = outputs.current(kDatabaseName);
+    if (!database.empty()) {
         if (!session.openDatabase(database)) {
-            display.note("cannot read " + database.string() + "; starting afresh");
+            const fs::path aside = folder / (std::string(kDatabaseName) + ".damaged");
+            outputs.setAside(kDatabaseName, aside.filename().string());
+            display.note("cannot read " + (folder / kDatabaseName).string() +
+                         ": it is damaged, cut short or of another version; it is kept as " + aside.string() +
+                         ", and the run starts afresh");
         } else if (auto reopened = StudyProject::reopen(study); std::holds_alternative<StudyProject>(reopened)) {
             StudyProject& project = std::get<StudyProject>(reopened);
+            applySettings(session, study, folder);
             project.edit(study, conditions, *session.qel().getModelLayer());
             return std::move(project);
         } else {
@@ -92,8 +130,7 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
         }
         session.startEmptyDatabase();
     }
-    for (const auto& [name, value] : study.settings)
-        session.setVariable(name, value);
+    applySettings(session, study, folder);
     return StudyProject::build(study, conditions, *session.qel().getModelLayer());
 }
 
@@ -101,22 +138,36 @@ std::string adviceFor(const Study& study) {
     return study.accuracy ? "try another accuracy in [mesh]" : "try an accuracy in [mesh], or a defeature factor";
 }
 
-void update(EngineSession& session, const SolidModel& model, const Study& study, ObjectId validation) {
+/// Brings the study up to date, or throws. A refinement that fails leaves the solution before it on its own mesh,
+/// and that work is kept: its results are made without a further refinement, and the failure is answered.
+std::optional<std::string> update(EngineSession& session, const SolidModel& model, const Study& study,
+                                  ObjectId validation, const StepClock& clock) {
     const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
     if (!updater)
         throw Failure("the engine's solution controller is not in " + engineFolder().string() + "; build again");
-    const StepResult answer = updater->update(validation, StepClock::hostCallback);
+    StepResult answer = updater->update(validation, StepClock::hostCallback);
     throwIfInterrupted();
     if (answer == StepResult::Done)
-        return;
+        return std::nullopt;
     if (answer == StepResult::ServiceNotLoaded)
         throw Failure("a service of the engine would not load; build again");
     const std::string where = study.file.filename().string() + ": ";
+    std::string failure;
     if (const std::vector<Topoid> culprits = session.takeFailedEntities(); !culprits.empty())
-        throw Failure(where + meshFailureText(model, culprits) + "; " + adviceFor(study));
-    if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
-        throw Failure(where + "no solution: " + reason);
-    throw Failure(where + "the analysis failed; run again with --verbose to see the engine's log");
+        failure = where + meshFailureText(model, culprits) + "; " + adviceFor(study);
+    else if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
+        failure = where + "no solution: " + reason;
+    else
+        failure = where + "the analysis failed; run again with --verbose to see the engine's log";
+    if (clock.lastStep() != "refine")
+        throw Failure(failure);
+
+    session.setVariable(kAdaptiveLoops, "0");
+    answer = updater->update(validation, StepClock::hostCallback);
+    throwIfInterrupted();
+    if (answer != StepResult::Done)
+        throw Failure(failure);
+    return where + "the mesh could not be refined after the last solve: " + failure.substr(where.size());
 }
 
 /// The environment's mesh, as the solver and the posts saw it.
@@ -160,50 +211,25 @@ PictureView pictureView(const PlotRequest& plot, const StudyUnits& units) {
 }
 
 /// A picture of each result under its name, and one of each plot.
-std::set<fs::path> writePictures(OutputFiles& outputs, const fs::path& folder, const Study& study,
-                                 const StudyResults& results, const ITSMesh& mesh, ProgressDisplay& display) {
+void writePictures(OutputSet& outputs, const Study& study, const StudyResults& results, const ITSMesh& mesh,
+                   ProgressDisplay& display) {
     constexpr int kAll = 100;
     const StudyUnits units(study.unitSystem);
     const auto named = [&](const std::string& name) {
         return std::ranges::find(results.results, name, [](const StudyResult& result) { return result.values.name; });
     };
     const std::size_t count = results.results.size() + study.plots.size();
-    std::set<fs::path> drawn;
-    const auto draw = [&](const fs::path& file, const StudyResult& result, const PictureView& view) {
-        display.show("drawing the pictures", int(drawn.size() * kAll / count));
-        drawn.insert(file.filename());
+    std::size_t drawn = 0;
+    const auto draw = [&](const std::string& file, const StudyResult& result, const PictureView& view) {
+        display.show("drawing the pictures", int(drawn++ * kAll / count));
         const std::string bytes = drawPicture(mesh, picturedResult(result), view);
         outputs.write(file, [&](std::ostream& out) { out << bytes; });
         throwIfInterrupted();
     };
     for (const StudyResult& result : results.results)
-        draw(folder / (result.values.name + ".png"), result, {});
+        draw(result.values.name + ".png", result, {});
     for (std::size_t plot = 0; plot < study.plots.size(); ++plot)
-        draw(folder / ("plot-" + std::to_string(plot + 1) + ".png"), *named(study.plots[plot].result),
-             pictureView(study.plots[plot], units));
-    return drawn;
-}
-
-/// The pictures of an earlier run that this one has not drawn again: they would show results no longer asked for.
-std::vector<fs::path> stalePictures(const fs::path& folder, const std::set<fs::path>& drawn) {
-    std::vector<fs::path> stale;
-    std::error_code error;
-    // Without a summary the folder holds no earlier run, and its pictures are someone else's.
-    if (!fs::exists(folder / "summary.json", error))
-        return stale;
-    const std::set<std::string> earlier = resultNamesInSummary(folder / "summary.json");
-    const auto isPlot = [](std::string_view stem) {
-        return stem.starts_with("plot-") && stem.size() > 5 &&
-               std::ranges::all_of(stem.substr(5), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const fs::path& file = entry.path();
-        if (file.extension() != ".png" || drawn.contains(file.filename()))
-            continue;
-        if (const std::string stem = file.stem().string(); isPlot(stem) || earlier.contains(stem))
-            stale.push_back(file);
-    }
-    return stale;
+        draw(plotFileName(plot), *named(study.plots[plot].result), pictureView(study.plots[plot], units));
 }
 
 void printTable(std::ostream& out, const StudyResults& results) {
@@ -226,7 +252,10 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     constexpr int kAll = 100;
     const Study study = readStudy(options.study);
     const fs::path folder = options.output;
+    const std::vector<std::string> names = outputNames(study);
+    checkFileSettings(study, names);
     checkFolder(folder);
+    OutputSet outputs(folder, names);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
     for (const std::string& warning : study.warnings)
         display->note("tessara: warning: " + warning);
@@ -237,9 +266,10 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     throwIfInterrupted();
 
     EngineSession session(model, options.verbose);
-    StudyProject project = openProject(session, study, conditions, folder, *display);
+    StudyProject project = openProject(session, study, conditions, outputs, folder, *display);
     StepClock clock;
-    update(session, *model, study, project.ids().validation);
+    const std::optional<std::string> refinementFailure =
+        update(session, *model, study, project.ids().validation, clock);
     const std::vector<StepTime> steps = clock.steps();
 
     display->show("writing the results", kAll);
@@ -253,24 +283,19 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (results.displacement)
         arrays.push_back(*results.displacement);
 
-    OutputFolder made(folder);
-    OutputFiles outputs;
     const double lengthFactor = StudyUnits(study.unitSystem).lengthFactorFromDrawing();
-    outputs.write(folder / "results.vtu", [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
-    outputs.write(folder / "summary.json",
-                  [&](std::ostream& file) { writeSummary(file, study, conditions, results, steps); });
-    const std::set<fs::path> drawn = writePictures(outputs, folder, study, results, *mesh, *display);
+    outputs.write(kMeshName, [&](std::ostream& file) { writeVtu(file, *mesh, arrays, lengthFactor); });
+    outputs.write(kSummaryName, [&](std::ostream& file) { writeSummary(file, study, conditions, results, steps); });
+    writePictures(outputs, study, results, *mesh, *display);
     meshHolder.release();
-    session.saveDatabase(outputs.stage(folder / kDatabaseName), folder);
-    const std::vector<fs::path> stale = stalePictures(folder, drawn);
+    // Without a database the next run starts afresh, and meets the same failure rather than these results silently.
+    if (!refinementFailure)
+        session.saveDatabase(outputs.stage(kDatabaseName), folder);
     outputs.commit();
-    made.keep();
-    for (const fs::path& picture : stale) {
-        std::error_code ignored;
-        fs::remove(picture, ignored);
-    }
     display.reset();
     printTable(out, results);
+    if (refinementFailure)
+        throw Failure(*refinementFailure + "; the results written are those of the last solve");
 }
 
 } // namespace tessara::host

@@ -55,7 +55,7 @@ void StepClock::report(const char* stageCode) {
         return;
     stopCurrent();
     const auto known = std::ranges::find(steps_, std::string_view(name), &StepTime::name);
-    current_ = int(known - steps_.begin());
+    current_ = last_ = int(known - steps_.begin());
     if (known == steps_.end())
         steps_.push_back({name, 0.0});
     since_ = clock_();

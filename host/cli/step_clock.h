@@ -31,6 +31,8 @@ public:
     void report(const char* stageCode);
     /// Each step once, in the order in which they first ran, with all the time spent in it.
     std::vector<StepTime> steps() const;
+    /// The step reported last, whether or not it has ended; empty before any.
+    std::string lastStep() const { return last_ < 0 ? std::string() : steps_[std::size_t(last_)].name; }
 
 private:
     void stopCurrent();
@@ -39,6 +41,7 @@ private:
     StepClock* outer_;
     std::vector<StepTime> steps_;
     int current_ = -1;
+    int last_ = -1;
     std::chrono::steady_clock::time_point since_{};
     bool hasSolved_ = false;
 };

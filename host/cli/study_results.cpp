@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -291,16 +290,6 @@ void writeSummary(std::ostream& out, const Study& study, const std::vector<Place
             entry["frequency"] = *result.frequency;
     }
     out << summary.dump(2) << '\n';
-}
-
-std::set<std::string> resultNamesInSummary(const std::filesystem::path& file) {
-    std::set<std::string> names;
-    std::ifstream stream(file);
-    const nlohmann::json summary = nlohmann::json::parse(stream, nullptr, false);
-    if (summary.is_object() && summary.contains("results") && summary["results"].is_object())
-        for (const auto& [name, value] : summary["results"].items())
-            names.insert(name);
-    return names;
 }
 
 } // namespace tessara::host

@@ -7,10 +7,8 @@
 #include "host/cli/study_project.h"
 #include "host/cli/vtu_writer.h"
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <vector>
 
 namespace tessara::host {
@@ -36,9 +34,6 @@ struct StudyResults {
 /// Reads every result that the study asks for, computing the safety factors from the engine's stresses. Throws
 /// Failure when one is missing. `mesh` is the environment's.
 StudyResults collectResults(const Study& study, const StudyProject& project, const ITSMesh& mesh);
-
-/// The names of the results that a summary lists; none when it cannot be read.
-std::set<std::string> resultNamesInSummary(const std::filesystem::path& file);
 
 /// With the entities that each support and load acts on.
 void writeSummary(std::ostream& out, const Study& study, const std::vector<PlacedCondition>& conditions,

@@ -16,6 +16,7 @@
 #include <pwd.h>
 #include <random>
 #include <regex>
+#include <set>
 #include <sys/resource.h>
 #include <thread>
 
@@ -29,31 +30,64 @@ using ::testing::AnyOf;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr int kStopped = 130, kKilled = 128 + SIGKILL;
 
-/// Every file in a folder, hidden ones too, with its bytes; the folders in it only by name.
+/// What a user finds in a folder: each file that can be opened, with its bytes, and the folders in it only by name.
+/// The program's hidden names are left out, as `ls` leaves them.
 using Files = std::map<std::string, std::string>;
 
 Files filesIn(const fs::path& folder) {
     Files files;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_directory()) {
-            files[entry.path().filename()] = "a folder";
+        const std::string name = entry.path().filename();
+        if (name.starts_with(".tessara-"))
             continue;
+        if (entry.is_directory()) {
+            files[name] = "a folder";
+        } else if (entry.exists()) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            files[name] = {std::istreambuf_iterator<char>(file), {}};
         }
-        std::ifstream file(entry.path(), std::ios::binary);
-        files[entry.path().filename()] = {std::istreambuf_iterator<char>(file), {}};
     }
     return files;
 }
 
-void restore(const fs::path& folder, const Files& files) {
+/// The hidden names: the program's own, and whatever a stopped run left.
+std::set<std::string> hiddenIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with('.'))
+            names.insert(entry.path().filename());
+    return names;
+}
+
+/// Puts back the folder as it was copied into `saved`, links and hidden names included.
+void restore(const fs::path& folder, const fs::path& saved) {
     fs::remove_all(folder);
-    fs::create_directory(folder);
-    for (const auto& [name, bytes] : files)
-        std::ofstream(folder / name, std::ios::binary) << bytes;
+    fs::copy(saved, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+/// The same outputs, but for the time that each step of the run took, or with `anySteps` for the steps as well.
+bool sameOutputs(const Files& files, const Files& reference, bool anySteps = false) {
+    const auto withoutTimes = [anySteps](const std::string& summary) {
+        nlohmann::json content = nlohmann::json::parse(summary, nullptr, false);
+        if (anySteps && content.is_object())
+            content.erase("steps");
+        else if (content.contains("steps"))
+            for (auto& step : content["steps"])
+                step.erase("seconds");
+        return content;
+    };
+    return std::ranges::equal(files, reference, [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return false;
+        if (a.first == "summary.json")
+            return withoutTimes(a.second) == withoutTimes(b.second);
+        return a.first == "study.tsdb" || a.second == b.second; // A database holds the times it was made at.
+    });
 }
 
 std::vector<std::string> namesOf(const Files& files) {
@@ -100,14 +134,17 @@ protected:
     Outputs earlierAndLaterOutputs() const {
         EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
         Outputs outputs{filesIn(folder.path("out")), {}, {}};
+        fs::copy(folder.path("out"), saved(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         folder.write("study.toml", studyText(-200));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
         outputs.update = std::chrono::steady_clock::now() - start;
         outputs.later = filesIn(folder.path("out"));
-        restore(folder.path("out"), outputs.earlier);
+        restoreEarlier();
         return outputs;
     }
+    std::string saved() const { return streams.path("earlier"); }
+    void restoreEarlier() const { restore(folder.path("out"), saved()); }
 
     const ScratchFolder folder, streams;
 };
@@ -199,7 +236,7 @@ TEST_F(HostileUse, CtrlCAtAnyMomentKeepsTheEarlierOutputsOrGivesAllTheNewOnes) {
             EXPECT_EQ(namesOf(now), namesOf(outputs.later)) << moment;
             EXPECT_EQ(now.at("results.vtu"), outputs.later.at("results.vtu")) << moment;
         }
-        restore(folder.path("out"), outputs.earlier);
+        restoreEarlier();
     }
     // Most moments fall before the end, however busy the machine.
     EXPECT_GT(outcomes[kStopped], kMoments / 4);
@@ -227,23 +264,45 @@ TEST_F(HostileUse, CtrlCAtAnyMomentKeepsTheEarlierOutputsOrGivesAllTheNewOnes) {
     }
 }
 
-TEST_F(HostileUse, AKillInMidWriteLeavesEachOutputOldOrNewAndNoPartialFile) {
+TEST_F(HostileUse, AKillOrAStopAtAnyMomentLeavesTheWholeSetOldOrNewAndTheNextRunClearsWhatWasLeft) {
     const Outputs outputs = earlierAndLaterOutputs();
-    constexpr int kMoments = 16;
-    int killed = 0;
-    for (int moment = 0; moment <= kMoments; ++moment) {
-        const int code = signalled({"run", "study.toml", "-o", "out"}, SIGKILL, outputs.update * moment / kMoments);
-        killed += code == kKilled;
-        const Files now = filesIn(folder.path("out"));
-        EXPECT_EQ(namesOf(now), namesOf(outputs.earlier)) << moment;
-        for (const auto& [name, bytes] : now)
-            if (name == "summary.json")
-                EXPECT_TRUE(bytes == outputs.earlier.at(name) || nlohmann::json::accept(bytes)) << moment;
-            else
-                EXPECT_TRUE(bytes == outputs.earlier.at(name) || bytes == outputs.later.at(name)) << moment << name;
-        restore(folder.path("out"), outputs.earlier);
+    constexpr int kMoments = 12;
+    struct Ending {
+        const char* name;
+        int signal;
+        int times; ///< A second Ctrl-C ends the program at once, wherever it is.
+        int code;
+    };
+    for (const Ending& ending : {Ending{"SIGKILL", SIGKILL, 1, kKilled}, Ending{"SIGTERM", SIGTERM, 1, kStopped},
+                                 Ending{"Ctrl-C twice", SIGINT, 2, kStopped}}) {
+        std::map<std::string, int> outcomes;
+        for (int moment = 0; moment <= kMoments; ++moment) {
+            const pid_t child = startProgram({"run", "study.toml", "-o", "out"}, folder.path(), streams);
+            std::this_thread::sleep_for(outputs.update * (moment + 0.5) / kMoments);
+            for (int time = 0; time < ending.times; ++time)
+                kill(child, ending.signal);
+            const int code = exitCodeOf(child);
+            const Files now = filesIn(folder.path("out"));
+            const bool isEarlier = now == outputs.earlier, isLater = sameOutputs(now, outputs.later);
+            ++outcomes[isEarlier ? "old" : isLater ? "new" : "mixed"];
+            EXPECT_TRUE(isEarlier || isLater)
+                << ending.name << " at " << moment << ": " << ::testing::PrintToString(namesOf(now));
+            // Before the program can catch it, a signal ends the program as it ends any other.
+            EXPECT_TRUE(code == ending.code || (code == 0 && isLater) || (code == 128 + ending.signal && isEarlier))
+                << ending.name << " at " << moment << ": " << code;
+            // Whatever was left, the next run finds a sound folder and leaves only its own set.
+            if (moment % 4 == 0) {
+                EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
+                EXPECT_THAT(err(), Not(HasSubstr("cannot read"))) << ending.name << " at " << moment;
+                EXPECT_TRUE(sameOutputs(filesIn(folder.path("out")), outputs.later, true))
+                    << ending.name << " at " << moment;
+                EXPECT_EQ(hiddenIn(folder.path("out")).size(), 2U)
+                    << ::testing::PrintToString(hiddenIn(folder.path("out")));
+            }
+            restoreEarlier();
+        }
+        EXPECT_GT(outcomes["old"], kMoments / 4) << ending.name;
     }
-    EXPECT_GT(killed, kMoments / 4);
 }
 
 TEST_F(HostileUse, AFullDiskOrAFolderItMayNotWriteKeepsTheEarlierOutputs) {

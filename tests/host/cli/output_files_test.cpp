@@ -20,7 +20,7 @@ auto entriesOf(const ScratchFolder& folder) {
     return std::distance(fs::directory_iterator(folder.path()), {});
 }
 
-TEST(OutputFiles, AppearTogetherAndOnlyWhenCommitted) {
+TEST(OutputFiles, AppearTogetherAndOnlyWhenCommittedAndReplaceALinkInTheirPlace) {
     const ScratchFolder folder;
     fs::create_symlink(folder.write("a", "old"), folder.path("link"));
     for (const bool commits : {false, true}) {
@@ -28,11 +28,12 @@ TEST(OutputFiles, AppearTogetherAndOnlyWhenCommitted) {
             OutputFiles outputs;
             outputs.write(folder.path("link"), text("new"));
             outputs.write(folder.path("b"), text("second"));
-            EXPECT_EQ(folder.read("a"), "old");
             if (commits)
                 outputs.commit();
         }
-        EXPECT_EQ(folder.read("a") + folder.read("b"), commits ? "newsecond" : "old");
+        EXPECT_EQ(folder.read("link") + folder.read("b"), commits ? "newsecond" : "old");
+        EXPECT_EQ(fs::is_symlink(folder.path("link")), !commits);
+        EXPECT_EQ(folder.read("a"), "old");
         EXPECT_EQ(entriesOf(folder), commits ? 3 : 2);
     }
 }

@@ -1,6 +1,7 @@
 // `tessara run`, run as a user runs it.
 
 #include "host/cli/study_units.h"
+#include "tests/support/corpus.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
@@ -10,7 +11,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <random>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -99,7 +103,8 @@ protected:
     std::set<std::string> files(const std::string& output = "out") const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path(output)))
-            names.insert(entry.path().filename());
+            if (!entry.path().filename().string().starts_with('.'))
+                names.insert(entry.path().filename());
         return names;
     }
 
@@ -162,16 +167,148 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
     EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "post"));
     folder.write("out/study.tsdb", "damaged");
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
-    EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb; starting afresh"));
+    EXPECT_THAT(streams.read("err"), HasSubstr("cannot read out/study.tsdb: it is damaged"));
     EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
 
     // A result no longer asked for takes its picture along.
     std::string fewer = study.text();
     fewer.erase(fewer.find("\n[[result]]\ntype = \"mode\""));
     ASSERT_EQ(run(fewer), 0) << streams.read("err");
-    EXPECT_THAT(files(),
-                ElementsAre("deformation_z.png", "results.vtu", "stress_xx.png", "study.tsdb", "summary.json"));
+    EXPECT_THAT(files(), ElementsAre("deformation_z.png", "results.vtu", "stress_xx.png", "study.tsdb",
+                                     "study.tsdb.damaged", "summary.json"));
     EXPECT_EQ(summary()["mesh"]["nodes"], summary("fresh")["mesh"]["nodes"]);
+}
+
+/// The outputs as a user reads them, but for the time each step took, which no two runs share.
+std::map<std::string, std::string> outputsOf(const ScratchFolder& folder, const std::string& output) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(output))) {
+        const std::string name = entry.path().filename();
+        // A database holds the times that it was made at.
+        if (name.starts_with('.') || name.starts_with("study.tsdb"))
+            continue;
+        std::string bytes = folder.read((std::filesystem::path(output) / name).string());
+        if (name == "summary.json") {
+            nlohmann::json summary = nlohmann::json::parse(bytes);
+            for (auto& step : summary["steps"])
+                step.erase("seconds");
+            bytes = summary.dump();
+        }
+        found[name] = bytes;
+    }
+    return found;
+}
+
+TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
+    const Cantilever study;
+    ASSERT_EQ(run(study.text(), "fresh"), 0) << streams.read("err");
+    const auto fresh = outputsOf(folder, "fresh");
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    const std::string sound = folder.read("out/study.tsdb");
+
+    // Single flipped bits anywhere, the trailer included, and cuts; TESSARA_DAMAGE_CASES asks for more of both.
+    const char* asked = std::getenv("TESSARA_DAMAGE_CASES");
+    const int cases = asked ? std::atoi(asked) : 10;
+    std::minstd_rand random(7);
+    for (int damage = 0; damage < cases; ++damage) {
+        std::string bytes = sound;
+        std::string what;
+        if (damage % 5 != 4) {
+            const std::size_t bit = damage == 0 ? 8 * sound.size() - 1 : random() % (8 * sound.size());
+            bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+            what = "bit " + std::to_string(bit);
+        } else {
+            bytes.resize(random() % sound.size());
+            what = "cut to " + std::to_string(bytes.size());
+        }
+        folder.write("out/study.tsdb", bytes);
+        ASSERT_EQ(run(study.text()), 0) << what << ": " << streams.read("err");
+        EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as out/study.tsdb.damaged")) << what;
+        EXPECT_TRUE(folder.read("out/study.tsdb.damaged") == bytes) << what;
+        EXPECT_TRUE(outputsOf(folder, "out") == fresh) << what;
+    }
+    // The database the run wrote in place of the damaged one serves the next run.
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), Not(HasSubstr("cannot read")));
+    EXPECT_THAT(stepsOf(), Not(::testing::Contains("solve")));
+}
+
+/// On this real part the sixth refinement fails, at the time of writing; a mesher that mends it skips the test.
+TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
+    const std::vector<CorpusPart> parts = corpusParts();
+    const auto part = std::ranges::find(parts, "mambo_s24", &CorpusPart::name);
+    if (part == parts.end())
+        GTEST_SKIP() << "no ../shared/parts";
+    std::filesystem::copy_file(part->file, folder.path("part.step"), std::filesystem::copy_options::overwrite_existing);
+    const auto adaptive = [](int loops) {
+        return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
+               "[settings]\nADAPTIVE_LOOPS = \"" +
+               std::to_string(loops) +
+               "\"\n\n[[support]]\ntype = \"fixed\"\nfaces = [1]\n\n[[load]]\ntype = \"pressure\"\nfaces = [2]\n"
+               "value = 1.0\n\n[[result]]\ntype = \"equivalent_stress\"\n";
+    };
+    const int code = run(adaptive(6));
+    if (code == 0)
+        GTEST_SKIP() << "the refinement no longer fails on this part";
+    ASSERT_EQ(code, 1) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("the mesh could not be refined after the last solve: meshing "
+                                                     "failed at face"),
+                                           HasSubstr("; the results written are those of the last solve\n")));
+    EXPECT_THAT(streams.read("out"), HasSubstr("equivalent_stress  min "));
+    // Without its database the next run meets the same failure, rather than these results without a word.
+    EXPECT_THAT(files(), ElementsAre("equivalent_stress.png", "results.vtu", "summary.json"));
+    EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post"));
+
+    // The results are those of a study that stops refining just before the failure.
+    ASSERT_EQ(run(adaptive(5), "stopping"), 0) << streams.read("err");
+    EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("stopping/results.vtu"));
+    EXPECT_EQ(summary()["results"], summary("stopping")["results"]);
+    EXPECT_EQ(summary()["error_percent"], summary("stopping")["error_percent"]);
+    EXPECT_EQ(run(adaptive(6)), 1);
+}
+
+TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {
+    holedBlock(40, 20, 20, 5).writeStep(folder.path("part.step"));
+    Cantilever study;
+    study.accuracy = "accuracy = 1.0";
+    folder.write("study.toml", study.text());
+    folder.write("out/plot-3.png", "the user's picture");
+    folder.write("elsewhere.vtu", "the user's mesh");
+    std::filesystem::create_symlink("../elsewhere.vtu", folder.path("out/results.vtu"));
+    const pid_t first = start("out");
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (streams.read("err").find("filling the volume") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    const ScratchFolder secondStreams;
+    EXPECT_EQ(exitCodeOf(startProgram({"run", "study.toml", "-o", "out"}, folder.path(), secondStreams)), 2);
+    EXPECT_THAT(secondStreams.read("err"), HasSubstr("another run is writing into out;"));
+    EXPECT_EQ(exitCodeOf(first), 0) << streams.read("err");
+
+    EXPECT_EQ(folder.read("elsewhere.vtu"), "the user's mesh");
+    EXPECT_THAT(folder.read("out/results.vtu"), HasSubstr("<VTKFile"));
+    const std::string fewer = Cantilever().text().substr(0, Cantilever().text().find("\n[[plot]]"));
+    ASSERT_EQ(run(fewer), 0) << streams.read("err");
+    EXPECT_THAT(files(), ElementsAre("deformation_z.png", "first.png", "plot-3.png", "results.vtu", "stress_xx.png",
+                                     "study.tsdb", "summary.json"));
+    EXPECT_EQ(folder.read("out/plot-3.png"), "the user's picture");
+}
+
+TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
+    const std::string good = Cantilever().text();
+    const auto withLog = [&](const std::string& setting, const std::string& name) {
+        return good + "\n[settings]\n\"" + setting + "\" = \"" + name + "\"\n";
+    };
+    for (const std::string name : {"../log.txt", "/tmp/log.txt", "results.vtu", ".tessara-current", ".."}) {
+        EXPECT_EQ(run(withLog("tsmesh output", name)), 2) << name;
+        EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh output: ")) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
+    }
+    EXPECT_EQ(run(withLog("tsmesh dumpedges", "y")), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh dumpedges: the dump of the edges would go into"));
+    ASSERT_EQ(run(withLog("tsmesh debugoutput", "debug.txt")), 0) << streams.read("err");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("debug.txt")));
 }
 
 TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {

@@ -520,9 +520,21 @@ TEST_F(AdaptiveSolving, AnErrorAtTheThresholdOrAFailedRefinementEndsTheLoop) {
     EXPECT_EQ(update(failing.path.validation), StepResult::Failed);
     ASSERT_EQ(fakeScript.calls.back(), "adapt");
     // The environment stays on the mesh that its solution belongs to.
-    const auto environment = read<TSEnvironment>(failing.path.environment);
-    EXPECT_EQ(queryInterface<ITSResultSet>(read(environment->getSolution()).get())->getRowCount(),
-              nodesOf(environmentMesh(failing.path.environment)));
+    const ObjectId mesh = environmentMesh(failing.path.environment);
+    EXPECT_EQ(queryInterface<ITSResultSet>(read(read<TSEnvironment>(failing.path.environment)->getSolution()).get())
+                  ->getRowCount(),
+              nodesOf(mesh));
+
+    // So that solution's results can still be had, without a refinement, and without solving again.
+    live_.set("ADAPTIVE_LOOPS", "0");
+    fakeScript = {};
+    EXPECT_EQ(update(failing.path.validation), StepResult::Done);
+    EXPECT_EQ(fakeScript.count("static") + fakeScript.count("adapt") + fakeScript.count("mesh"), 0)
+        << ::testing::PrintToString(fakeScript.calls);
+    EXPECT_EQ(environmentMesh(failing.path.environment), mesh);
+    ASSERT_FALSE(resultsOf(failing.path.validation).empty());
+    for (const ResultView& result : resultsOf(failing.path.validation))
+        EXPECT_EQ(result.rows, nodesOf(mesh));
 }
 
 } // namespace

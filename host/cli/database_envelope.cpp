@@ -1,0 +1,67 @@
+#include "host/cli/database_envelope.h"
+
+#include <array>
+
+namespace tessara::host {
+namespace {
+
+constexpr std::string_view kMagic = "tessara-tsdb-v1\n";
+constexpr std::size_t kWordBytes = 8;
+constexpr std::size_t kTrailerBytes = 2 * kWordBytes + kMagic.size();
+
+constexpr std::array<std::uint64_t, 256> crcTable() {
+    constexpr std::uint64_t kPolynomial = 0xC96C5795D7870F42ULL;
+    std::array<std::uint64_t, 256> table{};
+    for (std::uint64_t byte = 0; byte < table.size(); ++byte) {
+        std::uint64_t crc = byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1U) != 0 ? (crc >> 1U) ^ kPolynomial : crc >> 1U;
+        table[byte] = crc;
+    }
+    return table;
+}
+
+void putWord(std::string& out, std::uint64_t word) {
+    for (std::size_t byte = 0; byte < kWordBytes; ++byte)
+        out.push_back(static_cast<char>((word >> (8 * byte)) & 0xFFU));
+}
+
+std::uint64_t wordAt(std::string_view bytes, std::size_t offset) {
+    std::uint64_t word = 0;
+    for (std::size_t byte = 0; byte < kWordBytes; ++byte)
+        word |= std::uint64_t(static_cast<unsigned char>(bytes[offset + byte])) << (8 * byte);
+    return word;
+}
+
+} // namespace
+
+std::uint64_t crc64(std::string_view bytes) {
+    static constexpr std::array<std::uint64_t, 256> kTable = crcTable();
+    std::uint64_t crc = ~0ULL;
+    for (const char c : bytes)
+        crc = kTable[(crc ^ static_cast<unsigned char>(c)) & 0xFFU] ^ (crc >> 8U);
+    return ~crc;
+}
+
+std::string databaseTrailer(std::string_view stream) {
+    std::string trailer;
+    putWord(trailer, stream.size());
+    putWord(trailer, crc64(stream));
+    trailer += kMagic;
+    return trailer;
+}
+
+std::string sealDatabase(std::string_view stream) {
+    return std::string(stream) + databaseTrailer(stream);
+}
+
+std::optional<std::string_view> unsealDatabase(std::string_view file) {
+    if (file.size() < kTrailerBytes || !file.ends_with(kMagic))
+        return std::nullopt;
+    const std::string_view stream = file.substr(0, file.size() - kTrailerBytes);
+    if (wordAt(file, stream.size()) != stream.size() || wordAt(file, stream.size() + kWordBytes) != crc64(stream))
+        return std::nullopt;
+    return stream;
+}
+
+} // namespace tessara::host

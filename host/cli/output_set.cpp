@@ -1,0 +1,266 @@
+#include "host/cli/output_set.h"
+
+#include "host/cli/errors.h"
+#include "host/cli/interrupt.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessara::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCurrent = ".tessara-current";
+constexpr std::string_view kHiddenPrefix = ".tessara-";
+constexpr std::string_view kPartial = ".partial";
+
+std::string cannotWrite(const fs::path& file, int error) {
+    return "cannot write " + file.string() + ": " + std::strerror(error);
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// ".tessara-N", the folder of a set.
+bool isSetName(std::string_view name) {
+    return name.starts_with(kHiddenPrefix) && isDigits(name.substr(kHiddenPrefix.size()));
+}
+
+/// ".tessara-N.partial", a name that only a stopped run leaves behind.
+bool isPartialName(std::string_view name) {
+    return name.starts_with(kHiddenPrefix) && name.ends_with(kPartial) &&
+           isDigits(name.substr(kHiddenPrefix.size(), name.size() - kHiddenPrefix.size() - kPartial.size()));
+}
+
+/// What the folder's entry for an output links to when the link is this program's.
+std::string linkTextFor(const std::string& name) {
+    return std::string(kCurrent) + "/" + name;
+}
+
+/// The text of the link, or nothing when `entry` is not one.
+std::string linkText(const fs::path& entry) {
+    std::error_code error;
+    fs::path text = fs::read_symlink(entry, error);
+    return error ? std::string() : text.string();
+}
+
+/// The first hidden name free in `folder` on which `make` succeeds; `make` answers false with errno set.
+std::string firstFree(const fs::path& folder, std::string_view suffix,
+                      const std::function<bool(const fs::path&)>& make) {
+    for (int number = 0;; ++number) {
+        std::string name = std::string(kHiddenPrefix) + std::to_string(number) + std::string(suffix);
+        if (make(folder / name))
+            return name;
+        if (errno != EEXIST)
+            throw Failure(cannotWrite(folder / name, errno));
+    }
+}
+
+/// Puts a link with `text` at `entry` in one step, whatever stood there, so that no one sees the name missing.
+void placeLink(const fs::path& folder, const std::string& text, const fs::path& entry) {
+    const std::string temporary =
+        firstFree(folder, kPartial, [&](const fs::path& name) { return symlink(text.c_str(), name.c_str()) == 0; });
+    if (std::rename((folder / temporary).c_str(), entry.c_str()) != 0) {
+        const int error = errno;
+        std::error_code ignored;
+        fs::remove(folder / temporary, ignored);
+        throw Failure(cannotWrite(entry, error));
+    }
+}
+
+/// A full disk may show only here, and without it a power cut could leave the new names on empty files.
+bool reachesDisk(const fs::path& file) {
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool isSynchronised = fsync(descriptor) == 0 || errno == EINVAL;
+    return close(descriptor) == 0 && isSynchronised;
+}
+
+} // namespace
+
+OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& names) : folder_(folder) {
+    std::error_code error;
+    if (!fs::exists(folder_, error)) {
+        isMade_ = fs::create_directory(folder_, error);
+        if (error)
+            throw Failure("cannot make the folder " + folder_.string() + ": " + error.message());
+    }
+    lock_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_ < 0)
+        throw BadInput(cannotWrite(folder_, errno) + "; give -o a folder that you may write to");
+    // A file system without locks cannot hold the folder, and need not stop the run.
+    if (flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(lock_);
+        throw BadInput("another run is writing into " + folder_.string() +
+                       "; wait for it to end, or give -o another folder");
+    }
+    try {
+        for (const std::string& name : names) {
+            const fs::file_status status = fs::symlink_status(folder_ / name, error);
+            if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
+                throw BadInput("cannot write " + (folder_ / name).string() +
+                               ": something that is not a file has that name");
+        }
+        clearLeftovers();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+OutputSet::~OutputSet() {
+    release();
+}
+
+void OutputSet::release() {
+    std::error_code ignored;
+    if (!staging_.empty())
+        fs::remove_all(staging_, ignored);
+    staging_.clear();
+    // Only an empty folder goes, so that nothing but a failed run's own folder is taken away.
+    if (isMade_)
+        rmdir(folder_.c_str());
+    isMade_ = false;
+    if (lock_ >= 0)
+        close(lock_);
+    lock_ = -1;
+}
+
+void OutputSet::clearLeftovers() const {
+    const std::string current = currentSet();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+        const std::string name = entry.path().filename().string();
+        if ((isSetName(name) && name != current) || isPartialName(name))
+            fs::remove_all(entry.path(), error);
+    }
+}
+
+std::string OutputSet::currentSet() const {
+    const std::string set = linkText(folder_ / kCurrent);
+    std::error_code error;
+    return isSetName(set) && fs::is_directory(folder_ / set, error) ? set : std::string();
+}
+
+fs::path OutputSet::current(const std::string& name) const {
+    fs::path entry = folder_ / name;
+    std::error_code error;
+    if (linkText(entry) == linkTextFor(name) && !currentSet().empty())
+        return entry;
+    // An output of a version that wrote its files in place.
+    return fs::is_regular_file(fs::symlink_status(entry, error)) ? entry : fs::path();
+}
+
+void OutputSet::setAside(const std::string& name, const std::string& keptAs) const {
+    const fs::path output = current(name);
+    if (output.empty())
+        return;
+    std::error_code error;
+    const fs::path file = fs::is_symlink(fs::symlink_status(output, error)) ? folder_ / currentSet() / name : output;
+    // A second name for the same file, which outlives the set's folder; a copy where the file system has none.
+    const std::string temporary = firstFree(folder_, kPartial, [&](const fs::path& place) {
+        if (link(file.c_str(), place.c_str()) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        if (fs::copy_file(file, place, error))
+            return true;
+        errno = error.value();
+        return false;
+    });
+    if (std::rename((folder_ / temporary).c_str(), (folder_ / keptAs).c_str()) != 0)
+        throw Failure(cannotWrite(folder_ / keptAs, errno));
+}
+
+fs::path OutputSet::makeSetFolder() const {
+    return folder_ / firstFree(folder_, "", [](const fs::path& name) { return mkdir(name.c_str(), 0777) == 0; });
+}
+
+fs::path OutputSet::stage(const std::string& name) {
+    if (staging_.empty())
+        staging_ = makeSetFolder();
+    fs::path file = staging_ / name;
+    const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 || close(descriptor) != 0)
+        throw Failure(cannotWrite(folder_ / name, errno));
+    staged_.insert(name);
+    return file;
+}
+
+void OutputSet::write(const std::string& name, const std::function<void(std::ostream&)>& writeContent) {
+    std::ofstream stream(stage(name), std::ios::binary);
+    writeContent(stream);
+    stream.close();
+    if (!stream)
+        throw Failure(cannotWrite(folder_ / name, errno));
+}
+
+void OutputSet::commit() {
+    if (staging_.empty())
+        staging_ = makeSetFolder();
+    for (const std::string& name : staged_)
+        if (!reachesDisk(staging_ / name))
+            throw Failure(cannotWrite(folder_ / name, errno));
+    if (!reachesDisk(staging_))
+        throw Failure(cannotWrite(folder_, errno));
+    throwIfInterrupted();
+
+    adoptEarlierFiles();
+    linkOutputs();
+    const std::string earlier = currentSet();
+    switchTo(staging_.filename().string());
+    staging_.clear();
+    // Once the switch is on disk, what follows only tidies: a stop from here on leaves the new set whole.
+    fsync(lock_);
+    removeStaleLinks();
+    std::error_code ignored;
+    if (!earlier.empty())
+        fs::remove_all(folder_ / earlier, ignored);
+    isMade_ = false;
+}
+
+/// An output that an earlier version wrote in place moves into the current set without changing what the folder
+/// shows, so that its link can take its place before the switch.
+void OutputSet::adoptEarlierFiles() {
+    for (const std::string& name : staged_) {
+        const fs::path entry = folder_ / name;
+        std::error_code error;
+        if (!fs::is_regular_file(fs::symlink_status(entry, error)))
+            continue;
+        if (currentSet().empty())
+            switchTo(makeSetFolder().filename().string());
+        const fs::path kept = folder_ / currentSet() / name;
+        if (link(entry.c_str(), kept.c_str()) != 0 && errno != EEXIST)
+            fs::copy_file(entry, kept, error);
+    }
+}
+
+void OutputSet::linkOutputs() const {
+    for (const std::string& name : staged_)
+        if (const fs::path entry = folder_ / name; linkText(entry) != linkTextFor(name))
+            placeLink(folder_, linkTextFor(name), entry);
+}
+
+void OutputSet::switchTo(const std::string& set) const {
+    placeLink(folder_, set, folder_ / kCurrent);
+}
+
+void OutputSet::removeStaleLinks() const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!staged_.contains(name) && linkText(entry.path()) == linkTextFor(name))
+            fs::remove(entry.path(), error);
+    }
+}
+
+} // namespace tessara::host

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessara::host {
+
+/// The outputs of a run in one folder, which pass from the earlier set to the new one in a single step.
+///
+/// Each output stands in the folder under its own name as a link to `.tessara-current/NAME`, and `.tessara-current`
+/// is a link to the hidden folder of the set that is whole. A new set is written into a hidden folder of its own and
+/// becomes current by the renaming of that one link, so that whatever stops the run, at whatever moment, the folder
+/// shows the earlier set or the new one, never a mixture. Links are replaced, never written through, and only links
+/// of this form and the hidden folders of sets are ever removed: a user's own files in the folder stay as they are.
+///
+/// From its construction to its end the object holds the folder for its run alone.
+class OutputSet {
+public:
+    /// Takes the folder, made when it is not there, and clears what a stopped run left. Throws BadInput when another
+    /// run holds the folder, or when something other than a file or a link stands under one of `names`.
+    OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names);
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+    /// Discards a set not committed, and takes the folder away again when it made it and it is left empty.
+    ~OutputSet();
+
+    /// The file that becomes `NAME` in the folder, new and empty. Valid until the commit.
+    std::filesystem::path stage(const std::string& name);
+    /// Throws Failure when the content cannot all be written.
+    void write(const std::string& name, const std::function<void(std::ostream&)>& writeContent);
+    /// Makes the staged files the folder's outputs, in place of all the earlier ones. Throws after Ctrl-C, before
+    /// anything changes.
+    void commit();
+
+    /// The current set's output of that name, or nothing where the folder holds none of this program's.
+    std::filesystem::path current(const std::string& name) const;
+    /// Keeps the current output `name` in the folder as `keptAs`, a file of the user's from then on, which replaces
+    /// whatever had that name. Does nothing when there is no such output.
+    void setAside(const std::string& name, const std::string& keptAs) const;
+
+private:
+    void release();
+    void clearLeftovers() const;
+    void adoptEarlierFiles();
+    void linkOutputs() const;
+    void removeStaleLinks() const;
+    void switchTo(const std::string& set) const;
+    std::string currentSet() const;
+    std::filesystem::path makeSetFolder() const;
+
+    std::filesystem::path folder_;
+    int lock_ = -1; ///< The folder's own descriptor, locked.
+    bool isMade_ = false;
+    std::filesystem::path staging_;
+    std::set<std::string> staged_;
+};
+
+} // namespace tessara::host

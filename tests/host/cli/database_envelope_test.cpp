@@ -1,0 +1,37 @@
+#include "host/cli/database_envelope.h"
+
+#include <gtest/gtest.h>
+
+namespace tessara::testing {
+namespace {
+
+using host::sealDatabase;
+using host::unsealDatabase;
+
+TEST(DatabaseEnvelope, ChecksumIsTheStandardCrc64) {
+    // The check value of CRC-64/XZ.
+    EXPECT_EQ(host::crc64("123456789"), 0x995DC9BBDF1939FAULL);
+    EXPECT_EQ(host::crc64(""), 0U);
+}
+
+TEST(DatabaseEnvelope, GivesBackTheStreamAndRefusesEveryFlippedBitAndEveryCut) {
+    std::string stream;
+    for (int i = 0; i < 600; ++i)
+        stream.push_back(static_cast<char>((i * 37) % 256));
+    for (const std::string& content : {std::string(), stream}) {
+        const std::string sealed = sealDatabase(content);
+        ASSERT_EQ(unsealDatabase(sealed), content);
+        for (std::size_t bit = 0; bit < 8 * sealed.size(); ++bit) {
+            std::string damaged = sealed;
+            damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+            ASSERT_FALSE(unsealDatabase(damaged)) << "bit " << bit;
+        }
+        for (std::size_t size = 0; size < sealed.size(); ++size)
+            ASSERT_FALSE(unsealDatabase(sealed.substr(0, size))) << "cut to " << size;
+        EXPECT_FALSE(unsealDatabase(sealed + '\0'));
+    }
+    EXPECT_FALSE(unsealDatabase(stream));
+}
+
+} // namespace
+} // namespace tessara::testing

@@ -1,0 +1,164 @@
+#include "host/cli/errors.h"
+#include "host/cli/output_set.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tessara::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using host::OutputSet;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+
+/// What a reader of the folder finds: each name it can open, with the content.
+std::map<std::string, std::string> visible(const ScratchFolder& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename();
+        std::error_code error;
+        if (!name.starts_with('.') && fs::is_regular_file(entry.path(), error))
+            found[name] = folder.read(name);
+    }
+    return found;
+}
+
+std::vector<std::string> hidden(const ScratchFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with('.'))
+            names.push_back(entry.path().filename());
+    return names;
+}
+
+/// A whole set leaves its folder and the link to it, and nothing else hidden.
+auto onlyTheCurrentSet() {
+    return UnorderedElementsAre(".tessara-current", ::testing::MatchesRegex("\\.tessara-[0-9]+"));
+}
+
+void commitSet(const fs::path& folder, const std::map<std::string, std::string>& files) {
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const auto& [name, content] : files)
+        names.push_back(name);
+    OutputSet set(folder, names);
+    for (const auto& [name, content] : files)
+        set.write(name, [&](std::ostream& out) { out << content; });
+    set.commit();
+}
+
+TEST(OutputSet, ReplacesTheWholeEarlierSetAndLeavesTheUsersFilesAndLinksTargetsAlone) {
+    const ScratchFolder folder, elsewhere;
+    folder.write("plot-3.png", "the user's");
+    folder.write("summary.json", "an earlier version's");
+    fs::create_symlink(elsewhere.write("target", "precious"), folder.path("results.vtu"));
+    folder.write(".tessara-7.partial", "left by a kill");
+    fs::create_directory(folder.path(".tessara-9"));
+
+    commitSet(folder.path(), {{"results.vtu", "1"}, {"summary.json", "1"}, {"plot-1.png", "1"}});
+    EXPECT_EQ(visible(folder),
+              (std::map<std::string, std::string>{
+                  {"plot-1.png", "1"}, {"plot-3.png", "the user's"}, {"results.vtu", "1"}, {"summary.json", "1"}}));
+    EXPECT_EQ(elsewhere.read("target"), "precious");
+    EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
+
+    commitSet(folder.path(), {{"results.vtu", "2"}, {"summary.json", "2"}});
+    EXPECT_EQ(visible(folder), (std::map<std::string, std::string>{
+                                   {"plot-3.png", "the user's"}, {"results.vtu", "2"}, {"summary.json", "2"}}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path("plot-1.png"))));
+    EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
+
+    // A set that is never committed changes nothing, and leaves nothing behind.
+    {
+        OutputSet set(folder.path(), {"results.vtu"});
+        set.write("results.vtu", [](std::ostream& out) { out << "3"; });
+        set.setAside("summary.json", "summary.json.kept");
+    }
+    EXPECT_EQ(folder.read("results.vtu"), "2");
+    EXPECT_EQ(folder.read("summary.json.kept"), "2");
+    EXPECT_FALSE(fs::is_symlink(folder.path("summary.json.kept")));
+    EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
+}
+
+TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
+    const ScratchFolder parent;
+    const fs::path folder = parent.path("out");
+    {
+        const OutputSet first(folder, {});
+        try {
+            const OutputSet second(folder, {});
+            ADD_FAILURE() << "a second run took the folder";
+        } catch (const host::BadInput& error) {
+            EXPECT_THAT(error.what(), HasSubstr("another run is writing into " + folder.string()));
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    fs::create_directory(folder);
+    fs::create_directory(folder / "summary.json");
+    EXPECT_THROW(OutputSet(folder, {"summary.json"}), host::BadInput);
+}
+
+/// The set of each generation: its number in every file, and names that come and go.
+std::map<std::string, std::string> generation(int number) {
+    std::map<std::string, std::string> files{{"results.vtu", std::to_string(number)},
+                                             {"summary.json", std::to_string(number)}};
+    if (number % 2 == 1)
+        files["odd.png"] = std::to_string(number);
+    if (number % 3 == 0)
+        files["third.png"] = std::to_string(number);
+    return files;
+}
+
+TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
+    constexpr int kKills = 300;
+    const ScratchFolder folder;
+    folder.write("notes.txt", "the user's");
+    std::minstd_rand random(19);
+    int newest = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const std::string before = folder.read("summary.json");
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                const std::string last = folder.read("summary.json");
+                for (int number = last.empty() ? 1 : std::stoi(last) + 1;; ++number)
+                    commitSet(folder.path(), generation(number));
+            } catch (const std::exception& error) {
+                std::cerr << "the writer failed: " << error.what() << '\n';
+            }
+            _exit(1);
+        }
+        // Once the writer is under way, however busy the machine, at a moment of its commits that no one chooses.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (folder.read("summary.json") == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        std::map<std::string, std::string> found = visible(folder);
+        ASSERT_EQ(found["notes.txt"], "the user's");
+        found.erase("notes.txt");
+        if (found.empty())
+            continue;
+        const int number = std::stoi(found["summary.json"]);
+        ASSERT_EQ(found, generation(number)) << "after kill " << kill;
+        newest = number;
+    }
+    // Every writer got through a set of its own at least, and most through several.
+    EXPECT_GT(newest, kKills);
+    commitSet(folder.path(), generation(1));
+    EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
+}
+
+} // namespace
+} // namespace tessara::testing
