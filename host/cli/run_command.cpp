@@ -113,7 +113,8 @@ void update(EngineSession& session, const SolidModel& model, const Study& study,
         throw Failure("a service of the engine would not load; build again");
     const std::string where = study.file.filename().string() + ": ";
     if (const std::vector<Topoid> culprits = session.takeFailedEntities(); !culprits.empty())
-        throw Failure(where + meshFailureText(model, culprits) + "; " + adviceFor(study));
+        throw Failure(where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " +
+                      adviceFor(study));
     if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
         throw Failure(where + "no solution: " + reason);
     throw Failure(where + "the analysis failed; run again with --verbose to see the engine's log");
