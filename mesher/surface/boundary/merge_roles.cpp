@@ -184,14 +184,37 @@ Status isAtCrease(const MBE0& node, bool& found) {
     return Status::Ok;
 }
 
-/// The distance from the node to the nearest stretch of the face's boundary that does not run through it.
+/// The model vertices at the ends of the model edges that the node lies on, and its own vertex.
+std::vector<const MeshAttData*> cornersOf(const Party& party) {
+    std::vector<const MeshAttData*> corners;
+    for (const Topoid topoid : party.topoids) {
+        MeshAttData* entity = topoidDimension(topoid) == kFaceDimension ? nullptr : findAttribute(topoid);
+        if (entity && entity->isVertex())
+            corners.push_back(entity->resolveMaster().attribute);
+        if (entity && entity->isEdge())
+            for (const OrientedAtt& end : entity->getResolvedBoundingEntities())
+                corners.push_back(end.attribute);
+    }
+    return corners;
+}
+
+/// The distance from the node across the face: to the nearest stretch of its boundary on a model edge that neither
+/// carries the node nor meets one that does, which would measure a corner rather than a width.
 double widthOfFaceAt(const MeshAttData& face, const Party& party) {
+    const std::vector<const MeshAttData*> corners = cornersOf(party);
+    const auto meetsTheNode = [&](const MeshAttData& edge) {
+        return party.liesOn(edge.id()) || std::ranges::any_of(edge.getResolvedBoundingEntities(), [&](const auto& end) {
+                   return std::ranges::find(corners, end.attribute) != corners.end();
+               });
+    };
     double width = HUGE_VAL;
     for (const OrientedAtt& edge : face.getResolvedBoundingEntities()) {
         const PointerList<MBE1>* segments = edge.attribute->isEdge() ? edge.attribute->getMBE1List() : nullptr;
-        if (!segments || party.liesOn(edge.attribute->entity().id()))
+        if (!segments || meetsTheNode(*edge.attribute))
             continue;
         for (const MBE1* segment : *segments) {
+            if (segment->hasEnd(party.node))
+                continue;
             const auto [a, b] = segment->getEndPositions();
             width = std::min(
                 width, party.node.getPosition().distance(closestPointOnSegment(party.node.getPosition(), a, b).point));
