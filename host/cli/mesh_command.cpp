@@ -74,7 +74,9 @@ Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptio
         if (auto mesh = tryMeshing(*accuracy, options.defeature))
             return {std::move(mesh), *accuracy};
         std::ostringstream problem;
-        problem << meshFailureText(model, session.takeFailedEntities()) << " with accuracy " << *accuracy << "; ";
+        const std::vector<Topoid> culprits = session.takeFailedEntities();
+        problem << meshFailureText(model, culprits) << " with accuracy " << *accuracy
+                << touchingFacesText(model, culprits) << "; ";
         if (++accuracy == ladder.end())
             throw Failure(options.part.file + ": " + problem.str() + adviceFor(options));
         problem << "trying " << *accuracy;

@@ -6,8 +6,13 @@
 
 namespace tessara::host {
 
+namespace {
+
+constexpr std::size_t kMostNamed = 2;
+
+} // namespace
+
 std::string meshFailureText(const SolidModel& model, std::span<const Topoid> culprits) {
-    constexpr std::size_t kMostNamed = 2;
     const std::size_t named = std::min(culprits.size(), kMostNamed);
     std::string text = "meshing failed";
     for (std::size_t i = 0; i < named; ++i)
@@ -15,6 +20,17 @@ std::string meshFailureText(const SolidModel& model, std::span<const Topoid> cul
     if (culprits.size() > named)
         text += " and " + std::to_string(culprits.size() - named) + " more";
     return text;
+}
+
+std::string touchingFacesText(const SolidModel& model, std::span<const Topoid> culprits) {
+    for (const Topoid culprit : culprits.first(std::min(culprits.size(), kMostNamed))) {
+        if (topoidDimension(culprit) != kFaceDimension)
+            continue;
+        if (const std::vector<Topoid> touching = model.facesTouching(culprit); !touching.empty())
+            return "; face " + std::to_string(topoidNumber(culprit)) + " touches " +
+                   entityText(model, touching.front()) + ", where the solid has no thickness";
+    }
+    return {};
 }
 
 } // namespace tessara::host

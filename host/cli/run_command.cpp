@@ -154,7 +154,8 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
     const std::string where = study.file.filename().string() + ": ";
     std::string failure;
     if (const std::vector<Topoid> culprits = session.takeFailedEntities(); !culprits.empty())
-        failure = where + meshFailureText(model, culprits) + "; " + adviceFor(study);
+        failure =
+            where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " + adviceFor(study);
     else if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
         failure = where + "no solution: " + reason;
     else

@@ -4,9 +4,11 @@
 #include "host/model/kernel/coordinates.h"
 #include "host/model/kernel/kernel_soundness.h"
 #include "host/model/kernel/measures.h"
+#include "host/model/kernel/touching_faces.h"
 #include "host/model/model_error.h"
 
 #include <Standard_Failure.hxx>
+#include <algorithm>
 #include <string>
 
 namespace tessara::host {
@@ -112,6 +114,34 @@ Xyz pointClearOfEdges(const QelEntity& face, const std::vector<gp_Pnt>& candidat
     return best;
 }
 
+/// Out of the material, at the point of the face's surface nearest to `point`.
+gp_Vec outwardNormal(const QelEntity& face, const Xyz& point) {
+    const Uv uv = face.surfaceGeom()->project(point, {kNoStart, kNoStart}).uv;
+    const bool agrees = face.sameSense() == face.firstUpUse()->sense();
+    const gp_Vec normal(toPoint(face.surfaceGeom()->normal(uv.u, uv.v)).XYZ());
+    return agrees ? normal : normal.Reversed();
+}
+
+/// The faces that meet `face` at an edge back to back, where the material or the gap between them ends in no angle.
+std::vector<Topoid> facesBackToBack(const QelEntity& face) {
+    constexpr double kAntiparallelCosine = -0.9999;
+    std::vector<Topoid> faces;
+    for (const QelUse& edgeUse : face.downUses()) {
+        const QelEntity& edge = edgeUse.usedEntity();
+        if (edge.dimension() != kEdgeDimension)
+            continue;
+        const Xyz middle = edge.curveGeom()->point(0.5);
+        const gp_Vec own = outwardNormal(face, middle);
+        for (const QelUse& faceUse : edge.upUses()) {
+            const QelEntity& other = faceUse.user();
+            if (&other != &face &&
+                own.Normalized().Dot(outwardNormal(other, middle).Normalized()) < kAntiparallelCosine)
+                faces.push_back(other.id());
+        }
+    }
+    return faces;
+}
+
 } // namespace
 
 struct SolidModel::Content {
@@ -179,6 +209,17 @@ EntityDescription SolidModel::describe(Topoid id) const {
             return {kindOf(entity), entity.curveGeom()->length(0, 1), entity.curveGeom()->point(0.5)};
         const Boundary::Face& face = content_->face(id);
         return {kindOf(entity), areaOf(face), pointClearOfEdges(entity, innerPoints(face))};
+    });
+}
+
+std::vector<Topoid> SolidModel::facesTouching(Topoid id) const {
+    return guarded([&] {
+        std::vector<Topoid> faces = facesBackToBack(*getEntity(id));
+        for (const std::size_t index : host::facesTouching(content_->boundary, topoidNumber(id) - 1))
+            faces.push_back(makeTopoid(kFaceDimension, static_cast<std::uint32_t>(index + 1)));
+        std::ranges::sort(faces);
+        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        return faces;
     });
 }
 

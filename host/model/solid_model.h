@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class TopoDS_Shape;
 
@@ -45,6 +46,9 @@ public:
     double size() const;
     /// `id` must be that of a face, an edge or a vertex.
     EntityDescription describe(Topoid id) const;
+    /// The faces, ascending, that touch face `id` where the solid, or a gap in it, has no thickness: back to back at an
+    /// edge, or away from their edges.
+    std::vector<Topoid> facesTouching(Topoid id) const;
     /// The face, edge or vertex nearest to a point; of several equally near, the lowest numbered.
     Topoid nearest(int dimension, const Xyz& point) const;
     /// From a point to the nearest point of a face, an edge or a vertex, within its bounds.

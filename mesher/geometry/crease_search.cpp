@@ -88,6 +88,23 @@ private:
     std::vector<CreaseCandidate> candidates_;
 };
 
+/// The distinct knots strictly inside the domain that are repeated at least `order - 1` times.
+std::vector<double> repeatedKnots(const KnotVector& knots, double knotTol) {
+    std::vector<double> lines;
+    const double resolution = knots.resolution(knotTol);
+    const double start = knots.domainStart() + resolution;
+    const double end = knots.domainEnd() - resolution;
+    for (int i = 0; i < knots.size();) {
+        int j = i + 1;
+        while (j < knots.size() && knots.values[j] - knots.values[i] <= resolution)
+            ++j;
+        if (j - i >= knots.order - 1 && knots.values[i] > start && knots.values[i] < end)
+            lines.push_back(knots.values[i]);
+        i = j;
+    }
+    return lines;
+}
+
 /// The samples on both sides of one along a direction. At the border the only neighbour stands for both.
 std::array<const GridSample*, 2> neighbours(const SampleGrid& grid, const GridSample& sample, SurfDirection direction) {
     const auto before = [](int i) { return i > 0 ? i - 1 : i + 1; };
@@ -162,10 +179,20 @@ Status sampleMeasures(const NurbsSurf& surface, Uv uv, SampleMeasures& measures)
     return Status::Ok;
 }
 
+FoldLines foldLinesOf(const KnotVector& uKnots, const KnotVector& vKnots, double knotTol) {
+    return {repeatedKnots(uKnots, knotTol), repeatedKnots(vKnots, knotTol)};
+}
+
 Status findCreaseLines(const NurbsSurf& surface, const SampleGrid& grid, std::span<const double> curvatures,
-                       double threshold, GenArray<double>& uCreases, GenArray<double>& vCreases) {
+                       double threshold, const FoldLines& folds, GenArray<double>& uCreases,
+                       GenArray<double>& vCreases) {
     CandidateList uCandidates(SurfDirection::U, surface.parameterRange());
     CandidateList vCandidates(SurfDirection::V, surface.parameterRange());
+    // A fold has no curvature to find on either side of it, and a peak beside it stands for it.
+    for (const double u : folds.u)
+        uCandidates.insert({{u, surface.parameterRange().v.min}, HUGE_VAL});
+    for (const double v : folds.v)
+        vCandidates.insert({{surface.parameterRange().u.min, v}, HUGE_VAL});
     for (int index : sharpestSamples(curvatures, threshold)) {
         const GridSample& sample = grid.samples()[index];
         const auto neighbourSum = [&](SurfDirection direction) {

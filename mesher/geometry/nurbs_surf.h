@@ -16,6 +16,7 @@ namespace tessara::mesher {
 
 class SampleGrid;
 struct GridSample;
+struct FoldLines;
 
 /// Through this interface nothing is stored: the surface is read from the host anew in every run.
 class NurbsSurfData : public GeomDataInterface {
@@ -89,7 +90,7 @@ private:
     Status sampleGrid(int rows, int columns, GridMeasures& measures);
     Status replaceGrid(int rows, int columns);
     Status reparametrise(ControlSurf& surf, GridMeasures& measures);
-    Status insertCreaseLines(const GridMeasures& measures);
+    Status insertCreaseLines(const GridMeasures& measures, const FoldLines& folds);
 
     // Projection: nurbs_surf_projection.cpp.
     class Projection;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 namespace tessara::mesher {
@@ -111,8 +112,9 @@ Status NurbsSurf::buildSampleGrid(ControlSurf surf) {
     TS_TRY(sampleGrid(lineCount(surf.uKnots), lineCount(surf.vKnots), measures));
     if (measures.meanSkew < kMaxMeanSkew)
         TS_TRY(reparametrise(surf, measures));
-    if (measures.suggestCreases())
-        TS_TRY(insertCreaseLines(measures));
+    const FoldLines folds = foldLinesOf(surf.uKnots, surf.vKnots, tolerances_.knotTol);
+    if (measures.suggestCreases() || !folds.empty())
+        TS_TRY(insertCreaseLines(measures, folds));
     return Status::Ok;
 }
 
@@ -168,8 +170,11 @@ Status NurbsSurf::reparametrise(ControlSurf& surf, GridMeasures& measures) {
     return Status::Ok;
 }
 
-Status NurbsSurf::insertCreaseLines(const GridMeasures& measures) {
-    TS_TRY(findCreaseLines(*this, *grid_, measures.curvatures, measures.threshold, uCreases_, vCreases_));
+Status NurbsSurf::insertCreaseLines(const GridMeasures& measures, const FoldLines& folds) {
+    // Without a peak that stands out, only the folds are looked at.
+    const std::span<const double> peaks =
+        measures.suggestCreases() ? std::span<const double>(measures.curvatures) : std::span<const double>();
+    TS_TRY(findCreaseLines(*this, *grid_, peaks, measures.threshold, folds, uCreases_, vCreases_));
     if (uCreases_.empty() && vCreases_.empty())
         return Status::Ok;
     const auto refined = [](int lines, const GenArray<double>& creases) {

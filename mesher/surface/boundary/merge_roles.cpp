@@ -2,6 +2,7 @@
 
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
+#include "mesher/foundation/distance.h"
 #include "mesher/geometry/nurbs_surf.h"
 #include "mesher/surface/boundary/boundary_edges.h"
 
@@ -183,6 +184,55 @@ Status isAtCrease(const MBE0& node, bool& found) {
     return Status::Ok;
 }
 
+/// The model vertices at the ends of the model edges that the node lies on, and its own vertex.
+std::vector<const MeshAttData*> cornersOf(const Party& party) {
+    std::vector<const MeshAttData*> corners;
+    for (const Topoid topoid : party.topoids) {
+        MeshAttData* entity = topoidDimension(topoid) == kFaceDimension ? nullptr : findAttribute(topoid);
+        if (entity && entity->isVertex())
+            corners.push_back(entity->resolveMaster().attribute);
+        if (entity && entity->isEdge())
+            for (const OrientedAtt& end : entity->getResolvedBoundingEntities())
+                corners.push_back(end.attribute);
+    }
+    return corners;
+}
+
+/// The distance from the node across the face: to the nearest stretch of its boundary on a model edge that neither
+/// carries the node nor meets one that does, which would measure a corner rather than a width.
+double widthOfFaceAt(const MeshAttData& face, const Party& party) {
+    const std::vector<const MeshAttData*> corners = cornersOf(party);
+    const auto meetsTheNode = [&](const MeshAttData& edge) {
+        return party.liesOn(edge.id()) || std::ranges::any_of(edge.getResolvedBoundingEntities(), [&](const auto& end) {
+                   return std::ranges::find(corners, end.attribute) != corners.end();
+               });
+    };
+    double width = HUGE_VAL;
+    for (const OrientedAtt& edge : face.getResolvedBoundingEntities()) {
+        const PointerList<MBE1>* segments = edge.attribute->isEdge() ? edge.attribute->getMBE1List() : nullptr;
+        if (!segments || meetsTheNode(*edge.attribute))
+            continue;
+        for (const MBE1* segment : *segments) {
+            if (segment->hasEnd(party.node))
+                continue;
+            const auto [a, b] = segment->getEndPositions();
+            width = std::min(
+                width, party.node.getPosition().distance(closestPointOnSegment(party.node.getPosition(), a, b).point));
+        }
+    }
+    return width;
+}
+
+/// Moving a node by more than half the width of a face that only it bounds would fold that face, as where a thin
+/// strip meets a wall at a tangent: the strip's boundary would leave its surface.
+bool foldsOwnFace(const Party& gone, const Party& kept) {
+    const double move = gone.node.getPosition().distance(kept.node.getPosition());
+    return std::ranges::any_of(gone.topoids, [&](Topoid topoid) {
+        const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
+        return face && !kept.liesOn(topoid) && 2.0 * move > widthOfFaceAt(*face, gone);
+    });
+}
+
 } // namespace
 
 Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap& gap, MergeRoles& roles) {
@@ -205,10 +255,11 @@ Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap
     if (keep == Keep::Neither)
         return Status::Ok;
 
-    const MergeRoles chosen = keep == Keep::Visited ? MergeRoles{&a.node, &b.node} : MergeRoles{&b.node, &a.node};
+    const bool keepsVisited = keep == Keep::Visited;
+    const MergeRoles chosen = keepsVisited ? MergeRoles{&a.node, &b.node} : MergeRoles{&b.node, &a.node};
     bool atCrease = false;
     TS_TRY(isAtCrease(*chosen.gone, atCrease));
-    if (!atCrease)
+    if (!atCrease && !(keepsVisited ? foldsOwnFace(b, a) : foldsOwnFace(a, b)))
         roles = chosen;
     return Status::Ok;
 }

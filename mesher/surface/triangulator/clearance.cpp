@@ -16,6 +16,15 @@ MBPoint* bendOf(const MBE1& edge) {
     return edge.isStraight() ? nullptr : edge.getOwnedMidPoint();
 }
 
+/// Whether [a, b] and [c, d] cross, seen along `normal`. Segments that only touch, or lie on one line, do not.
+bool crossSeenAlong(const Vector3& normal, const Point3& a, const Point3& b, const Point3& c, const Point3& d) {
+    const auto turn = [&](const Point3& from, const Point3& to, const Point3& p) {
+        const double sense = (to - from).cross(p - from).dot(normal);
+        return (sense > 0.0) - (sense < 0.0);
+    };
+    return turn(a, b, c) * turn(a, b, d) < 0 && turn(c, d, a) * turn(c, d, b) < 0;
+}
+
 } // namespace
 
 bool Clearance::isTooClose(const Probe& probe, MBPoint& from, MBPoint& to) const {
@@ -58,14 +67,32 @@ bool Clearance::isApexHidden(const Corner& apex) const {
 bool Clearance::sideCrossesFront(const Probe& probe, const Box& box, const MBE0* startNode, const MBE0* endNode) const {
     const auto isOwn = [&](const MBE0* node) { return node == startNode || node == endNode; };
     return std::ranges::any_of(near_.nearEdges, [&](const MBE1* edge) {
-        if (edge == frame_.frontEdge || frame_.isNeighbour(*edge) || !edge->getBox().overlaps(box))
+        if (edge == frame_.frontEdge || !edge->getBox().overlaps(box))
             return false;
+        if (frame_.isNeighbour(*edge))
+            return crossesNeighbour(probe, *edge);
         const auto [end0, end1] = edge->getMBE0s();
         if (MBPoint* bend = bendOf(*edge))
             return (!isOwn(end0) && isTooClose(probe, end0->getPoint(), *bend)) ||
                    (!isOwn(end1) && isTooClose(probe, *bend, end1->getPoint()));
         return !isOwn(end0) && !isOwn(end1) && isTooClose(probe, end0->getPoint(), end1->getPoint());
     });
+}
+
+// A neighbour shares a corner with the triangle and may come as close as it likes, but a curved one can still bend
+// across a side, and the triangle would then lie over it. The crossing is seen along the normal at the front edge, and
+// counts only within the side's clearance, where that view is true to the surface.
+bool Clearance::crossesNeighbour(const Probe& probe, const MBE1& edge) const {
+    if (!bendOf(edge))
+        return false;
+    const auto [p, q] = edge.getEndPositions();
+    const Point3 bend = edge.getMidPoint();
+    const Segment side = probe.chord.segment();
+    const auto crosses = [&](const Point3& from, const Point3& to) {
+        return crossSeenAlong(frame_.faceNormal, side.start, side.end, from, to) &&
+               squaredDistSegmentSegment(side, {from, to}, frame_.degeneracyTolerance()) < probe.threshold2;
+    };
+    return crosses(p, bend) || crosses(bend, q);
 }
 
 bool Clearance::isSideClear(const Corner& apex, const Spot& mid, const Corner& end) const {

@@ -19,7 +19,7 @@ public:
     bool apexClear(const Proposal& triangle) const;
 
     /// Whether a new side keeps the clearance, and its own bulge, from the edges, and passes through no triangle. The
-    /// front edge and its neighbours are no obstacles.
+    /// front edge is no obstacle, and its neighbours are one only where they bend across the side.
     bool isSideClear(const Corner& apex, const Spot& mid, const Corner& end) const;
 
 private:
@@ -33,6 +33,7 @@ private:
     };
 
     bool isTooClose(const Probe& probe, MBPoint& from, MBPoint& to) const;
+    bool crossesNeighbour(const Probe& probe, const MBE1& edge) const;
     bool sideCrossesFront(const Probe& probe, const Box& box, const MBE0* startNode, const MBE0* endNode) const;
     bool segmentClearOfFront(Probe probe, const std::array<const MBE1*, 2>& ownEdges, const MBE0* ownNode) const;
     bool allowsRefinement(const MBE1* edge, const Spot& mid) const;

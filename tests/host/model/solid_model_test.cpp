@@ -199,6 +199,20 @@ TEST(SolidModel, MeasuresAndFindsItsEntities) {
     EXPECT_LT(toPoint(near(kVertexDimension, {11, 9, 5}).point).Distance(toPoint(askewPoint({10, 8, 4}))), 1e-12);
 }
 
+TEST(SolidModel, FindsAFaceThatTouchesAnotherWhereTheSolidHasNoThickness) {
+    // A hole along z whose side touches the wall y = 0, which the kernel splits there, and a hole that clears it.
+    const auto touching = box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2, 0})).askew().model();
+    const auto clear = box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2.5, 0})).askew().model();
+    const auto faceAt = [&](const Xyz& point) { return touching->nearest(kFaceDimension, askewPoint(point)); };
+    const Topoid hole = faceAt({6, 2, 2});
+    std::vector halves{faceAt({8, 0, 2}), faceAt({1, 0, 2})};
+    std::ranges::sort(halves);
+    EXPECT_EQ(touching->facesTouching(hole), halves);
+    EXPECT_EQ(touching->facesTouching(faceAt({8, 0, 2})), std::vector{hole});
+    for (std::uint32_t face = 1; face <= clear->count(kFaceDimension); ++face)
+        EXPECT_TRUE(clear->facesTouching(makeTopoid(kFaceDimension, face)).empty()) << face;
+}
+
 TEST(ModelLayer, KeepsLinksBothWays) {
     const auto model = box(1, 1, 1).model();
     host::ModelLayer layer(model);

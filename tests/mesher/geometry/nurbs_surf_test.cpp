@@ -168,6 +168,30 @@ TEST(NurbsSurf, FindsATightBendAsACrease) {
     EXPECT_TRUE(built(extruded(bend(0.1), 1)).getUCreaseList().empty());
 }
 
+TEST(NurbsSurf, FindsAFoldAtARepeatedKnotAsACrease) {
+    // Two straight legs, the second turned by `degrees`, joined at the knot 0.4: a quadratic whose knot is doubled.
+    const auto folded = [](double degrees) {
+        const double turn = degrees * pi / 180;
+        const Xyz far{1 + std::cos(turn), std::sin(turn), 0};
+        return bspline(2, {0, 0, 0, 0.4, 0.4, 1, 1, 1},
+                       {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1 + std::cos(turn) / 2, std::sin(turn) / 2, 0}, far});
+    };
+    const NurbsSurf acrossU = built(extruded(folded(120), 1));
+    const Interval u = acrossU.parameterRange().u;
+    ASSERT_EQ(acrossU.getUCreaseList().size(), 1);
+    EXPECT_NEAR(acrossU.getUCreaseList()[0], u.min + 0.4 * u.span(), 1e-9 * u.span());
+    EXPECT_TRUE(acrossU.getVCreaseList().empty());
+
+    const NurbsSurf acrossV = built(
+        tensorProduct(bspline(1, {0, 0, 1, 1}, {{0, 0, 0}, {0, 0, 1}}), folded(90), [](const Xyz& a, const Xyz& b) {
+            return Xyz{b[0], b[1], a[2]};
+        }));
+    const Interval v = acrossV.parameterRange().v;
+    ASSERT_EQ(acrossV.getVCreaseList().size(), 1);
+    EXPECT_NEAR(acrossV.getVCreaseList()[0], v.min + 0.4 * v.span(), 1e-9 * v.span());
+    EXPECT_TRUE(built(extruded(folded(30), 1)).getUCreaseList().empty());
+}
+
 TEST(NurbsSurf, ProjectsAPointBackToWhereItCameFrom) {
     const struct {
         const char* name;

@@ -365,5 +365,24 @@ TEST(MeshFace, GivesRealPartsAClosedSurfaceOfTheirAreaTheSameOnEveryRun) {
     }
 }
 
+TEST(MeshFace, MeshesRealPartsAtTheSlidersWhereTheyOnceFailed) {
+    // A drilled hole bites into the rim of a wide groove, and the arc of the bite bulges so far from its chord that a
+    // side from the groove's end to its far rim once passed over it.
+    const std::map<std::string, double> cases{{"printer_base_spoolholder", 1.0}};
+    const std::vector<CorpusPart> parts = corpusParts();
+    if (parts.empty())
+        GTEST_SKIP() << "no ../shared/parts";
+    for (const CorpusPart& part : parts) {
+        const auto listed = cases.find(part.name);
+        if (listed == cases.end())
+            continue;
+        SCOPED_TRACE(part.name);
+        SurfaceRun run(host::readStepFile(part.file), listed->second);
+        ASSERT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+        EXPECT_TRUE(auditSurfaceMesh());
+        EXPECT_NEAR(surfaceArea(), part.area, 0.02 * part.area);
+    }
+}
+
 } // namespace
 } // namespace tessara::mesher

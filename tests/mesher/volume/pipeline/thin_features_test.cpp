@@ -1,0 +1,38 @@
+// Features far thinner than the boundary's defeaturing tolerance, at every accuracy of the slider.
+
+#include "mesher/attributes/parameters.h"
+#include "mesher/volume/pipeline/mesh_volume.h"
+#include "tests/support/meshes/mesh_audit.h"
+#include "tests/support/meshes/mesh_fixtures.h"
+#include "tests/support/solids/solids.h"
+
+#include <gmock/gmock.h>
+
+namespace tessara::testing {
+namespace {
+
+using namespace mesher;
+
+/// A block with a void slot 0.006 high cut into one wall. Its round side touches that wall tangentially.
+Solid notchedBlock() {
+    const Solid crescent =
+        box(2.5, 1.65, 0.006).moved({37.5, 20.85, 10}).cut(cylinder(2.5, 1).moved({37.5, 22.5, 9.5}));
+    return box(40, 40, 20).cut(crescent);
+}
+
+// Closing the cusp where the round side meets the wall must not pull the slot's thin strip off its cylinder.
+TEST(ThinFeatures, ASlotThinnerThanTheToleranceMeshesWhole) {
+    const auto model = notchedBlock().model();
+    for (const double accuracy : {0.5, 1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(accuracy);
+        const MeshRun run(model);
+        setParametersFromSlider(accuracy);
+        ASSERT_EQ(meshVolumeEntity(run.volume()), Status::Ok);
+        // A run may end with some stored qualities out of date; the mesh itself is what is judged here.
+        EXPECT_TRUE(auditVolumeMesh({.storedMeasures = false}));
+        EXPECT_NEAR(curvedVolume() / model->volume(), 1.0, 1e-3);
+    }
+}
+
+} // namespace
+} // namespace tessara::testing
