@@ -3,6 +3,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/edge_split.h"
 #include "mesher/entities/mid_point.h"
+#include "mesher/entities/shape_measures.h"
 #include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/scoped_value.h"
 #include "mesher/volume/improve/tet_measure.h"
@@ -16,6 +17,9 @@ namespace {
 /// A split that cannot be tried is refused, as one that would make a worse element.
 constexpr AllocationMessages kTrialAllocation =
     AllocationMessages::of({}).with(Allocated::MBPoint, {"MBE2", 0, " Cannot allocate memory for MBPoint"});
+
+/// What the straight corners of the halves of a split keep, at least, of the worst around the edge.
+constexpr double kCornerFloor = 0.5;
 
 /// The node that a split would make and the mid-side points of its edges, placed as the split would place them.
 class SplitTrial {
@@ -71,13 +75,54 @@ private:
     SmallVector<CurvedEdge, 4> curved_;
 };
 
-/// Null when no split leaves only better tetrahedra. The first of equals wins.
+double cornerQuality(const Tet10& nodes) {
+    double quality = 0.0;
+    static_cast<void>(tetQualityLinear(nodes[0], nodes[1], nodes[2], nodes[3], quality));
+    return quality;
+}
+
+/// The worst quality of the straight tetrahedra on the corners of those around the edge.
+double worstCornerQualityAround(const MBE1& edge) {
+    double worst = HUGE_VAL;
+    for (const MBE3* tet : edge.getMBE3List())
+        worst = std::min(worst, cornerQuality(tet->getNodePositions()));
+    return worst;
+}
+
+struct SplitOutcome {
+    double least = HUGE_VAL;       ///< shape measure of the halves
+    double worstCorner = HUGE_VAL; ///< quality of their straight corners
+};
+
+/// Nothing when a half would not measure more than `limit`, or cannot be worked out.
+std::optional<SplitOutcome> measureSplit(MBE1& edge, double limit) {
+    SplitTrial trial;
+    if (reportingAllocation(kTrialAllocation, [&] { return trial.place(edge); }) != Status::Ok) {
+        reportError();
+        return std::nullopt;
+    }
+    SplitOutcome outcome;
+    for (const MBE3* tet : edge.getMBE3List())
+        for (const MBE0* end : edge.getMBE0s()) {
+            const Tet10 half = trial.half(*tet, *end);
+            outcome.least = std::min(outcome.least, tetShapeMeasure(half));
+            if (!(outcome.least > limit))
+                return std::nullopt;
+            outcome.worstCorner = std::min(outcome.worstCorner, cornerQuality(half));
+        }
+    return outcome;
+}
+
+/// Null when no split leaves only better tetrahedra. The first of equals wins. The curved map of a thin element keeps
+/// within the limits only by its mid-side points, so a split may not buy a better map with straight corners much worse
+/// than those around the edge.
 MBE1* bestEdgeToSplit(const MBE3& tet) {
     double best = std::max(tet.getMetric(), kFlatMeasure);
     MBE1* chosen = nullptr;
     for (MBE1* edge : tet.getMBE1s())
-        if (const auto least = testEdgeSplit(*edge, best)) {
-            best = *least;
+        if (const auto outcome = measureSplit(*edge, best);
+            outcome && outcome->worstCorner >= kCornerFloor * worstCornerQualityAround(*edge)) {
+            best = outcome->least;
             chosen = edge;
         }
     return chosen;
@@ -86,19 +131,8 @@ MBE1* bestEdgeToSplit(const MBE3& tet) {
 } // namespace
 
 std::optional<double> testEdgeSplit(MBE1& edge, double limit) {
-    SplitTrial trial;
-    if (reportingAllocation(kTrialAllocation, [&] { return trial.place(edge); }) != Status::Ok) {
-        reportError();
-        return std::nullopt;
-    }
-    double least = HUGE_VAL;
-    for (const MBE3* tet : edge.getMBE3List())
-        for (const MBE0* end : edge.getMBE0s()) {
-            least = std::min(least, tetShapeMeasure(trial.half(*tet, *end)));
-            if (!(least > limit))
-                return std::nullopt;
-        }
-    return least;
+    const auto outcome = measureSplit(edge, limit);
+    return outcome ? std::optional(outcome->least) : std::nullopt;
 }
 
 Status splitVolumeEdge(MBE1& edge, const LinkSets& links) {
