@@ -34,7 +34,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 # Sliders of cube_cyl for some 10,000, 100,000 and 1,000,000 elements. Where the finest refuses,
 # the next is measured in its place, and the refusal is reported.
-CUBE_CYL_SLIDERS = {"10k": [1.2], "100k": [1.9], "1M": [2.6, 2.1]}
+CUBE_CYL_SLIDERS = {"10k": [1.2], "100k": [2.35], "1M": [2.8, 2.6]}
 
 # The coarsest mesh of cube_cyl (some hundred elements): the program's resident set before the elements, that is
 # the libraries, the part and the services, which the memory for each element is counted above.

@@ -53,9 +53,9 @@ void applyFineRange(double f, double baseSize) {
     setMesherParameter(AngleLimit, std::max(74.5 - 14.5 * f, 10.0) * kRadiansPerDegree);
     setMesherParameter(ProximitySplitRatio, std::max(8.5 - 4.5 * f, 3.0));
     setMesherParameter(SpareGrowthRatio, std::max(1.45 - 0.35 * f, 1.1));
-    // Below one the legs of every new triangle would be shorter than its base, so that each row of a front is
-    // finer than the one before and a front that has far to go collapses; past slider 2 the bound stays at one.
-    const double maxTrialDistanceRatio = std::max(2.0 - 0.5 * f, 1.0);
+    // The bound keeps the value that it has at slider 1. Lower, a front edge could not grow back to the size around
+    // it: each row of a front would be finer than the one before, and a front with far to go would collapse.
+    const double maxTrialDistanceRatio = std::max(2.0 - 0.5 * f, 1.5);
     setMesherParameter(MaxTrialDistanceRatio, maxTrialDistanceRatio);
     setMesherParameter(SearchRadiusFactor, maxTrialDistanceRatio);
     mesherParameters().curveMeshTolerance = std::clamp(minimumSizeFraction(f), 0.075, 0.3) * elementSize;

@@ -15,6 +15,9 @@ namespace {
 /// Stands for an old quality of 0 as a divisor.
 constexpr double kLeastQuality = 1e-10;
 
+/// The removals that wait for the end of a scope; none outside one.
+constinit DeferredFaceRemovals* deferredRemovals = nullptr;
+
 PointerList<MBE2>* faceListToChange(Topoid topoid) {
     MeshAttData* attribute = findAttribute(topoid);
     if (!attribute)
@@ -69,13 +72,44 @@ Status retireFace(MBE2& face) {
 }
 
 void addToModelFace(MBE2& face) {
-    if (PointerList<MBE2>* faces = faceListToChange(face.getTopoid()))
-        faces->addUnique(&face);
+    PointerList<MBE2>* faces = faceListToChange(face.getTopoid());
+    if (!faces)
+        return;
+    // A triangle that waits to go is still in the list, so adding it again only cancels its removal.
+    if (deferredRemovals)
+        if (const auto pending = deferredRemovals->removed_.find(face.getTopoid());
+            pending != deferredRemovals->removed_.end())
+            pending->second.erase(rankOf(&face));
+    faces->addUnique(&face);
 }
 
 void removeFromModelFace(const MBE2& face) {
-    if (PointerList<MBE2>* faces = faceListToChange(face.getTopoid()))
+    PointerList<MBE2>* faces = faceListToChange(face.getTopoid());
+    if (!faces)
+        return;
+    if (!deferredRemovals) {
         faces->remove(&face);
+        return;
+    }
+    // A removal sorts the list, as a search does.
+    faces->sort();
+    deferredRemovals->removed_[face.getTopoid()].insert(rankOf(&face));
+}
+
+DeferredFaceRemovals::DeferredFaceRemovals() : outermost_(!deferredRemovals) {
+    if (outermost_)
+        deferredRemovals = this;
+}
+
+DeferredFaceRemovals::~DeferredFaceRemovals() {
+    if (!outermost_)
+        return;
+    deferredRemovals = nullptr;
+    for (const auto& [topoid, ranks] : removed_) {
+        MeshAttData* attribute = ranks.empty() ? nullptr : findAttribute(topoid);
+        if (PointerList<MBE2>* faces = attribute ? attribute->getMBE2List() : nullptr)
+            faces->untyped().removeIf([&](const ListEntry& entry) { return ranks.contains(entry.rank); });
+    }
 }
 
 bool QualitySummary::mayReplace(const QualitySummary& old, double worstRatio) const {

@@ -4,7 +4,9 @@
 #include "mesher/entities/mbe3.h"
 
 #include <array>
+#include <map>
 #include <span>
+#include <unordered_set>
 
 namespace tessara::mesher {
 
@@ -54,6 +56,25 @@ Status retireFace(MBE2& face);
 
 void addToModelFace(MBE2& face);
 void removeFromModelFace(const MBE2& face);
+
+/// While one lives, the triangles that `removeFromModelFace` takes from a model face's list leave it together when it
+/// ends: one pass over each list, in place of a shift of its tail at every removal. The lists come out as they would
+/// have, in the order of their triangles' serials, but must not be read in between. One inside another changes nothing.
+class DeferredFaceRemovals {
+public:
+    DeferredFaceRemovals();
+    DeferredFaceRemovals(const DeferredFaceRemovals&) = delete;
+    DeferredFaceRemovals& operator=(const DeferredFaceRemovals&) = delete;
+    ~DeferredFaceRemovals();
+
+private:
+    friend void addToModelFace(MBE2& face);
+    friend void removeFromModelFace(const MBE2& face);
+
+    /// The triangles to go, by model face.
+    std::map<Topoid, std::unordered_set<Serial>> removed_;
+    bool outermost_;
+};
 
 // Tetrahedra.
 

@@ -6,6 +6,7 @@
 #include "mesher/foundation/dense.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tessara::mesher {
 
@@ -15,6 +16,8 @@ constexpr std::size_t kMaxSamples = 8;
 constexpr std::size_t kMinSamplesForFit = 4;
 /// The terms of a quadratic.
 constexpr int kTerms = 3;
+/// Half the width of the cube in which sources are sought, in search sizes: the first cube, then the tripled one.
+constexpr std::array kSearchHalfWidths{0.5, 1.5};
 
 constexpr AllocationMessage kNoMemory{"Sizer", 0, " Cannot allocate memory for sizer "};
 
@@ -56,9 +59,9 @@ void Sizer::removeSource(SourceMap& sources, std::int32_t id) {
 
 BoxTree::Hits Sizer::candidates(const Point3& point) const {
     BoxTree::Hits hits;
-    for (const double halfWidth : {0.5 * searchSize_, 1.5 * searchSize_}) {
+    for (const double halfWidth : kSearchHalfWidths) {
         Box filter = Box::fromPoint(point);
-        filter.inflate(std::min(halfWidth, reach_));
+        filter.inflate(std::min(halfWidth * searchSize_, reach_));
         hits = tree_.nearest(point, filter, kMaxSamples + 1);
         if (!hits.empty())
             break;
@@ -95,6 +98,19 @@ double Sizer::sizeAt(const Point3& point) const {
     const double size = std::clamp(fitted, smallest.size, largest.size);
     const double elementSize = getMesherParameter(Parameter::ElementSize);
     return blend_ && size < 0.5 * elementSize ? 0.5 * (size + elementSize) : size;
+}
+
+// A fitted size is clamped into the range of its samples and a blend or a mean only rises towards the element size,
+// so no answer is smaller than every sample and the element size.
+double Sizer::leastSizeIn(const Box& box) const {
+    Box reached = box;
+    reached.inflate(std::min(kSearchHalfWidths.back() * searchSize_, reach_));
+    double least = getMesherParameter(Parameter::ElementSize);
+    for (const SourceMap* sources : {&edgeSources_, &faceSources_})
+        for (const auto& [id, number] : *sources)
+            if (sources_[number].box.overlaps(reached))
+                least = std::min(least, static_cast<double>(sources_[number].size));
+    return least;
 }
 
 double fitSizeQuadratic(std::span<const SizeSample> samples, const Point3& point) {

@@ -44,6 +44,9 @@ public:
 
     /// The edge length wanted at a point.
     double sizeAt(const Point3& point) const;
+    /// A bound that `sizeAt` never falls below within `box`: the least of the element size and of the sources near
+    /// enough to be sought from there.
+    double leastSizeIn(const Box& box) const;
 
 private:
     /// From the id of an entity to the number of its source.

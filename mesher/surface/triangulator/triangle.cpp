@@ -10,6 +10,9 @@
 #include "mesher/surface/triangulator/new_node.h"
 #include "mesher/surface/triangulator/planar_apex.h"
 #include "mesher/surface/triangulator/recovery.h"
+#include "mesher/surface/triangulator/triangle_budget.h"
+
+#include <climits>
 
 namespace tessara::mesher {
 
@@ -17,8 +20,6 @@ namespace {
 
 using namespace triangulator;
 
-/// On a surface that has no box to hold it, a front that makes more triangles than this has run away.
-constexpr int kMaxTriangles = 5000;
 constexpr int kRecoveriesPerSort = 10;
 /// From this trial on, the sides at a marked edge may leave the surface.
 constexpr int kFirstLateTrial = 3;
@@ -100,11 +101,15 @@ Status Advance::run() {
     TS_TRY(connectHardNodes(face_, front_, set_.hardNodes));
     TS_TRY(orientFront(front_));
     front_.growFaceBox();
+    // Where the box of the boundary does not hold the front, the count of its triangles does.
+    int budget = INT_MAX;
+    if (!face_.staysInBoundaryBox())
+        TS_TRY(triangleBudget(front_, set_.sizer, budget));
     for (bool finished = false; !finished;) {
         if (checkCancel() != Status::Ok)
             return Status::Failed;
         TS_TRY(step(finished));
-        if (!face_.staysInBoundaryBox() && front_.triangleCount() > kMaxTriangles)
+        if (front_.triangleCount() > budget)
             return fail();
     }
     return Status::Ok;

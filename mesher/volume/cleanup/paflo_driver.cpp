@@ -6,6 +6,7 @@
 #include "mesher/attributes/settings.h"
 #include "mesher/entities/attach_links.h"
 #include "mesher/entities/gather.h"
+#include "mesher/entities/replacement.h"
 #include "mesher/foundation/output.h"
 #include "mesher/volume/pipeline/boundary_stats.h"
 #include "mesher/volume/pipeline/fill_method.h"
@@ -48,7 +49,12 @@ PafloDriver::~PafloDriver() {
 
 Status PafloDriver::run(double qualityLimit, const PointerList<MBE2>& boundaryFaces, bool& changed, int passIndex) {
     changed = false;
-    const Status outcome = runPasses(qualityLimit, boundaryFaces, passIndex);
+    Status outcome = Status::Ok;
+    {
+        // The passes split many triangles of one model face, and read no model face's list.
+        const DeferredFaceRemovals removals;
+        outcome = runPasses(qualityLimit, boundaryFaces, passIndex);
+    }
     cleanUp();
     TS_TRY(outcome);
     changed = changed_;

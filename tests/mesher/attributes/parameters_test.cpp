@@ -61,8 +61,8 @@ TEST_F(Parameters, BothSliderRangesMeetAtOneAndSizeFallsThroughout) {
 
     for (double slider = -1.0; slider < 2.8; slider += 0.1) {
         EXPECT_GT(atSlider(slider, ElementSize), atSlider(slider + 0.1, ElementSize)) << slider;
-        // A new triangle may always be at least as tall as an equilateral one.
-        EXPECT_GE(atSlider(slider, MaxTrialDistanceRatio), 1.0) << slider;
+        // A front edge can always grow back: its new legs may be half as long again as it is.
+        EXPECT_GE(atSlider(slider, MaxTrialDistanceRatio), 1.5) << slider;
     }
 }
 

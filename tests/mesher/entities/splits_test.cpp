@@ -1,11 +1,15 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/queue_links.h"
+#include "mesher/entities/replacement.h"
 #include "mesher/geometry/surface.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/meshes/mesh_fixtures.h"
 #include "tests/support/solids/solids.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <optional>
 
 namespace tessara::testing {
 namespace {
@@ -159,6 +163,45 @@ TEST(TriangleSplit, IntoFourHalvesTheNeighboursButLeavesAFilledTriangle) {
     ASSERT_EQ(quarters.middle->splitIntoFour(false, false, {}, quarters), Status::Ok);
     EXPECT_FALSE(quarters.done);
     EXPECT_EQ(MBE3::getCount(), 1);
+}
+
+TEST(DeferredFaceRemovals, LeaveTheListsOfModelFacesAsRemovalsOneByOneWould) {
+    // Splits of edges and triangles, some of them of the pieces of earlier splits: the triangles of each model face.
+    const auto splitMany = [](bool deferred) {
+        MeshRun run(box(1, 1, 1).model());
+        run.buildSurface(blockOfTets(3, 3, 3));
+        std::optional<DeferredFaceRemovals> removals;
+        if (deferred)
+            removals.emplace();
+        const std::int32_t firstEdges = MBE1::getNextId();
+        for (std::int32_t id = 0; id < 2 * firstEdges; id += 3)
+            if (MBE1* edge = MBE1::findById(id); edge && edge->faceCount() == 2)
+                split(*edge, {.updateFaceLists = true});
+        std::vector<std::int32_t> ids;
+        for (const MBE2* triangle : MBE2::getRegistry())
+            ids.push_back(triangle->getId());
+        std::ranges::sort(ids);
+        for (const std::size_t i : {std::size_t{0}, ids.size() / 2, ids.size() - 1}) {
+            const DeferredFaceRemovals inner;
+            SplitQuarters quarters;
+            EXPECT_EQ(MBE2::findById(ids[i])->splitIntoFour(false, true, {}, quarters), Status::Ok);
+        }
+        removals.reset();
+        EXPECT_TRUE(auditSurfaceMesh());
+
+        std::map<Topoid, std::vector<std::int32_t>> lists;
+        for (const MBE2* triangle : MBE2::getRegistry())
+            lists[triangle->getTopoid()];
+        std::size_t listed = 0;
+        for (auto& [topoid, inList] : lists) {
+            for (const MBE2* triangle : *findAttribute(topoid)->getMBE2List())
+                inList.push_back(triangle->getId());
+            listed += inList.size();
+        }
+        EXPECT_EQ(listed, MBE2::getCount()) << "every triangle, once";
+        return lists;
+    };
+    EXPECT_EQ(splitMany(true), splitMany(false));
 }
 
 TEST(SplitCheck, AcceptsOnlyAFreeEdgeOrOneWithTwoSoundTriangles) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ranges>
 
 namespace tessara::mesher {
 namespace {
@@ -180,6 +181,24 @@ TEST(MeshFace, KeepsItsRowsAsTallAsTheyAreWideOnALongFrontAtTheFinestSliders) {
         SurfaceRun run(solid.model(), slider);
         ASSERT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
         expectSurfaceOfSolid(run, 0.005);
+    }
+}
+
+TEST(MeshFace, AFineFaceOfAnySurfaceMayHoldAsManyTrianglesAsItsAreaNeeds) {
+    // A fixed count would stop the front on every large or finely meshed face whose box does not hold it.
+    struct Case {
+        const char* name;
+        Solid solid;
+        double slider;
+    };
+    const Case cases[] = {{"sphere", sphere(10), 1.5}, {"torus", torus(10, 3), 2.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceRun run(c.solid.model(), c.slider);
+        ASSERT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+        expectSurfaceOfSolid(run, 0.005);
+        const auto triangles = [](Topoid face) { return findAttribute(face)->getMBE2List()->size(); };
+        EXPECT_GT(std::ranges::max(run.faces() | std::views::transform(triangles)), 5000);
     }
 }
 

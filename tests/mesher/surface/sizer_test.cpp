@@ -95,5 +95,32 @@ TEST(Sizer, FitsTheEightNearestSourcesWithinTheirRange) {
     EXPECT_NEAR(sizer.sizeAt({0, 10, 0}), 0.8, 1e-6) << "no blend from half the element size up";
 }
 
+TEST(Sizer, NeverAnswersLessWithinABoxThanItsLeastSizeThere) {
+    const MeshRun run;
+    std::mt19937 random(3);
+    const auto coordinate = [&] { return static_cast<double>(random() % 1000) / 100.0; };
+    Sizer sizer;
+    sizer.setSearchSize(1);
+    for (int i = 0; i < 200; ++i)
+        sizer.addEdge(edgeAround(run, {coordinate(), coordinate(), 0}, 0.05 + coordinate() / 10));
+    const MBE1& tiny = edgeAround(run, {30, 0, 0}, 0.001);
+    sizer.addEdge(tiny);
+
+    const Box box = Box::fromPoints({Point3{2, 2, 0}, Point3{4, 5, 0}});
+    const double least = sizer.leastSizeIn(box);
+    EXPECT_GT(least, 0.001) << "the tiny edge is beyond the search from the box";
+    for (const bool blend : {true, false}) {
+        sizer.setBlend(blend);
+        for (int i = 0; i < 500; ++i) {
+            const Point3 point{2 + 0.02 * coordinate(), 2 + 0.03 * coordinate(), 0};
+            ASSERT_GE(sizer.sizeAt(point), least) << point.x << ' ' << point.y;
+        }
+    }
+    const Box nearTiny = Box::fromPoint({29, 0, 0});
+    EXPECT_DOUBLE_EQ(sizer.leastSizeIn(nearTiny), static_cast<float>(0.001));
+    sizer.removeEdge(tiny);
+    EXPECT_EQ(sizer.leastSizeIn(nearTiny), getMesherParameter(Parameter::ElementSize)) << "no source near";
+}
+
 } // namespace
 } // namespace tessara::mesher
