@@ -17,7 +17,9 @@ namespace {
 constexpr AllocationMessages kTrialAllocation =
     AllocationMessages::of({}).with(Allocated::MBPoint, {"MBE2", 0, " Cannot allocate memory for MBPoint"});
 
-/// The node that a split would make and the mid-side points of its edges, placed as the split would place them.
+/// The node that a split would make and the mid-side points of its edges, placed as the split would place them: on
+/// the curve or surface, not at the chord's midpoint. Judged anywhere else, a split on a curved boundary would be
+/// measured on tetrahedra that it does not make.
 class SplitTrial {
 public:
     Status place(MBE1& edge) {
@@ -71,7 +73,8 @@ private:
     SmallVector<CurvedEdge, 4> curved_;
 };
 
-/// Null when no split leaves only better tetrahedra. The first of equals wins.
+/// Null when no split leaves only better tetrahedra. The first of equals wins. A split whose worst half is no more
+/// than flat, which a measure above 0 by rounding alone would be, makes nothing better.
 MBE1* bestEdgeToSplit(const MBE3& tet) {
     double best = std::max(tet.getMetric(), kFlatMeasure);
     MBE1* chosen = nullptr;
