@@ -6,7 +6,8 @@
 namespace tessara::mesher {
 namespace {
 
-/// Brings the angle into the closed turn that starts at `lowest`, by the fewest whole turns.
+/// Brings the angle into the closed turn that starts at `lowest`, by the fewest whole turns. It takes them at once:
+/// one turn at a time would never bring an infinite angle in, and would gather rounding with every turn of a large one.
 double wrapIntoTurn(double angle, double lowest) {
     const double highest = lowest + kTwoPi;
     if (!std::isfinite(angle) || (angle >= lowest && angle <= highest))

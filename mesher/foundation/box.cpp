@@ -66,6 +66,8 @@ Point3 Box::clampPoint(const Point3& point) const {
     return nearest;
 }
 
+// Every one of the six planes is tried. A segment that enters through an upper plane of an axis crosses the box as
+// surely as one through a lower plane, and a pre-test that missed it would hide the faces in the box from the search.
 std::optional<double> Box::segmentEntry(const Point3& p, const Point3& q) const {
     if (contains(p))
         return 0.0;

@@ -7,6 +7,8 @@
 namespace tessara::mesher {
 namespace {
 
+/// Lines at a smaller squared sine are parallel, whatever the caller's tolerance: one meant for lengths says little of
+/// the determinant, a fourth power of length, and lines that nearly agree would meet at parameters of rounding noise.
 constexpr double kParallelSquaredSine = 1e-14;
 constexpr double kSnapToEnd = 1e-6;
 constexpr double kNearEnd = 1e-10;
@@ -51,6 +53,7 @@ double squaredDistPointSegment(const Point3& p, const Point3& a, const Point3& b
 }
 
 double squaredDistPointSegmentDir(const Point3& p, const Segment& segment) {
+    // A segment of no length is its start; its foot would be 0/0.
     if (segment.squaredLength == 0)
         return p.squaredDistance(segment.start);
     return p.squaredDistance(clampedPoint(segment, (p - segment.start).dot(segment.direction) / segment.squaredLength));

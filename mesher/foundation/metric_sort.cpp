@@ -19,6 +19,8 @@ void quantise(std::vector<MetricSortItem>& items) {
         least = kLeastMetricInPlaceOfZero;
     for (MetricSortItem& item : items) {
         item.metric = std::max(least, item.metric);
+        // Steps of a negative least metric would turn the order round and put the most folded element last, so with a
+        // folded element among them the metrics are their own keys.
         if (least > 0)
             item.metric = std::trunc(std::min(kLastStep, item.metric * kStepsPerLeastMetric / least));
     }

@@ -52,6 +52,9 @@ void reportError(const std::source_location& where) {
     if (!outputEnabled())
         return;
     const int line = static_cast<int>(where.line());
+    // The build date and time are this unit's; the mesher is built as a whole, so they stand for every unit. The
+    // record is flushed once, at its end: a message record is always followed by one, so nothing is left in the
+    // buffer, and a long trail costs a write for each record rather than for each line.
     if (TSConsole* console = mesherConsole())
         console->print("%s \n %d \n %s \n %s \n", where.file_name(), line, __DATE__, __TIME__);
     mesherOutStream() << where.file_name() << '\n' << line << '\n' << __DATE__ << '\n' << __TIME__ << std::endl;

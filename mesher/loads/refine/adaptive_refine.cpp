@@ -55,6 +55,8 @@ Status splitEdges(std::vector<MBE1*>& candidates, const LinkSets& links) {
     for (bool anySplit = true; anySplit;) {
         std::vector<MBE1*> refused;
         for (MBE1* edge : candidates) {
+            // A fine mesh has many candidates, and a user who cancels should not wait for them all; a cancelled
+            // refinement fails, and the host keeps its mesh.
             TS_TRY(checkCancel());
             if (maySplit(*edge))
                 TS_TRY(splitVolumeEdge(*edge, links));
@@ -123,6 +125,7 @@ Status adaptiveRefine(const ITSMesh& hostMesh, std::span<const std::int32_t> ele
     import.getMBE3Queue(tets);
     MeshAttData& body = attributeOf(*topologyRoot().getRegion());
     PointerList<MBE3>* bodyTets = body.getMBE3List();
+    // Codes meant for another mesh would flag elements at random, or be read past their end.
     if (!bodyTets || std::ssize(elementCodes) != tets.size())
         return fail();
 

@@ -16,7 +16,8 @@ namespace {
 /// A force whose cosine with the axis is greater has no radial part.
 constexpr double kAxialCosine = 0.99999;
 
-/// The relative intensity in each strip of cells around the loaded half: a tent.
+/// The relative intensity in each strip of cells around the loaded half: a tent. Whole numbers, since the placed
+/// forces are scaled to the radial force afterwards and only their proportions count.
 constexpr std::array kStripWeights{1.0, 2.0, 3.0, 4.0, 5.0, 5.0, 4.0, 3.0, 2.0, 1.0};
 constexpr int kStripCount = kStripWeights.size();
 
@@ -74,6 +75,7 @@ public:
     /// Puts u = 0 in the middle of the loaded half.
     Status setUpCylinder() {
         CoordSystem frame;
+        // A hole without a radius has no wall to spread the force over.
         if (!(hole_.radius > 0.0) ||
             frame.setFrameNormalized(hole_.base, direction_, hole_.axis.cross(direction_), hole_.axis) != Status::Ok)
             return fail("bearing load", 0, " error creating a surface  ");
@@ -95,7 +97,8 @@ public:
     double offered() const { return offered_; }
 
 private:
-    /// Takes the corners to (u, v, 0), all on one side of the seam.
+    /// Takes the corners to (u, v, 0), all on one side of the seam. A triangle across the seam would otherwise reach
+    /// from one end of u to the other and cover cells of the loaded half that lie nowhere near it.
     Status unroll(FlatTriangle& corners) const {
         for (Point3& corner : corners) {
             SurfacePoint nearest;
@@ -187,6 +190,7 @@ Status spreadRadialForce(const Hole& hole, const std::vector<HostTriangle>& tria
 Status LoadPlacer::applyBearingLoad(Topoid face, const Vector3& force) {
     Hole hole;
     TS_TRY(readHole(findAttribute(face)->entity(), hole));
+    // A zero force has no direction to face.
     if (force.squaredLength() == 0.0)
         return Status::Ok;
 

@@ -8,6 +8,9 @@ namespace tessara::mesher {
 
 namespace {
 
+// The rules' points and weights are exact to double precision, so that a uniform load sums to its resultant to the
+// last digit; tables rounded to fewer digits would put an error there for nothing.
+
 /// Both have the weight 1.
 constexpr std::array kEdgeGaussPoints{-std::numbers::inv_sqrt3, std::numbers::inv_sqrt3};
 
@@ -15,7 +18,9 @@ constexpr std::array<Local2, 3> kTriangleGaussPoints{{{2.0 / 3, 1.0 / 6}, {1.0 /
 constexpr double kTriangleGaussWeight = 1.0 / 6;
 constexpr Local2 kTriangleCentroid{1.0 / 3, 1.0 / 3};
 
-/// Half the height of a triangle's wedge, over its longest side.
+/// Half the height of a triangle's wedge, over its longest side. A length scales with the triangle, whatever the units
+/// of the model. Its square would not: a 5 mm triangle in a model in metres would get a wedge 0.006 mm high on each
+/// side, and the points of a piece a little off its curved surface would fall outside it.
 constexpr double kWedgeHalfHeight = 0.25;
 
 /// The normal whose length is the area factor. Positions are taken from a corner, so that a small triangle far from

@@ -42,6 +42,7 @@ void LoadPlacer::applyFacePressure(Topoid face, double pressure) {
 }
 
 Status LoadPlacer::applyFaceMoment(Topoid face, double moment, Vector3 axis) {
+    // Without an axis a moment has no frame and would be recorded as noise; only a zero moment may do without one.
     if (!axis.isFinite() || !axis.normalize()) {
         if (moment == 0.0)
             return Status::Ok;

@@ -13,8 +13,9 @@ public:
     /// The table is borrowed.
     LoadPlacer(const LoadedMesh& mesh, NodalLoadTable& table) : mesh_(mesh), table_(table) {}
 
-    // Of the mesh, by the rules that integrate the loads, so that a force divided by one arrives in full. The mesh of
-    // an edge can be much shorter than its curve, where the mesher has merged it with a neighbour.
+    // Of the mesh, by the rules that integrate the loads, so that a force divided by one arrives in full. The flat
+    // triangles of a curved face are smaller than the curved elements that carry the load, and the mesh of an edge can
+    // be much shorter than its curve, where the mesher has merged it with a neighbour.
     double faceArea(Topoid face) const;
     double edgeLength(Topoid edge) const;
 

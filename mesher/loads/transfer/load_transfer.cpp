@@ -15,8 +15,10 @@ namespace tessara::mesher {
 
 namespace {
 
-/// Nothing when the value is not finite, or has to be converted from or to a system that does not exist.
+/// Nothing when the value is not finite, or has to be converted from or to a system that does not exist: a value of
+/// 0 in its place would make the load vanish, and the answer would look sound.
 std::optional<double> convertUnits(int from, int to, Quantity quantity, double value) {
+    // Read-only once built, so one serves every transfer of the process.
     static const UnitSystemTable table;
     const auto isSystem = [](int system) { return system >= 0 && system < unit_system::kCount; };
     if (!std::isfinite(value) || (from != to && !(isSystem(from) && isSystem(to))))

@@ -30,6 +30,9 @@ void fixNode(NodalLoadTable& table, std::int32_t node) {
     table.constrainZ(node, 0.0);
 }
 
+// The prescribed components make one global vector, and every local axis that a prescribed one reaches takes that
+// vector's local component. Turning them one at a time would let a later component overwrite an earlier one on an
+// axis that both reach, and hold that axis at a share of only one of them.
 void prescribeDisplacement(NodalLoadTable& table, std::int32_t node, const FlaggedVector& displacement) {
     const Matrix3X3 frame = frameOf(table, node);
     Vector3 global;
@@ -59,12 +62,15 @@ void setFrame(NodalLoadTable& table, std::int32_t node, const Vector3& x, const 
 void holdFurtherDirection(NodalLoadTable& table, std::int32_t node, const Vector3& direction) {
     const Matrix3X3 frame = frameOf(table, node);
     if (table.isConstrainedY(node)) {
+        // Local X and Y hold the plane of the earlier normals. A new one that lies in that plane, as the third face
+        // of a chamfer does, is held already; holding Z as well would fix a node that may still slide.
         if (std::abs(direction.dot(frame.column(2))) > kHeldAlreadySine)
             table.constrainZ(node, 0.0);
         return;
     }
     const Vector3 x = frame.column(0);
     const Vector3 sliding = x.cross(direction);
+    // A normal a rounding away from the held one would give a frame of noise, and hold a direction at random.
     if (sliding.length() < kHeldAlreadySine)
         return;
     setFrame(table, node, x, sliding.normalized());

@@ -66,6 +66,7 @@ Status findFaceFrames(const LoadedMesh& mesh, Topoid face, std::vector<FaceFrame
 
 Status LoadPlacer::constrainFaceNormal(Topoid face) {
     std::vector<FaceFrame> frames;
+    // A node without its normal would be left free, and the support would look placed while it held nothing there.
     if (findFaceFrames(mesh_, face, frames) != Status::Ok) {
         reportUnplacedLoad(face, " The normal of the supported face cannot be found ");
         return fail();

@@ -36,6 +36,7 @@ inline constexpr UnitDef kNewton{Quantity::Force, "(N)", 1.0};
 inline constexpr UnitDef kPoundForce{Quantity::Force, "(lbf)", 4.44822};
 
 inline constexpr UnitDef kHertz{Quantity::Frequency, "(Hz)", 1.0};
+/// A radian per second is 1/(2 pi) Hz. No system composes a frequency from it.
 inline constexpr UnitDef kRadianPerSecond{Quantity::Frequency, "(rad/sec)", 0.159155};
 
 inline constexpr UnitDef kWattPerMetre2{Quantity::HeatFlux, "(W/m^2)", 1.0};
@@ -52,6 +53,8 @@ inline constexpr UnitDef kFoot{Quantity::Length, "(ft)", 0.3048};
 
 inline constexpr UnitDef kGram{Quantity::Mass, "(g)", 0.001};
 inline constexpr UnitDef kKilogram{Quantity::Mass, "(kg)", 1.0};
+/// The pound is exactly 0.45359237 kg, and the two masses below follow from it with standard gravity. A pound taken
+/// as 0.4532 kg would put every quantity of the foot and inch systems that is measured with a mass 0.08 % off.
 inline constexpr UnitDef kPoundMass{Quantity::Mass, "(lbm)", 0.45359237};
 /// The masses that one pound of force accelerates by a foot, and by an inch, per second squared.
 inline constexpr UnitDef kSlug{Quantity::Mass, "(lbm/32.2)", 14.593902937206};

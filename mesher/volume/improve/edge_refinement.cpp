@@ -21,7 +21,9 @@ constexpr AllocationMessages kTrialAllocation =
 /// What the straight corners of the halves of a split keep, at least, of the worst around the edge.
 constexpr double kCornerFloor = 0.5;
 
-/// The node that a split would make and the mid-side points of its edges, placed as the split would place them.
+/// The node that a split would make and the mid-side points of its edges, placed as the split would place them: on
+/// the curve or surface, not at the chord's midpoint. Judged anywhere else, a split on a curved boundary would be
+/// measured on tetrahedra that it does not make.
 class SplitTrial {
 public:
     Status place(MBE1& edge) {
@@ -113,9 +115,10 @@ std::optional<SplitOutcome> measureSplit(MBE1& edge, double limit) {
     return outcome;
 }
 
-/// Null when no split leaves only better tetrahedra. The first of equals wins. The curved map of a thin element keeps
-/// within the limits only by its mid-side points, so a split may not buy a better map with straight corners much worse
-/// than those around the edge.
+/// Null when no split leaves only better tetrahedra. The first of equals wins. A split whose worst half is no more
+/// than flat, which a measure above 0 by rounding alone would be, makes nothing better. The curved map of a thin
+/// element keeps within the limits only by its mid-side points, so a split may not buy a better map with straight
+/// corners much worse than those around the edge.
 MBE1* bestEdgeToSplit(const MBE3& tet) {
     double best = std::max(tet.getMetric(), kFlatMeasure);
     MBE1* chosen = nullptr;
