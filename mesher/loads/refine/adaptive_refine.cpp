@@ -107,7 +107,9 @@ Status refine(PointerQueue<MBE3>& tets, std::span<const std::int32_t> elementCod
                             kJacobianRatioLimit);
     setMesherOption(Option::ImprovingVolume, false);
     TS_TRY(splitAndSwap(tets, edgesToSplit(tets, elementCodes), body));
-    if (postProcessVolumeMesh(body, TetQualityMode::Element, tets) == Status::Ok)
+    // The improvement trusts the metrics it keeps; before the refined mesh goes out, each element is measured anew.
+    if (postProcessVolumeMesh(body, TetQualityMode::Element, tets) == Status::Ok &&
+        checkElements(tets.toList()) == Status::Ok)
         return Status::Ok;
     setMesherOption(Option::ImprovingVolume, false);
     TS_TRY(releaseAllTets());
