@@ -20,7 +20,10 @@ namespace tessara::mesher {
 
 namespace {
 
-/// `Parameter::MaxTetJacobianRatio` during refinement.
+/// `Parameter::MaxTetJacobianRatio` during refinement, where 40 holds otherwise: the ratio at which a 10-node
+/// tetrahedron scores 0. It is kept tighter here because a refined mesh goes back to the solver with no remeshing
+/// after it, and elements split from a sound one near a curved boundary bend more for their size at every pass; a
+/// split or a swap whose elements come near the usual limit is refused rather than carried into the next round.
 constexpr double kJacobianRatioLimit = 10.0;
 constexpr std::size_t kEdgesSplitPerElement = 5;
 
