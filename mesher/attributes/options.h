@@ -8,8 +8,11 @@ namespace tessara::mesher {
 /// The numbered switches. Four of them are modes that exclude one another: StandaloneMode, VolumeMode, SurfaceMode
 /// and AuxiliaryMode. The last two have variants, which carry their mode with them; no step uses a variant.
 enum class Option {
-    StandaloneMode = 9,     ///< No step reads it.
-    JacobianAtCorners = 42, ///< A 10-node tetrahedron's volume counts its Jacobian's magnitude.
+    StandaloneMode = 9, ///< No step reads it.
+    /// A 10-node tetrahedron's volume counts its Jacobian's magnitude. That is all it decides now: the Jacobian
+    /// ratio is always judged throughout the element, from the Bezier coefficients of the determinant, since corners
+    /// and sample points can all be sound where the element folds between them.
+    JacobianAtCorners = 42,
     AuxiliaryVariant1 = 43,
     AuxiliaryVariant2 = 44,
     AuxiliaryVariant3 = 45,

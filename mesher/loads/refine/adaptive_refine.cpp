@@ -20,7 +20,10 @@ namespace tessara::mesher {
 
 namespace {
 
-/// `Parameter::MaxTetJacobianRatio` during refinement.
+/// `Parameter::MaxTetJacobianRatio` during refinement, where 40 holds otherwise: the ratio at which a 10-node
+/// tetrahedron scores 0. It is kept tighter here because a refined mesh goes back to the solver with no remeshing
+/// after it, and elements split from a sound one near a curved boundary bend more for their size at every pass; a
+/// split or a swap whose elements come near the usual limit is refused rather than carried into the next round.
 constexpr double kJacobianRatioLimit = 10.0;
 constexpr std::size_t kEdgesSplitPerElement = 5;
 
@@ -109,7 +112,9 @@ Status refine(PointerQueue<MBE3>& tets, std::span<const std::int32_t> elementCod
                             kJacobianRatioLimit);
     setMesherOption(Option::ImprovingVolume, false);
     TS_TRY(splitAndSwap(tets, edgesToSplit(tets, elementCodes), body));
-    if (postProcessVolumeMesh(body, TetQualityMode::Element, tets) == Status::Ok)
+    // The improvement trusts the metrics it keeps; before the refined mesh goes out, each element is measured anew.
+    if (postProcessVolumeMesh(body, TetQualityMode::Element, tets) == Status::Ok &&
+        checkElements(tets.toList()) == Status::Ok)
         return Status::Ok;
     setMesherOption(Option::ImprovingVolume, false);
     TS_TRY(releaseAllTets());

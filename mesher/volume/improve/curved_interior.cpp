@@ -227,6 +227,10 @@ Status bendInteriorTowardBoundary(const PointerQueue<MBE3>& tets, std::int64_t& 
     MBE1::setLinearMode(false);
     MBE2::setLinearMode(false);
     const ScopedValue lenient(entityModes.strictShapeCheck, false);
+    // Under linear mode every edge counted as straight, so the elements' metrics were taken from their corners
+    // alone; now that the bends count, each element is measured again before it is judged.
+    for (MBE3* tet : tets)
+        TS_TRY(tet->updateShapeMetric());
     for (MBE3* tet : tets)
         if (soundMetric(*tet) == 0.0)
             TS_TRY(mend(*tet));

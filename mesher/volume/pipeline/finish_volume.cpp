@@ -5,6 +5,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/foundation/pointer_queue.h"
 #include "mesher/foundation/scoped_value.h"
+#include "mesher/volume/improve/jacobian_sign.h"
 #include "mesher/volume/improve/post_process_volume.h"
 
 namespace tessara::mesher {
@@ -102,6 +103,17 @@ void noteFailureAt(const MBE0& node) {
         noteFailedEntity(entity);
         highlightEntity(entity, true);
     }
+}
+
+Status checkElements(const PointerList<MBE3>& tets) {
+    for (MBE3* tet : tets) {
+        if (tet->updateShapeMetric() == Status::Ok && hasPositiveJacobian(*tet))
+            continue;
+        for (const MBE0* corner : tet->getMBE0s())
+            noteFailureAt(*corner);
+        return fail();
+    }
+    return Status::Ok;
 }
 
 } // namespace tessara::mesher

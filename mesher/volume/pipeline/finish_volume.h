@@ -12,6 +12,10 @@ namespace tessara::mesher {
 /// must hold the volume. After a failure there is no tetrahedron left in the mesher, nor in `tets`.
 Status finishVolumeMesh(Topoid volume, PointerList<MBE3>& tets);
 
+/// The last word on the elements, whatever made them: each is measured again from its nodes, and the first that is
+/// unsound fails it, its corners noted.
+Status checkElements(const PointerList<MBE3>& tets);
+
 /// Releases every tetrahedron of the mesher. No link hears of it.
 Status releaseAllTets();
 

@@ -9,7 +9,6 @@
 #include "mesher/foundation/metric_sort.h"
 #include "mesher/surface/boundary/boundary_stage.h"
 #include "mesher/surface/sizer.h"
-#include "mesher/volume/improve/jacobian_sign.h"
 #include "mesher/volume/kit/kit_fill.h"
 #include "mesher/volume/pipeline/fill_method.h"
 #include "mesher/volume/pipeline/finish_volume.h"
@@ -60,18 +59,6 @@ Status fillVolume(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerList<M
     if (chosenFillMethod() == FillMethod::AdvancingFront)
         return meshVolumeTetra(volume, boundaryFaces, tets);
     return fillThroughKit(volume, boundaryFaces, tets);
-}
-
-/// The last word on the elements, whatever made them.
-Status checkElements(const PointerList<MBE3>& tets) {
-    for (MBE3* tet : tets) {
-        if (tet->updateShapeMetric() == Status::Ok && hasPositiveJacobian(*tet))
-            continue;
-        for (const MBE0* corner : tet->getMBE0s())
-            noteFailureAt(*corner);
-        return fail();
-    }
-    return Status::Ok;
 }
 
 Status runPipeline(const QelEntity& volume, const CellList& faces, PointerList<MBE3>& tets) {

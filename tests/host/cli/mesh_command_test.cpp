@@ -74,6 +74,14 @@ TEST_F(MeshCommand, KeepsTheBoreOfABossRoundAtTheCoarsestAccuracy) {
     EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "-1"}), 0) << streams.read("err");
 }
 
+TEST_F(MeshCommand, JudgesTheBentElementsOfTheAdvancingFrontFillAtCoarseAccuracy) {
+    // Coarse accuracy fills the volume with straight edges first; the bends of the curved faces must then count.
+    for (const auto& part : {cylinder(10, 15), torus(20, 5)}) {
+        part.writeStep(folder.path("part.step"));
+        EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "-0.5", "--set", "tsmesh delauney=no"}), 0) << streams.read("err");
+    }
+}
+
 TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
     box(1, 1, 1).writeStep(folder.path("part.step"));
     const std::pair<std::vector<std::string>, const char*> cases[] = {

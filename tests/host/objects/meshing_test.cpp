@@ -1,8 +1,10 @@
+#include "host/model/model_layer.h"
 #include "host/objects/mesh_update.h"
 #include "interfaces/mesher.h"
 #include "interfaces/service_manager.h"
 #include "interfaces/service_object.h"
 #include "tests/support/project/live_project.h"
+#include "tests/support/solids/solids.h"
 
 #include <gmock/gmock.h>
 
@@ -150,6 +152,16 @@ TEST_F(Meshing, ARefinementIsANewMeshThatAnswersForItsBase) {
     const ObjectId id = addObject(std::move(refined));
     ASSERT_TRUE(live_.saveAndReload());
     EXPECT_EQ(queryInterface<ITSMeshReference>(read(id).get())->getBaseMesh(), 41u);
+}
+
+TEST_F(Meshing, ARefinementOffTheSolidGivesNoMesh) {
+    // The loose tetrahedra fill none of the block, so the refined mesh does not stand for it.
+    live_.qel().setModelLayer(new host::ModelLayer(box(10, 10, 10).model()));
+    const std::array selection{ITSAdaptive::kKeepElement, ITSAdaptive::kRefineElement, ITSAdaptive::kKeepElement};
+    request_->setElementSelection(selection);
+    std::unique_ptr<TSmesh> refined;
+    EXPECT_EQ(mesh_->remesh(*request_, refined), mesh_status::kFailed);
+    EXPECT_FALSE(refined);
 }
 
 TEST_F(Meshing, AnUpdateAppliesItsChangesAndDropsUnusedNodes) {
