@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace tessara::host {
 namespace {
@@ -146,8 +147,78 @@ std::string entityText(Topoid entity) {
     return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
 }
 
+/// Directions that span what a condition holds, or where a load pushes, at the nodes of an entity.
+using Directions = std::vector<Xyz>;
+
+Directions everyDirection() {
+    return {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+}
+
+/// Two directions across `axis`: with it they make a frame.
+Directions acrossAxis(const Xyz& axis) {
+    const Xyz other = std::abs(axis[0]) < 0.9 ? Xyz{1, 0, 0} : Xyz{0, 1, 0};
+    const auto cross = [](const Xyz& a, const Xyz& b) {
+        return Xyz{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const Xyz first = cross(axis, other);
+    return {first, cross(axis, first)};
+}
+
+/// The normals of a face at the nodes of `part`, the face itself or an edge or vertex of it: the one normal of a
+/// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal.
+Directions normalsOf(const SolidModel& model, Topoid face, Topoid part) {
+    const QelEntity& entity = *model.getEntity(face);
+    if (topoidDimension(part) == 0)
+        return {outwardNormal(model, entity, model.describe(part).point)};
+    const std::string_view kind = model.describe(face).kind;
+    if (kind == "plane")
+        return {outwardNormal(model, entity, model.describe(face).point)};
+    if (const auto* cylinder = entity.dataAs<QelCylinderData>(); kind == "cylinder" && cylinder)
+        return acrossAxis(cylinder->axis());
+    return everyDirection();
+}
+
+/// What a support or a displacement on `outer` holds at the nodes of `inner`, which lies on it.
+Directions heldBy(const Condition& condition, const SolidModel& model, Topoid inner, Topoid outer) {
+    if (condition.type == "displacement") {
+        Directions held;
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            if ((condition.displacement.flags >> axis) & 1U)
+                held.push_back(everyDirection()[axis]);
+        return held;
+    }
+    if (condition.type == "frictionless")
+        return normalsOf(model, outer, inner);
+    if (condition.type == "radial" || condition.type == "pin")
+        if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>())
+            return acrossAxis(cylinder->axis());
+    return everyDirection();
+}
+
+/// Where a force or a pressure pushes the nodes of its entity; nothing for other loads.
+Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity) {
+    if (load.type == "force")
+        return {load.vector};
+    if (load.type == "pressure")
+        return normalsOf(model, entity, entity);
+    return {};
+}
+
+/// Whether some direction of the one has a part along some direction of the other that is more than rounding.
+bool overlaps(const Directions& these, const Directions& those) {
+    constexpr double kRounding = 1e-9;
+    for (const Xyz& a : these)
+        for (const Xyz& b : those) {
+            const double along = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            if (std::abs(along) > kRounding * std::hypot(a[0], a[1], a[2]) * std::hypot(b[0], b[1], b[2]))
+                return true;
+        }
+    return false;
+}
+
 /// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
-std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer) {
+std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer,
+                                    const SolidModel& model) {
     const Hold innerHold = holdOf(on), outerHold = holdOf(around);
     const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
     const std::string both = conditionName(around) + " and " + conditionName(on);
@@ -158,10 +229,16 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
     if (innerHold == Hold::None && holdsWholly)
         return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
                " holds, so the load would move nothing; remove one of them";
-    // Every other support holds a face along its normal: a frictionless one everywhere, the others radially.
-    if (inner == outer && on.type == "pressure" && outerHold == Hold::Partly)
-        return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
-               " holds, so the pressure would move nothing; remove one of them";
+    // What a partial hold takes up of a load never reaches the part.
+    if (innerHold == Hold::None && outerHold != Hold::None &&
+        overlaps(pushOf(on, model, inner), heldBy(around, model, inner, outer))) {
+        if (on.type == "pressure")
+            return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
+                   " holds, so the pressure would move nothing; remove one of them";
+        return conditionName(on) + " pushes " + where + " along a direction that " + conditionName(around) +
+               " holds, so that part of the force would move nothing; remove one of them, or give the force "
+               "across what is held";
+    }
     // Displacements along different axes make one displacement together.
     const bool bothPrescribed = innerHold == Hold::Prescribed && outerHold == Hold::Prescribed;
     const bool overlap = bothPrescribed ? (on.displacement.flags & around.displacement.flags) != 0
@@ -175,11 +252,12 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    // Conditions of one type and axes act alike, so the first of each on an entity stands for the others: a study
-    // that lists one load many times is then checked as fast as one that lists it once.
+    // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
+    // study that lists one load many times is then checked as fast as one that lists it once. Two displacements
+    // never do, since each sets the motion that the other would.
     const auto sameKind = [&](std::size_t a, std::size_t b) {
-        return placed[a].condition->type == placed[b].condition->type &&
-               placed[a].condition->displacement.flags == placed[b].condition->displacement.flags;
+        const Condition &first = *placed[a].condition, &second = *placed[b].condition;
+        return first.type == second.type && first.type != "displacement" && first.vector == second.vector;
     };
     std::map<Topoid, std::vector<std::size_t>> conditionsOn;
     for (std::size_t i = 0; i < placed.size(); ++i)
@@ -198,7 +276,8 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                         continue;
                     const Condition& outerCondition = *placed[i].condition;
                     const Condition& innerCondition = *placed[j].condition;
-                    if (const std::optional<std::string> why = conflict(innerCondition, inner, outerCondition, entity))
+                    if (const std::optional<std::string> why =
+                            conflict(innerCondition, inner, outerCondition, entity, model))
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
         }

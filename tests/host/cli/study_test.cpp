@@ -418,6 +418,34 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") + fixedEnd +
              condition("load", "displacement", "edges = [[10, 0, 2]]", "x = 0\n"),
          "load[1] (displacement) and load[2] (displacement) both set the motion of edge"},
+        // a load along what a support or a displacement holds: that part of it moves nothing
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "force", "faces = [[0, 4, 2]]", "value = [0, 0, 1]\n") +
+             condition("load", "force", "faces = [[0, 4, 2]]", "value = [1, 0, 1]\n"),
+         "load[2] (force) pushes face " + end + " along a direction that support[1] (frictionless) holds"},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "force", "edges = [[0, 0, 2]]", "value = [-1, 0, 0]\n"),
+         "load[1] (force) pushes edge " + edge + " of face " + end + " along a direction"},
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "z = 0.1\n") +
+             condition("load", "force", "faces = [[10, 4, 2]]", "value = [0, 0, -1]\n"),
+         "load[2] (force) pushes face " + number(kFaceDimension, {10, 4, 2}) +
+             " along a direction that load[1] (displacement) holds"},
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+             condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 1\n"),
+         "load[2] (pressure) pushes on face " + number(kFaceDimension, {10, 4, 2}) +
+             " along its normal, which load[1] (displacement) holds"},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n"),
+         "along a direction that support[2] (radial) holds"},
+        // two displacements along one axis of one entity, however it is named
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "z = 0.2\n") +
+             condition("load", "displacement", ("faces = [" + number(kFaceDimension, {10, 4, 2}) + "]").c_str(),
+                       "y = 0\nz = 0.1\n"),
+         "load[1] (displacement) and load[2] (displacement) both set the motion of face " +
+             number(kFaceDimension, {10, 4, 2})},
+        {fixedEnd + condition("load", "displacement", "vertices = [[10, 0, 0]]", "z = 0.2\n") +
+             condition("load", "displacement", "vertices = [[10, 0, 0]]", "z = 0.1\n"),
+         "both set the motion of vertex " + number(kVertexDimension, {10, 0, 0})},
         // what holds together
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
              condition("load", "displacement", "edges = [[10, 0, 2]]", "z = 0\n"),
@@ -426,6 +454,17 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              condition("support", "fixed", "vertices = [[0, 0, 0]]"),
          ""},
         {fixedEnd + fixedEnd + condition("load", "force", "faces = [[5, 0, 2]]", "value = [1, 0, 0]\n"), ""},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "force", "faces = [[0, 4, 2]]", "value = [0, 1, 1]\n") +
+             condition("load", "force", "vertices = [[0, 0, 0]]", "value = [0, 0, 1]\n"),
+         ""},
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "z = 0.1\n") +
+             condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 1\n") +
+             condition("load", "force", "faces = [[10, 4, 2]]", "value = [1, 1, 0]\n"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         ""},
         {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
              condition("support", "radial", "faces = [[5, 6, 2]]"),
          ""},
