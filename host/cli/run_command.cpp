@@ -50,6 +50,8 @@ std::vector<std::string> outputNames(const Study& study) {
 /// Throws BadInput unless the folder is one, or can be made, that the outputs can be written into.
 void checkFolder(const fs::path& folder) {
     std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(fs::status(folder, error)))
+        throw BadInput(folder.string() + " is a link to nothing; give -o a folder, or a link to one");
     if (!fs::exists(folder, error))
         return requireWritable(folder);
     if (!fs::is_directory(folder, error))
@@ -68,15 +70,22 @@ std::shared_ptr<SolidModel> readPart(const Study& study) {
 /// The settings that name a file the engine writes. Such a file goes into the output folder, under a plain name.
 constexpr std::array<const char*, 2> kFileSettings = {"tsmesh output", "tsmesh debugoutput"};
 
+/// The study's setting of the file setting, in whatever spelling the study gives it; nothing when it has none.
+const std::pair<const std::string, std::string>* fileSetting(const Study& study, const char* setting) {
+    const auto found =
+        std::ranges::find_if(study.settings, [&](const auto& entry) { return sameVariableName(entry.first, setting); });
+    return found == study.settings.end() || found->second.empty() ? nullptr : &*found;
+}
+
 /// Throws BadInput unless each setting that names a file names one that can only be in the folder, and none of the
 /// outputs.
 void checkFileSettings(const Study& study, const std::vector<std::string>& outputs) {
     for (const char* setting : kFileSettings) {
-        const auto found = study.settings.find(setting);
-        if (found == study.settings.end() || found->second.empty())
+        const auto* found = fileSetting(study, setting);
+        if (!found)
             continue;
         const std::string& name = found->second;
-        const StudyPlace place{study.file, 0, std::string("settings.") + setting};
+        const StudyPlace& place = study.settingPlaces.at(found->first);
         if (name.find('/') != std::string::npos || name == "." || name == ".." || name.starts_with(".tessara-"))
             throw BadInput(place.problem("a file that the engine writes takes a plain name, and goes into the output "
                                          "folder; '" +
@@ -84,12 +93,6 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
     }
-    // The mesher writes its dump of the edges under a name of its own into the working directory.
-    if (const auto dump = study.settings.find("tsmesh dumpedges");
-        dump != study.settings.end() && !dump->second.empty())
-        throw BadInput(StudyPlace{study.file, 0, "settings.tsmesh dumpedges"}.problem(
-            "the dump of the edges would go into the working directory, not the output folder; give it to "
-            "'tessara mesh --set' instead"));
 }
 
 /// The settings of the study, those that name files put into the folder. A link there is taken away rather than
@@ -98,12 +101,12 @@ void applySettings(EngineSession& session, const Study& study, const fs::path& f
     for (const auto& [name, value] : study.settings)
         session.setVariable(name, value);
     for (const char* setting : kFileSettings)
-        if (const auto found = study.settings.find(setting); found != study.settings.end() && !found->second.empty()) {
+        if (const auto* found = fileSetting(study, setting)) {
             const fs::path file = fs::absolute(folder / found->second);
             std::error_code ignored;
             if (fs::is_symlink(fs::symlink_status(file, ignored)))
                 fs::remove(file, ignored);
-            session.setVariable(setting, file.string());
+            session.setVariable(found->first, file.string());
         }
 }
 
@@ -252,7 +255,10 @@ void printTable(std::ostream& out, const StudyResults& results) {
 void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     constexpr int kAll = 100;
     const Study study = readStudy(options.study);
-    const fs::path folder = options.output;
+    // "out/" is the folder "out", made if need be.
+    fs::path folder = options.output;
+    while (!folder.has_filename() && folder.has_relative_path())
+        folder = folder.parent_path();
     const std::vector<std::string> names = outputNames(study);
     checkFileSettings(study, names);
     checkFolder(folder);

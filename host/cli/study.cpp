@@ -523,16 +523,49 @@ long leadingWholeNumber(std::string_view text, long most) {
     return negative ? -value : value;
 }
 
-/// Refuses a setting that would let the work run without a bound that the study can see.
+/// The settings that make the mesher dump its entities into a file of the working directory, and whether any value
+/// does so, or only one that does not begin with 'n'.
+constexpr std::pair<const char*, bool> kDumpSettings[] = {{"tsmesh dumpedges", true},
+                                                          {"tsmesh dumpfaces", false},
+                                                          {"tsmesh dumpfacesi", false},
+                                                          {"tsmesh dumpelements", false}};
+
+/// Refuses a setting that would let the work run without a bound that the study can see, or write outside the
+/// output folder.
 void requireBoundedWork(const TableReader& settings, const std::string& name, const std::string& value) {
-    const auto same = [&](std::string_view other) {
-        return std::ranges::equal(name, other, [](char a, char b) {
-            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-        });
-    };
-    if (same("ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
+    if (sameVariableName(name, "ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
         settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
                                 " refinements, each of which solves again on a finer mesh");
+    for (const auto& [dump, anyValue] : kDumpSettings)
+        if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
+            settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "
+                                "it to 'tessara mesh --set' instead");
+}
+
+/// The name in lower case, under which the engine finds the variable.
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+void readSettings(TableReader& settings, Study& study) {
+    if (settings.content().size() > kMostSettings)
+        settings.fail("", "at most " + std::to_string(kMostSettings) + " settings; the engine reads a few dozen");
+    std::map<std::string, std::string> spellings;
+    for (const auto& [key, value] : settings.content()) {
+        const std::string name(key.str());
+        if (name.find('\0') != std::string::npos)
+            settings.fail(name, "a variable's name may hold no NUL character");
+        if (const auto [other, isNew] = spellings.emplace(foldedName(name), name); !isNew)
+            settings.fail(name, "the same variable as '" + other->second + "'; give it once");
+        study.settings[name] = settings.requiredText(name, "the value in quotes");
+        study.settingPlaces[name] = settings.place(name);
+        requireBoundedWork(settings, name, study.settings[name]);
+    }
+    settings.finish();
 }
 
 void readOptionalTables(TableReader& root, Study& study) {
@@ -558,16 +591,8 @@ void readOptionalTables(TableReader& root, Study& study) {
         if (study.axisPoint && !study.angularVelocity)
             environment->fail("angular_velocity", "missing; an axis_point needs the angular_velocity");
     }
-    if (std::optional<TableReader> settings = root.table("settings")) {
-        for (const auto& [key, value] : settings->content()) {
-            const std::string name(key.str());
-            if (name.find('\0') != std::string::npos)
-                settings->fail(name, "a variable's name may hold no NUL character");
-            study.settings[name] = settings->requiredText(name, "the value in quotes");
-            requireBoundedWork(*settings, name, study.settings[name]);
-        }
-        settings->finish();
-    }
+    if (std::optional<TableReader> settings = root.table("settings"))
+        readSettings(*settings, study);
 }
 
 /// What the study asks of the material: refused here, since the engine would compute nothing or nonsense.
@@ -688,6 +713,10 @@ std::string oneLine(std::string_view text) {
 }
 
 } // namespace
+
+bool sameVariableName(std::string_view a, std::string_view b) {
+    return foldedName(a) == foldedName(b);
+}
 
 std::string StudyPlace::problem(const std::string& text) const {
     // The key is escaped here, since an exception's text ends at a NUL.

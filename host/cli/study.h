@@ -99,6 +99,8 @@ struct Study {
     std::optional<double> referenceTemperature;
     std::optional<double> temperature;
     std::map<std::string, std::string> settings;
+    /// Where each setting stands, under its name in `settings`.
+    std::map<std::string, StudyPlace> settingPlaces;
     std::vector<Condition> supports;
     std::vector<Condition> loads;
     std::vector<ResultRequest> results;
@@ -114,6 +116,8 @@ inline constexpr std::size_t kMostResults = 100;
 inline constexpr std::size_t kMostPlots = 100;
 /// The most supports, and the most loads, of a study.
 inline constexpr std::size_t kMostConditions = 1000;
+/// The most settings of a study: the engine reads a few dozen variables.
+inline constexpr std::size_t kMostSettings = 200;
 /// The most refinements that ADAPTIVE_LOOPS may ask for.
 inline constexpr long kMostAdaptiveLoops = 10;
 /// The sizes between which a material's numbers and limits stay, in the study's units, and the least modulus.
@@ -123,6 +127,10 @@ inline constexpr double kSmallestModulus = 1e-6;
 
 /// Reads and checks a study. Throws BadInput with a line that names the file, the line and the key.
 Study readStudy(const std::filesystem::path& file);
+
+/// Whether two names are of one system variable: the engine compares them without regard to the case of ASCII
+/// letters.
+bool sameVariableName(std::string_view a, std::string_view b);
 
 /// The unit system of a study's `units`; nothing for an unknown name.
 std::optional<std::int32_t> unitSystemNamed(std::string_view units);

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -299,14 +300,21 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     const auto withLog = [&](const std::string& setting, const std::string& name) {
         return good + "\n[settings]\n\"" + setting + "\" = \"" + name + "\"\n";
     };
-    for (const std::string name : {"../log.txt", "/tmp/log.txt", "results.vtu", ".tessara-current", ".."}) {
-        EXPECT_EQ(run(withLog("tsmesh output", name)), 2) << name;
-        EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh output: ")) << name;
+    // The engine finds a variable in any case of its name, so every spelling is held to the folder.
+    const std::pair<std::string, std::string> refused[] = {
+        {"tsmesh output", "../log.txt"},       {"tsmesh output", "/tmp/log.txt"}, {"tsmesh output", "results.vtu"},
+        {"tsmesh output", ".tessara-current"}, {"tsmesh output", ".."},           {"TSMESH OUTPUT", "/tmp/log.txt"},
+        {"Tsmesh DebugOutput", "../log.txt"},
+    };
+    for (const auto& [setting, name] : refused) {
+        const std::string study = withLog(setting, name);
+        const std::string place = "study.toml:" + std::to_string(std::ranges::count(study, '\n')) + ": settings.";
+        EXPECT_EQ(run(study), 2) << setting << " " << name;
+        EXPECT_THAT(streams.read("err"), HasSubstr(place + setting + ": ")) << setting << " " << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
     }
-    EXPECT_EQ(run(withLog("tsmesh dumpedges", "y")), 2);
-    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh dumpedges: the dump of the edges would go into"));
-    ASSERT_EQ(run(withLog("tsmesh debugoutput", "debug.txt")), 0) << streams.read("err");
+    // A new folder named with a slash at its end is made as one without.
+    ASSERT_EQ(run(withLog("Tsmesh DebugOutput", "debug.txt"), "out/"), 0) << streams.read("err");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
     EXPECT_FALSE(std::filesystem::exists(folder.path("debug.txt")));
 }
@@ -341,6 +349,9 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     EXPECT_THAT(streams.read("err"), HasSubstr("part.step is not a folder"));
     EXPECT_EQ(run(good, "nowhere/out"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("cannot write nowhere/out"));
+    std::filesystem::create_symlink("nowhere", folder.path("dangling"));
+    EXPECT_EQ(run(good, "dangling"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("dangling is a link to nothing"));
 }
 
 TEST_F(RunCommand, ListsTheEntitiesOfEachSupportAndLoadInTheSummaryAndTheLog) {

@@ -44,6 +44,14 @@ std::string repeated(const std::string& text, int count) {
     return all;
 }
 
+/// Settings "v1" to "v`count`".
+std::string numberedSettings(int count) {
+    std::string all;
+    for (int i = 1; i <= count; ++i)
+        all += "v" + std::to_string(i) + " = \"1\"\n";
+    return all;
+}
+
 class StudyFile : public ::testing::Test {
 protected:
     host::Study read(const std::string& text) const { return host::readStudy(folder.write("study.toml", text)); }
@@ -275,6 +283,14 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
          "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
         {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
+        {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
+        // two spellings of one variable, and a dump of the mesher into the working directory in any spelling
+        {base + "[settings]\nadaptive_loops = \"1\"\nADAPTIVE_LOOPS = \"2\"\n",
+         "study.toml:15: settings.adaptive_loops: the same variable as 'ADAPTIVE_LOOPS'"},
+        {base + "[settings]\n\"tsmesh dumpfaces\" = \"y\"\n", "study.toml:15: settings.tsmesh dumpfaces: the mesher's"},
+        {base + "[settings]\n\"TSMESH DUMPEDGES\" = \"no\"\n", "settings.TSMESH DUMPEDGES: the mesher's dump"},
+        {base + "[settings]\n\"tsmesh dumpelements\" = \"1\"\n", "settings.tsmesh dumpelements: the mesher's"},
+        {base + "[settings]\n\"Tsmesh DumpFacesI\" = \"yes\"\n", "settings.Tsmesh DumpFacesI: the mesher's"},
         {base + repeated("[[result]]\ntype = \"deformation\"\nname = \"d\"\n", 100),
          "result: asks for 101, and a study takes at most 100"},
         {base + repeated("[[load]]\ntype = \"pressure\"\nfaces = [2]\nvalue = 1\n", 1001),
