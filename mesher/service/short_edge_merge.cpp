@@ -92,7 +92,7 @@ class EdgeCollapse {
 public:
     EdgeCollapse(MeshAttData& edge, MeshAttData& v, MeshAttData& w)
         : edge_(edge), v_(v), w_(w), edgesAtV_(usersOf(v)), edgesAtW_(usersOf(w)), faces_(usersOf(edge)),
-          parallels_(edgesAtV_.intersect(edgesAtW_)) {
+          parallels_(edgesAtV_.intersect(edgesAtW_)), vIsMaster_(keepsV()) {
         parallels_.removeIf([&edge](const MeshAttData* other) { return other == &edge || !isShortEdge(*other); });
     }
 
@@ -113,6 +113,8 @@ private:
     Status forEachThinTriangle(Visit visit) const;
     Status triangleMayClose(const ThinTriangle& triangle, bool& may) const;
     Status closeTriangle(const ThinTriangle& triangle, RemovedIds& removed) const;
+    /// Decided before any merge changes the faces around either vertex.
+    bool keepsV() const;
     void mergeVertices(RemovedIds& removed) const;
 
     MeshAttData& edge_;
@@ -124,6 +126,7 @@ private:
     AttSet faces_;
     /// The other short edges from v to w.
     AttSet parallels_;
+    bool vIsMaster_;
 };
 
 Status EdgeCollapse::check(bool& allowed) {
@@ -198,12 +201,28 @@ Status EdgeCollapse::closeTriangle(const ThinTriangle& triangle, RemovedIds& rem
     return Status::Ok;
 }
 
+/// Whether every face around `b` is around `a` too, and `a` has more. Merging `b` into `a` then keeps every corner on
+/// the surfaces it lies on; the other way round would carry `a` off the surfaces of the faces that only it bounds, by
+/// as much as the edge is long, and could fold their boundaries back on themselves.
+bool liesOnMoreFaces(const MeshAttData& a, const MeshAttData& b) {
+    const std::vector<Topoid> aroundA = faceIdsAround(a);
+    const std::vector<Topoid> aroundB = faceIdsAround(b);
+    return aroundA.size() > aroundB.size() && std::ranges::includes(aroundA, aroundB);
+}
+
+bool EdgeCollapse::keepsV() const {
+    if (!v_.isDefeaturable() || !w_.isDefeaturable())
+        return !v_.isDefeaturable();
+    if (liesOnMoreFaces(v_, w_))
+        return true;
+    if (liesOnMoreFaces(w_, v_))
+        return false;
+    return isPreferredMaster(v_, totalLength(edgesAtV_), w_, totalLength(edgesAtW_));
+}
+
 void EdgeCollapse::mergeVertices(RemovedIds& removed) const {
-    const bool vIsMaster = v_.isDefeaturable() && w_.isDefeaturable()
-                               ? isPreferredMaster(v_, totalLength(edgesAtV_), w_, totalLength(edgesAtW_))
-                               : !v_.isDefeaturable();
-    MeshAttData& slave = vIsMaster ? w_ : v_;
-    (vIsMaster ? v_ : w_).merge(slave, /*reversed=*/false);
+    MeshAttData& slave = vIsMaster_ ? w_ : v_;
+    (vIsMaster_ ? v_ : w_).merge(slave, /*reversed=*/false);
     removed.addUnique(slave.id());
 }
 

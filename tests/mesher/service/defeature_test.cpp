@@ -1,5 +1,7 @@
+#include "host/model/step_file.h"
 #include "mesher/service/defeature.h"
 #include "tests/support/attached_body.h"
+#include "tests/support/corpus.h"
 #include "tests/support/qel/live_qel.h"
 #include "tests/support/solids/solids.h"
 
@@ -150,6 +152,20 @@ TEST(Defeature, AShoulderKeepsItsOuterCircleAndItsNeighboursAreMarked) {
     EXPECT_EQ(body.edgeAt({29.9, 0, 0}).getMaster(), &body.edgeAt({30, 0, 0}));
     EXPECT_TRUE(body.faceAt({29.9, 0, 20}).isBoundaryChanged());
     EXPECT_FALSE(body.faceAt({0, 0, 40}).isBoundaryChanged());
+}
+
+TEST(Defeature, AShortEdgeCollapsesOntoTheEndThatLiesOnEveryFaceOfTheOther) {
+    // A short edge of a tapered sliver runs from a vertex on two faces to one where a cylinder also meets them. Were
+    // the latter to go, the cylinder's corner would leave its surface and its boundary would fold back on itself.
+    const std::vector<CorpusPart> parts = corpusParts();
+    const auto part = std::ranges::find(parts, "mambo_s26", &CorpusPart::name);
+    if (part == parts.end())
+        GTEST_SKIP() << "no ../shared/parts";
+    const AttachedBody body(host::readStepFile(part->file));
+    defeature();
+    const MeshAttData& onCylinder = body.vertexAt({80.4196, 52, 81.6643});
+    EXPECT_EQ(onCylinder.getMaster(), nullptr);
+    EXPECT_EQ(body.vertexAt({80, 52, 82}).getMaster(), &onCylinder);
 }
 
 TEST(Defeature, RefreshingUndoesMergesAndSeesNewLoads) {
