@@ -13,6 +13,7 @@
 #include <functional>
 #include <iomanip>
 #include <map>
+#include <ranges>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -154,12 +155,13 @@ Directions everyDirection() {
     return {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 }
 
+Xyz cross(const Xyz& a, const Xyz& b) {
+    return Xyz{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
 /// Two directions across `axis`: with it they make a frame.
 Directions acrossAxis(const Xyz& axis) {
     const Xyz other = std::abs(axis[0]) < 0.9 ? Xyz{1, 0, 0} : Xyz{0, 1, 0};
-    const auto cross = [](const Xyz& a, const Xyz& b) {
-        return Xyz{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    };
     const Xyz first = cross(axis, other);
     return {first, cross(axis, first)};
 }
@@ -195,12 +197,22 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
     return everyDirection();
 }
 
-/// Where a force or a pressure pushes the nodes of its entity; nothing for other loads.
+/// Where a force, a pressure or a moment pushes the nodes of its entity; nothing for other loads.
 Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity) {
     if (load.type == "force")
         return {load.vector};
     if (load.type == "pressure")
         return normalsOf(model, entity, entity);
+    if (load.type == "moment") {
+        // A moment pushes each node along the moment times the node's offset from the middle: on a plane the
+        // offsets lie in the plane, elsewhere they may point anywhere.
+        const bool plane = topoidDimension(entity) == kFaceDimension && model.describe(entity).kind == "plane";
+        const Directions offsets = plane ? acrossAxis(normalsOf(model, entity, entity).front()) : everyDirection();
+        Directions pushes;
+        for (const Xyz& offset : offsets)
+            pushes.push_back(cross(load.vector, offset));
+        return pushes;
+    }
     return {};
 }
 
@@ -235,9 +247,10 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
         if (on.type == "pressure")
             return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
                    " holds, so the pressure would move nothing; remove one of them";
+        const std::string what = on.type == "moment" ? "moment" : "force";
         return conditionName(on) + " pushes " + where + " along a direction that " + conditionName(around) +
-               " holds, so that part of the force would move nothing; remove one of them, or give the force "
-               "across what is held";
+               " holds, so that part of the " + what + " would move nothing; remove one of them, or give the " + what +
+               " across what is held";
     }
     // Displacements along different axes make one displacement together.
     const bool bothPrescribed = innerHold == Hold::Prescribed && outerHold == Hold::Prescribed;
@@ -248,6 +261,38 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
     if (inner == outer && innerHold != Hold::None && outerHold != Hold::None && on.type != around.type)
         return both + " both hold " + where + ", and one would override the other; keep one of them";
     return std::nullopt;
+}
+
+/// Displacements on entities that share a boundary, an edge of two faces say, both set the motion of what they
+/// share: along an axis that both give, they must give it one value. Throws BadInput, at the later of the two.
+void refuseDisagreeingDisplacements(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    // For each entity, the displacements that reach it, with the entity that each was given on.
+    std::map<Topoid, std::vector<std::pair<std::size_t, Topoid>>> reaching;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].condition->type == "displacement")
+            for (const Topoid entity : placed[i].entities)
+                for (const Topoid inner : closureOf(model, entity))
+                    reaching[inner].emplace_back(i, entity);
+    // Faces first, then edges, then vertices: the message names the largest entity that the two share.
+    for (const auto& [shared, displacements] : std::views::reverse(reaching))
+        for (std::size_t a = 0; a < displacements.size(); ++a)
+            for (std::size_t b = a + 1; b < displacements.size(); ++b) {
+                const auto [first, firstOn] = displacements[a];
+                const auto [second, secondOn] = displacements[b];
+                if (first == second)
+                    continue;
+                const FlaggedVector& one = placed[first].condition->displacement;
+                const FlaggedVector& other = placed[second].condition->displacement;
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                    if (((one.flags & other.flags) >> axis) & 1U && one.values.at(axis) != other.values.at(axis)) {
+                        const Condition& later = *placed[std::max(first, second)].condition;
+                        throw BadInput(later.place.problem(
+                            conditionName(*placed[first].condition) + " on " + entityText(firstOn) + " and " +
+                            conditionName(*placed[second].condition) + " on " + entityText(secondOn) + " give " +
+                            entityText(shared) + " different motions along " + std::string(1, "xyz"[axis]) +
+                            "; give them one value there, or keep one of them"));
+                    }
+            }
 }
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
@@ -281,6 +326,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
         }
+    refuseDisagreeingDisplacements(placed, model);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -453,6 +453,14 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "force", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n"),
          "along a direction that support[2] (radial) holds"},
+        {fixedEnd + condition("support", "frictionless", "faces = [[10, 4, 2]]") +
+             condition("load", "moment", "faces = [[10, 4, 2]]", "value = [0, 1, 0]\n"),
+         "load[1] (moment) pushes face " + number(kFaceDimension, {10, 4, 2}) +
+             " along a direction that support[2] (frictionless) holds, so that part of the moment would move nothing"},
+        // displacements on two faces must agree along an axis at the edge that the faces share
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+             condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.3\n"),
+         "give edge " + number(kEdgeDimension, {10, 0, 2}) + " different motions along x"},
         // two displacements along one axis of one entity, however it is named
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "z = 0.2\n") +
              condition("load", "displacement", ("faces = [" + number(kFaceDimension, {10, 4, 2}) + "]").c_str(),
@@ -463,6 +471,12 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              condition("load", "displacement", "vertices = [[10, 0, 0]]", "z = 0.1\n"),
          "both set the motion of vertex " + number(kVertexDimension, {10, 0, 0})},
         // what holds together
+        {fixedEnd + condition("support", "frictionless", "faces = [[10, 4, 2]]") +
+             condition("load", "moment", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n"),
+         ""},
+        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+             condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.1\ny = 0\n"),
+         ""},
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
              condition("load", "displacement", "edges = [[10, 0, 2]]", "z = 0\n"),
          ""},
