@@ -7,6 +7,7 @@
 #include <omp.h>
 
 extern "C" void openblas_set_num_threads(int count);
+extern "C" int openblas_get_num_threads();
 
 namespace tessara::host {
 namespace {
@@ -47,9 +48,14 @@ void check(const cholmod_common& common) {
 /// busy machine their pools then wait for each other far longer than they work (a hundred times the factorisation has
 /// been seen); so without a setting the factorisation keeps to one thread, which also makes its rounding the same on
 /// every machine.
+///
+/// OpenBLAS shuts its pool down before the process forks, as it does to start the tet kit, and any later call that sets
+/// its thread count starts a new pool of a thread for each processor, which spins for a tenth of a second and is never
+/// used. So the count is set once, when this library loads, and asked for again only where it differs.
 void limitUnsetThreads() {
     const bool ompSet = std::getenv("OMP_NUM_THREADS") != nullptr;
-    if (!ompSet && !std::getenv("OPENBLAS_NUM_THREADS") && !std::getenv("GOTO_NUM_THREADS"))
+    if (!ompSet && !std::getenv("OPENBLAS_NUM_THREADS") && !std::getenv("GOTO_NUM_THREADS") &&
+        openblas_get_num_threads() != 1)
         openblas_set_num_threads(1);
     if (!ompSet)
         omp_set_num_threads(1);
@@ -58,6 +64,12 @@ void limitUnsetThreads() {
     if (omp_get_max_threads() == 1)
         omp_set_max_active_levels(0);
 }
+
+/// Runs once as the library loads, after OpenBLAS has started.
+struct ThreadsLimitedOnLoading {
+    ThreadsLimitedOnLoading() { limitUnsetThreads(); }
+};
+const ThreadsLimitedOnLoading threadsLimitedOnLoading;
 
 } // namespace
 
