@@ -156,6 +156,8 @@ TEST_F(Meshing, ARefinementIsANewMeshThatAnswersForItsBase) {
 
 TEST_F(Meshing, ARefinementOffTheSolidGivesNoMesh) {
     // The loose tetrahedra fill none of the block, so the refined mesh does not stand for it.
+    // The application owns its model layer: the one replaced here is the test's to delete.
+    const std::unique_ptr<QelModelLayer> replaced(live_.qel().getModelLayer());
     live_.qel().setModelLayer(new host::ModelLayer(box(10, 10, 10).model()));
     const std::array selection{ITSAdaptive::kKeepElement, ITSAdaptive::kRefineElement, ITSAdaptive::kKeepElement};
     request_->setElementSelection(selection);
