@@ -58,6 +58,7 @@ Status readHole(const QelEntity& face, Hole& hole) {
     hole.axis = Point3(second.dataAs<QelCircleData>()->centre()) - hole.base;
     hole.length = hole.axis.length();
     hole.radius = std::abs(face.dataAs<QelCylinderData>()->radius());
+    // A hole of no length has no axis to press across: its forces would come out as no numbers at all.
     if (!hole.axis.normalize())
         return fail();
     const double meshSize = (meanEdgeLength(first) + meanEdgeLength(second)) / 2;
@@ -83,7 +84,8 @@ public:
         return Status::Ok;
     }
 
-    /// Gives no forces for a triangle that covers no cell.
+    /// Gives no forces for a triangle that covers no cell. Each quarter is clipped against the cells that its box
+    /// meets, with no first test for a corner on the loaded half: off that half the clipping finds no cell.
     Status load(const Tri6& triangle, std::optional<Tri6Forces>& forces) {
         for (const auto& [i, j, k] : kQuarters) {
             FlatTriangle flat{triangle[i], triangle[j], triangle[k]};
