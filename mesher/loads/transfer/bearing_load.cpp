@@ -85,7 +85,8 @@ public:
     }
 
     /// Gives no forces for a triangle that covers no cell. Each quarter is clipped against the cells that its box
-    /// meets, with no first test for a corner on the loaded half: off that half the clipping finds no cell.
+    /// meets, with no first test for a corner on the loaded half: the clipping alone decides what is loaded, and the
+    /// scaling to the radial force keeps the total exact.
     Status load(const Tri6& triangle, std::optional<Tri6Forces>& forces) {
         for (const auto& [i, j, k] : kQuarters) {
             FlatTriangle flat{triangle[i], triangle[j], triangle[k]};
