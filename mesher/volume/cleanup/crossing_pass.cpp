@@ -14,7 +14,8 @@ constexpr double kCrossTolerance = 0.2;
 constexpr double kSearchMargin = 0.025;
 /// Crossings that are left after so many rounds are the fill's to refuse.
 constexpr int kMaxRounds = 11;
-/// The pass gives up when so many rounds, the first among them, have found more than the one before.
+/// The pass gives up when so many rounds in a row, the first among them, have each found more than the one before.
+/// Near a cusp the count may rise and fall as the splits move the near misses about; that alone is no runaway.
 constexpr int kMaxGrowingRounds = 3;
 
 void noteFailedFaces(const PointerList<MBE2>& triangles) {
@@ -46,7 +47,8 @@ Status PafloDriver::firstPass() {
         TS_TRY(findCrossings(crossingEdges, crossedFaces));
         if (crossedFaces.empty())
             break;
-        if (crossedFaces.size() > previousCount && ++growingRounds == kMaxGrowingRounds) {
+        growingRounds = crossedFaces.size() > previousCount ? growingRounds + 1 : 0;
+        if (growingRounds == kMaxGrowingRounds) {
             noteFailedFaces(crossedFaces);
             return fail();
         }
