@@ -59,6 +59,14 @@ Status repairEndEdge(MBE1* edge, MBE1* SplitHalves::*outerHalf) {
     return Status::Ok;
 }
 
+/// Makes room on the model edge's list for `count` more segments before any is made, so that listing a segment that
+/// is already joined to its ends cannot run out of memory: an unlisted segment would outlive the clean-up of a failed
+/// edge meshing, which frees only the listed ones and the nodes they leave.
+void reserveSegments(const CurveSpan& span, std::size_t count) {
+    PointerList<MBE1>& list = *span.edge.getMBE1List();
+    list.reserve(list.size() + static_cast<int>(count));
+}
+
 } // namespace
 
 double localEdgeSize(MeshAttData& edge) {
@@ -98,6 +106,7 @@ Status buildCurvedChain(const CurveSpan& span, std::span<const CurvedSegment> se
     MBE1* first = nullptr;
     MBE1* last = nullptr;
     MBE0* from = span.start.node;
+    reserveSegments(span, segments.size());
     for (const CurvedSegment& segment : segments) {
         MBE0* to = span.end.node;
         if (&segment != &segments.back()) {
@@ -140,6 +149,7 @@ Status meshStraightLine(const CurveSpan& span) {
     const Vector3 step = chord / count;
     const double parameterStep = (span.end.place.t - start.t) / count;
     MBE0* from = span.start.node;
+    reserveSegments(span, static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         MBE0* to = i == count ? span.end.node
                               : makeInteriorNode(span.edge.id(), {start.t + i * parameterStep, start.point + step * i});

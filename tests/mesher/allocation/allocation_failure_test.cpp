@@ -114,13 +114,6 @@ TEST_F(FailedAllocation, AContainerGivesItsOwnMessageAndTheModuleItsPlace) {
 }
 
 TEST_F(FailedAllocation, AtAnyMomentOfMeshingAVolumeGivesASoundMeshOrAFailureThatLeavesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault, not yet mended: when an allocation fails while the edges are meshed, an edge that was made but
-    // not yet listed on its model edge outlives the vertex node that the clean-up of the edges deletes, and the
-    // later release of the volume's edges reads that node. The address sanitizer stops on it; the release build
-    // does not see it.
-    GTEST_SKIP() << "an edge left unlisted by a failed edge meshing outlives its vertex node";
-#endif
     for (const testing::Solid& solid : {testing::cylinder(3, 6), testing::holedBlock(10, 8, 4, 2)}) {
         const auto model = solid.model();
         int failures = 0;
