@@ -15,7 +15,9 @@ namespace tessara::mesher {
 
 namespace {
 
-/// Runs an operation that gives its outcome in `status`; an exception counts as its failure.
+/// Runs an operation that gives its outcome in `status`; an exception counts as its failure. A failure always writes
+/// its status, also where it comes before anything was tried: a caller that set it to 0 beforehand would otherwise take
+/// a refinement that never happened for one that did.
 template <class Operation>
 HRESULT answerIn(std::int32_t& status, Operation operation) noexcept {
     status = mesh_status::kFailed;

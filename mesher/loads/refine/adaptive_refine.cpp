@@ -101,7 +101,9 @@ Status splitAndSwap(PointerQueue<MBE3>& tets, std::vector<MBE1*> candidates, Top
         TS_TRY(tet->notify(MBEEvent::Requeue));
     }
     TS_TRY(splitEdges(candidates, links.sets()));
-    // A triangle leaves the queue when its sides fill. Only the new ones have the link, and hear this.
+    // The swap pass must see every triangle that the splits made, or the mesh stays as far from Delaunay as they
+    // left it; but a triangle leaves the queue as its sides fill, and most of them have gone by now. Only the new
+    // ones have the link, so only they hear this and come back.
     for (MBE2* face : MBE2::getRegistry())
         TS_TRY(face->notify(MBEEvent::Requeue));
     return delaunaySwapPass(links.faces(), body, TetQualityMode::Element, links.sets());

@@ -43,6 +43,8 @@ double meanEdgeLength(const QelEntity& rim) {
     return sum / edges.size();
 }
 
+/// A rim without a mesh is reported as an edge load, its missing attribute too: the message then names the edge that
+/// lacks it, not the face, which has its own.
 bool isMeshedRim(const QelUse* use) {
     return use && use->usedEntity().isFullCircle() && LoadedMesh::hasMesh(use->usedEntity().id());
 }

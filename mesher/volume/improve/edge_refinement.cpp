@@ -139,6 +139,9 @@ std::optional<double> testEdgeSplit(MBE1& edge, double limit) {
 }
 
 Status splitVolumeEdge(MBE1& edge, const LinkSets& links) {
+    // A straight edge among straight faces is split untested, and a half of a tetrahedron whose far edge is curved
+    // may then measure 0. Refusing it would throw the whole refinement away for one element that the post-processing
+    // can still repair; the check of every element before the mesh goes out refuses it if that fails.
     const ScopedValue lenient(entityModes.strictShapeCheck, false);
     SplitHalves halves;
     return edge.split({.linkTopoid = edge.getTopoid(), .linkAllFaces = true, .updateFaceLists = true}, links, halves);
