@@ -5,7 +5,7 @@
 #include "mesher/foundation/output.h"
 #include "mesher/foundation/pooled.h"
 #include "mesher/volume/pipeline/mesh_volume.h"
-#include "tests/mesher/allocation/failing_allocator.h"
+#include "tests/support/allocation/failing_allocator.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/meshes/mesh_fixtures.h"
 #include "tests/support/solids/solids.h"

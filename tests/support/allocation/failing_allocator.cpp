@@ -1,4 +1,4 @@
-#include "tests/mesher/allocation/failing_allocator.h"
+#include "tests/support/allocation/failing_allocator.h"
 
 #include <cstddef>
 #include <cstdlib>
