@@ -38,8 +38,12 @@ int StepClock::hostCallback(int context1, int context2, int percent, const char*
 
 void StepClock::report(const char* stageCode) {
     const std::string_view code = stageCode;
-    // Meshing after a solution is the refinement of the mesh where the error is.
-    const char* name = isMeshingStage(code)    ? (hasSolved_ ? "refine" : "mesh")
+    // Meshing after a solution is the refinement of the mesh where the error is. The loads of a solution are placed
+    // before it, so the mesher reads the mesh straight after one only to refine it: the refinement starts there, and a
+    // failure from then on is one of the refinement, which leaves the solution standing.
+    const bool startsRefinement = code == stage::kReadMesh && lastStep() == "solve";
+    const char* name = startsRefinement        ? "refine"
+                       : isMeshingStage(code)  ? (hasSolved_ ? "refine" : "mesh")
                        : isLoadStage(code)     ? "loads"
                        : code == stage::kSolve ? "solve"
                        : code == stage::kPost  ? "post"

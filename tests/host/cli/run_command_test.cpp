@@ -1,7 +1,8 @@
 // `tessara run`, run as a user runs it.
 
+#include "host/cli/command_line.h"
 #include "host/cli/study_units.h"
-#include "tests/support/corpus.h"
+#include "tests/support/allocation/failing_allocator.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
@@ -14,9 +15,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <streambuf>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -234,13 +237,39 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
     EXPECT_THAT(stepsOf(), Not(::testing::Contains("solve")));
 }
 
-/// On this real part the sixth refinement fails, at the time of writing; a mesher that mends it skips the test.
+/// The progress of a run, passed on to a file. Once the given refinement of the mesh is under way, the allocation
+/// after `allocations` more fails, as when memory runs out there. The mesher reads the mesh straight after a solve only
+/// to refine it, so that is where a refinement shows first.
+class RefinementOutOfMemory : public std::streambuf {
+public:
+    RefinementOutOfMemory(const std::string& file, int refinement, long allocations)
+        : file_(file), refinement_(refinement), allocations_(allocations) {}
+
+private:
+    int overflow(int character) override {
+        if (character == traits_type::eof())
+            return traits_type::not_eof(character);
+        if (!file_.put(char(character)))
+            return traits_type::eof();
+        if (character != '\n') {
+            line_ += char(character);
+        } else {
+            if (previous_ == "solving" && line_ == "reading the mesh" && ++refinements_ == refinement_)
+                failAllocationAfter(allocations_);
+            previous_ = std::exchange(line_, {});
+        }
+        return character;
+    }
+    int sync() override { return file_.flush() ? 0 : -1; }
+
+    std::ofstream file_;
+    const int refinement_;
+    const long allocations_;
+    int refinements_ = 0;
+    std::string line_, previous_;
+};
+
 TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
-    const std::vector<CorpusPart> parts = corpusParts();
-    const auto part = std::ranges::find(parts, "mambo_s24", &CorpusPart::name);
-    if (part == parts.end())
-        GTEST_SKIP() << "no ../shared/parts";
-    std::filesystem::copy_file(part->file, folder.path("part.step"), std::filesystem::copy_options::overwrite_existing);
     const auto adaptive = [](int loops) {
         return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
                "[settings]\nADAPTIVE_LOOPS = \"" +
@@ -248,24 +277,48 @@ TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
                "\"\n\n[[support]]\ntype = \"fixed\"\nfaces = [1]\n\n[[load]]\ntype = \"pressure\"\nfaces = [2]\n"
                "value = 1.0\n\n[[result]]\ntype = \"equivalent_stress\"\n";
     };
-    const int code = run(adaptive(6));
-    if (code == 0)
-        GTEST_SKIP() << "the refinement no longer fails on this part";
-    ASSERT_EQ(code, 1) << streams.read("err");
-    EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("the mesh could not be refined after the last solve: meshing "
-                                                     "failed at face"),
-                                           HasSubstr("; the results written are those of the last solve\n")));
-    EXPECT_THAT(streams.read("out"), HasSubstr("equivalent_stress  min "));
-    // Without its database the next run meets the same failure, rather than these results without a word.
-    EXPECT_THAT(files(), ElementsAre("equivalent_stress.png", "results.vtu", "summary.json"));
-    EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post"));
-
+    // The program in a child of the test, where memory runs out in its second refinement: a failure that any part can
+    // meet, and that no improvement of the mesher takes away.
+    const auto runOutOfMemory = [&](long allocations) {
+        folder.write("study.toml", adaptive(2));
+        const pid_t child = fork();
+        if (child == 0) {
+            int code = 127;
+            if (chdir(folder.path().c_str()) == 0) {
+                std::ofstream out(streams.path("out"));
+                RefinementOutOfMemory progress(streams.path("err"), 2, allocations);
+                std::ostream err(&progress);
+                code = int(host::runCommandLine({"run", "study.toml", "-o", "out"}, out, err));
+                out.close();
+                err.flush();
+            }
+            _exit(code);
+        }
+        return exitCodeOf(child);
+    };
     // The results are those of a study that stops refining just before the failure.
-    ASSERT_EQ(run(adaptive(5), "stopping"), 0) << streams.read("err");
-    EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("stopping/results.vtu"));
-    EXPECT_EQ(summary()["results"], summary("stopping")["results"]);
-    EXPECT_EQ(summary()["error_percent"], summary("stopping")["error_percent"]);
-    EXPECT_EQ(run(adaptive(6)), 1);
+    ASSERT_EQ(run(adaptive(1), "stopping"), 0) << streams.read("err");
+
+    // As the mesher reads the mesh, and among the splits of its edges.
+    for (const long allocations : {0L, 3000L}) {
+        std::filesystem::remove_all(folder.path("out"));
+        ASSERT_EQ(runOutOfMemory(allocations), 1) << allocations << ": " << streams.read("err");
+        EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("tessara: study.toml: the mesh could not be refined after the "
+                                                         "last solve: "),
+                                               HasSubstr("; the results written are those of the last solve\n")))
+            << allocations;
+        EXPECT_THAT(streams.read("out"), HasSubstr("equivalent_stress  min ")) << allocations;
+        EXPECT_THAT(files(), ElementsAre("equivalent_stress.png", "results.vtu", "summary.json")) << allocations;
+        EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post")) << allocations;
+        EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("stopping/results.vtu")) << allocations;
+        EXPECT_EQ(summary()["results"], summary("stopping")["results"]) << allocations;
+        EXPECT_EQ(summary()["error_percent"], summary("stopping")["error_percent"]) << allocations;
+
+        // Without its database the next run starts afresh and meets the same failure, rather than giving these results
+        // without a word.
+        EXPECT_EQ(runOutOfMemory(allocations), 1) << allocations;
+        EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post")) << allocations;
+    }
 }
 
 TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {

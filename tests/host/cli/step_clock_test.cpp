@@ -15,7 +15,8 @@ MATCHER_P2(IsStep, name, seconds, "") {
 TEST(StepClock, NamesEachStepOnceInTheOrderItFirstRanWithAllItsTime) {
     std::chrono::steady_clock::time_point now{};
     host::StepClock clock([&] { return now; });
-    // An adaptive run: a mesh, a solution, a refinement and a second solution.
+    // An adaptive run: a mesh, a solution, a refinement and a second solution. The mesher reads the mesh for the loads
+    // at the end of a step, and to refine it at the start of the refinement.
     const std::pair<const char*, int> reports[] = {
         {stage::kStartMeshing, 0},  {stage::kMeshEdges, 1}, {stage::kFillVolume, 2}, {stage::kReadMesh, 1},
         {stage::kStartPass, 0},     {stage::kFaceLoads, 1}, {stage::kSolve, 4},      {stage::kReadMesh, 1},
@@ -26,8 +27,8 @@ TEST(StepClock, NamesEachStepOnceInTheOrderItFirstRanWithAllItsTime) {
         clock.report(code);
         now += std::chrono::seconds(seconds);
     }
-    EXPECT_THAT(clock.steps(), ::testing::ElementsAre(IsStep("mesh", 4), IsStep("loads", 2), IsStep("solve", 7),
-                                                      IsStep("refine", 3), IsStep("post", 1)));
+    EXPECT_THAT(clock.steps(), ::testing::ElementsAre(IsStep("mesh", 4), IsStep("loads", 2), IsStep("solve", 6),
+                                                      IsStep("refine", 4), IsStep("post", 1)));
 }
 
 TEST(StepClock, ReportsNoStepWhenTheEngineFoundNothingToDo) {
