@@ -1,5 +1,6 @@
 #include "host/model/kernel/measures.h"
 
+#include "host/model/kernel/face_area.h"
 #include "host/model/kernel/free_form_surface.h"
 #include "host/model/model_error.h"
 
@@ -24,13 +25,27 @@ double positiveVolume(const GProp_GProps& properties) {
     return properties.Mass();
 }
 
+bool isSwept(const TopoDS_Face& face) {
+    const GeomAbs_SurfaceType type = BRepAdaptor_Surface(face).GetType();
+    return type == GeomAbs_SurfaceOfExtrusion || type == GeomAbs_SurfaceOfRevolution;
+}
+
 /// The kernel takes a swept ellipse for a polynomial of low degree, and is then a per cent out whatever the tolerance.
 /// A NURBS it integrates span by span.
 TopoDS_Shape integrable(const TopoDS_Face& face) {
-    const GeomAbs_SurfaceType type = BRepAdaptor_Surface(face).GetType();
-    if (type != GeomAbs_SurfaceOfExtrusion && type != GeomAbs_SurfaceOfRevolution)
-        return face;
-    return BRepBuilderAPI_NurbsConvert(face, /*Copy=*/true).Shape();
+    return isSwept(face) ? BRepBuilderAPI_NurbsConvert(face, /*Copy=*/true).Shape() : TopoDS_Shape(face);
+}
+
+/// Converting a swept face to NURBS projects each of its edges anew onto the converted surface, which takes most of
+/// the time of a quick measure of a turned part; integrating over the face's own parameters needs none of that and is
+/// held to the careful tolerance. The conversion stays for a face whose integrals do not settle.
+double quickArea(const TopoDS_Face& face) {
+    if (isSwept(face))
+        if (const std::optional<double> area = areaOverParameters(face, kIntegrationTolerance))
+            return *area;
+    GProp_GProps properties;
+    BRepGProp::SurfaceProperties(integrable(face), properties);
+    return properties.Mass();
 }
 
 } // namespace
@@ -56,11 +71,12 @@ double volumeOf(const TopoDS_Shape& solid) {
 double areaOf(const Boundary::Face& face, bool quickly) {
     double area = 0;
     for (const TopoDS_Face& piece : face.pieces) {
+        if (quickly) {
+            area += quickArea(piece);
+            continue;
+        }
         GProp_GProps properties;
-        if (quickly)
-            BRepGProp::SurfaceProperties(integrable(piece), properties);
-        else
-            BRepGProp::SurfaceProperties(integrable(piece), properties, kIntegrationTolerance);
+        BRepGProp::SurfaceProperties(integrable(piece), properties, kIntegrationTolerance);
         area += properties.Mass();
     }
     return area;

@@ -199,6 +199,42 @@ TEST(SolidModel, MeasuresAndFindsItsEntities) {
     EXPECT_LT(toPoint(near(kVertexDimension, {11, 9, 5}).point).Distance(toPoint(askewPoint({10, 8, 4}))), 1e-12);
 }
 
+/// The side of `barrel(3, 4, 10)`: its meridian is r = 3 + 4t(1 - t), z = 10t, and its area 2 pi times the integral
+/// of r ds, here by Simpson's rule.
+double barrelSideArea() {
+    constexpr int kSteps = 4000;
+    const auto integrand = [](double t) {
+        const double radius = 3 + 4 * t * (1 - t);
+        return 2 * pi * radius * std::hypot(4 - 8 * t, 10.0);
+    };
+    double sum = integrand(0) + integrand(1);
+    for (int i = 1; i < kSteps; ++i)
+        sum += (i % 2 == 1 ? 4 : 2) * integrand(static_cast<double>(i) / kSteps);
+    return sum / (3.0 * kSteps);
+}
+
+TEST(SolidModel, MeasuresSweptFacesQuicklyToNineDigits) {
+    // Ramanujan's second approximation to the perimeter of an ellipse is good to about 1e-12 at this eccentricity.
+    const double h = 4.0 / 64.0;
+    const double ellipsePerimeter = pi * 8 * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h)));
+    const struct {
+        const char* name;
+        Solid solid;
+        Xyz onFace; ///< before `askew`
+        double area;
+    } cases[] = {
+        {"extruded ellipse", ellipticCylinder(5, 3, 6), {5, 0, 3}, ellipsePerimeter * 6},
+        {"revolved parabola", barrel(3, 4, 10), {5, 0, 5}, barrelSideArea()},
+        {"extruded spline arc", extrudedSplineHalfDisc(), {0, 2.5, 3}, 3 * pi * 5},
+    };
+    for (const auto& [name, solid, onFace, area] : cases)
+        for (const bool askew : {false, true}) {
+            const auto model = solid.askew(askew).model();
+            const Topoid face = model->nearest(kFaceDimension, askew ? askewPoint(onFace) : onFace);
+            EXPECT_NEAR(model->area(face, /*quickly=*/true), area, 1e-9 * area) << name << (askew ? ", askew" : "");
+        }
+}
+
 TEST(SolidModel, FindsAFaceThatTouchesAnotherWhereTheSolidHasNoThickness) {
     // A hole along z whose side touches the wall y = 0, which the kernel splits there, and a hole that clears it.
     const auto touching = box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2, 0})).askew().model();
