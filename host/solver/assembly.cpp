@@ -1,5 +1,7 @@
 #include "host/solver/assembly.h"
 
+#include "host/solver/huge_pages.h"
+
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -126,7 +128,10 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
 
     SymmetricMatrix matrix(size, size);
     // Some forty rows a column in a mesh of quadratic tetrahedra.
-    matrix.reserve(static_cast<Eigen::Index>(size) * 48);
+    const auto capacity = static_cast<Eigen::Index>(size) * 48;
+    matrix.reserve(capacity);
+    adviseHugePages(matrix.valuePtr(), capacity * sizeof(double));
+    adviseHugePages(matrix.innerIndexPtr(), capacity * sizeof(std::int64_t));
     for (int column = 0; column < size; ++column) {
         matrix.startVec(column);
         for (const int row : rowsOf(column))

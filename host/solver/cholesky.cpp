@@ -1,5 +1,7 @@
 #include "host/solver/cholesky.h"
 
+#include "host/solver/huge_pages.h"
+
 #include <algorithm>
 #include <cholmod.h>
 #include <cstdlib>
@@ -80,6 +82,7 @@ struct Cholesky::Library {
 
     Library() {
         limitUnsetThreads();
+        allocateCholmodWithHugePages();
         cholmod_l_start(&common);
         common.print = 0;
         common.supernodal = CHOLMOD_SUPERNODAL;
