@@ -38,61 +38,72 @@ Lists gatherLists(std::size_t keys, const ForEachPair& forEachPair) {
     return lists;
 }
 
+int firstUnknown(const Unknowns& unknowns, int node) {
+    int first = unknowns.count();
+    for (const int unknown : unknowns.motion(node).unknown)
+        if (unknown != NodeMotion::kHeld)
+            first = std::min(first, unknown);
+    return first;
+}
+
+/// For each node, the nodes that share an element with it, itself included, by their first unknown and then their
+/// number. Each node is added to the lists of its neighbours in that order, so that no list needs sorting. Nodes
+/// without unknowns are in no list.
+Lists neighboursInOrder(const Problem& problem, const Unknowns& unknowns) {
+    const std::size_t nodeCount = problem.nodes.size();
+    const Lists elementsOfNode = gatherLists(nodeCount, [&](const auto& add) {
+        for (std::size_t e = 0; e < problem.elements.size(); ++e)
+            for (const int node : problem.elements[e])
+                add(node, static_cast<int>(e));
+    });
+    std::vector<std::pair<int, int>> ranked;
+    for (std::size_t node = 0; node < nodeCount; ++node)
+        if (const int first = firstUnknown(unknowns, static_cast<int>(node)); first < unknowns.count())
+            ranked.emplace_back(first, static_cast<int>(node));
+    std::ranges::sort(ranked);
+    // The last node whose neighbours met each node.
+    std::vector<int> seen(nodeCount);
+    return gatherLists(nodeCount, [&](const auto& add) {
+        std::ranges::fill(seen, -1);
+        for (const auto& [first, node] : ranked) {
+            for (const int element : elementsOfNode[node]) {
+                for (const int neighbour : problem.elements[element]) {
+                    if (seen[neighbour] != node) {
+                        seen[neighbour] = node;
+                        add(neighbour, node);
+                    }
+                }
+            }
+        }
+    });
+}
+
 /// The unknowns that the elements round a node couple to its own, ascending. The last node's are kept, since a
 /// node's own unknowns are consecutive.
 class Coupling {
 public:
     Coupling(const Problem& problem, const Unknowns& unknowns)
-        : problem_(problem), unknowns_(unknowns), seen_(problem.nodes.size(), -1),
-          elementsOfNode_(gatherLists(problem.nodes.size(), [&](const auto& add) {
-              for (std::size_t e = 0; e < problem.elements.size(); ++e)
-                  for (const int node : problem.elements[e])
-                      add(node, static_cast<int>(e));
-          })) {}
+        : unknowns_(unknowns), neighbours_(neighboursInOrder(problem, unknowns)) {}
 
     const std::vector<int>& of(int node) {
         if (node == node_)
             return coupled_;
         node_ = node;
-        ++visit_;
-        neighbours_.clear();
-        for (const int element : elementsOfNode_[node]) {
-            for (const int neighbour : problem_.elements[element]) {
-                if (seen_[neighbour] != visit_) {
-                    seen_[neighbour] = visit_;
-                    neighbours_.push_back({firstUnknown(neighbour), neighbour});
-                }
-            }
-        }
-        // A node's unknowns ascend, and each is below the next node's, except where a pin shares one.
-        std::ranges::sort(neighbours_);
         coupled_.clear();
-        for (const auto& [first, neighbour] : neighbours_)
+        for (const int neighbour : neighbours_[node])
             for (const int unknown : unknowns_.motion(neighbour).unknown)
                 if (unknown != NodeMotion::kHeld)
                     coupled_.push_back(unknown);
+        // A node's unknowns ascend, and each is below the next node's, except where a pin shares one.
         if (!std::ranges::is_sorted(coupled_, std::less_equal<>()))
             sortUnique(coupled_);
         return coupled_;
     }
 
 private:
-    int firstUnknown(int node) const {
-        int first = unknowns_.count();
-        for (const int unknown : unknowns_.motion(node).unknown)
-            if (unknown != NodeMotion::kHeld)
-                first = std::min(first, unknown);
-        return first;
-    }
-
-    const Problem& problem_;
     const Unknowns& unknowns_;
-    /// The last visit that met each node.
-    std::vector<int> seen_;
-    int visit_ = -1;
-    Lists elementsOfNode_;
+    Lists neighbours_;
     int node_ = -1;
-    std::vector<std::pair<int, int>> neighbours_;
     std::vector<int> coupled_;
 };
 
@@ -147,9 +158,7 @@ std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns)
     for (std::size_t e = 0; e < problem.elements.size(); ++e) {
         int first = unknowns.count();
         for (const int node : problem.elements[e])
-            for (const int unknown : unknowns.motion(node).unknown)
-                if (unknown != NodeMotion::kHeld)
-                    first = std::min(first, unknown);
+            first = std::min(first, firstUnknown(unknowns, node));
         firstUnknowns.emplace_back(first, static_cast<int>(e));
     }
     std::ranges::sort(firstUnknowns);
