@@ -119,7 +119,7 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
                     add(unknown, static_cast<int>(node));
     });
 
-    // A column holds what its nodes couple, up to its own row.
+    // A column holds what its nodes couple, from its own row down.
     Coupling coupling(problem, unknowns);
     std::vector<int> shared;
     const auto rowsOf = [&](int column) -> std::span<const int> {
@@ -134,7 +134,7 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
             sortUnique(shared);
             coupled = &shared;
         }
-        return {coupled->begin(), std::ranges::upper_bound(*coupled, column)};
+        return {std::ranges::lower_bound(*coupled, column), coupled->end()};
     };
 
     SymmetricMatrix matrix(size, size);
@@ -218,30 +218,34 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
         for (std::int32_t place = 0; place < length; ++place)
             placeOfRow_[columnRows[place]] = place;
     };
-    const auto addColumn = [&](const Slot& column) {
-        double* const columnValues = values + starts[column.unknown];
+    const auto addColumn = [&](const Slot& column, std::int64_t shorter) {
+        double* const columnValues = values + starts[column.unknown] - shorter;
         for (const Slot& row : used)
-            if (row.unknown <= column.unknown)
+            if (row.unknown >= column.unknown)
                 columnValues[placeOfRow_[row.unknown]] += (*matrix)(row.local, column.local);
     };
-    // The columns of a node's own unknowns hold what the node couples up to their own rows, so each is the start of
-    // the last of them. A shared unknown's column is looked at alone.
+    // The columns of a node's own unknowns hold what the node couples from their own rows down, so each is the end of
+    // the first of them, and its rows stand as many places higher as it is shorter. A shared unknown's column is
+    // looked at alone.
     for (int a = 0; a < 10; ++a) {
-        int last = -1;
+        int first = unknowns_.count();
         for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
             if (shared_[slots[s].unknown]) {
                 look(slots[s].unknown);
-                addColumn(slots[s]);
+                addColumn(slots[s], 0);
             } else {
-                last = std::max(last, slots[s].unknown);
+                first = std::min(first, slots[s].unknown);
             }
         }
-        if (last < 0)
+        if (first == unknowns_.count())
             continue;
-        look(last);
-        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s)
-            if (!shared_[slots[s].unknown])
-                addColumn(slots[s]);
+        look(first);
+        const std::int64_t firstLength = starts[first + 1] - starts[first];
+        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
+            const int column = slots[s].unknown;
+            if (!shared_[column])
+                addColumn(slots[s], firstLength - (starts[column + 1] - starts[column]));
+        }
     }
 }
 
