@@ -207,7 +207,16 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
                 slots[count++] = {motion.unknown[k], 3 * a + k};
         nodeStarts[a + 1] = count;
     }
-    const std::span used(slots.data(), count);
+    // The rows by their unknowns, so that those of a column, from its own row down, are the end of the list. The sort
+    // is stable, so that the shares of a shared unknown are added in the same order as before.
+    std::array<Slot, 30> byUnknown;
+    for (std::size_t s = 0; s < count; ++s) {
+        std::size_t place = s;
+        for (; place > 0 && byUnknown[place - 1].unknown > slots[s].unknown; --place)
+            byUnknown[place] = byUnknown[place - 1];
+        byUnknown[place] = slots[s];
+    }
+    const std::span sorted(byUnknown.data(), count);
 
     const std::int64_t* const starts = matrix_.outerIndexPtr();
     const std::int64_t* const rows = matrix_.innerIndexPtr();
@@ -220,9 +229,10 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
     };
     const auto addColumn = [&](const Slot& column, std::int64_t shorter) {
         double* const columnValues = values + starts[column.unknown] - shorter;
-        for (const Slot& row : used)
-            if (row.unknown >= column.unknown)
-                columnValues[placeOfRow_[row.unknown]] += (*matrix)(row.local, column.local);
+        const double* const columnEntries = matrix->col(column.local).data();
+        for (const Slot& row :
+             std::ranges::subrange(std::ranges::lower_bound(sorted, column.unknown, {}, &Slot::unknown), sorted.end()))
+            columnValues[placeOfRow_[row.unknown]] += columnEntries[row.local];
     };
     // The columns of a node's own unknowns hold what the node couples from their own rows down, so each is the end of
     // the first of them, and its rows stand as many places higher as it is shorter. A shared unknown's column is
