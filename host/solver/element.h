@@ -38,6 +38,9 @@ private:
     std::array<ElementVectors, kPointCount> gradients_;
     /// Whether every mid-side node is at its edge's midpoint, so that the Jacobian is the same throughout.
     bool straight_ = true;
+    /// A straight element's Jacobian determinant and inverse.
+    double determinant_ = 0.0;
+    Mat3 inverse_;
 };
 
 } // namespace tessara::host
