@@ -137,7 +137,6 @@ Element::Element(const Problem& problem, const Tet10& nodes)
     for (int p = 0; p < kPointCount; ++p) {
         if (straight_) {
             volumes_[p] = kRule[p].weight * determinant_;
-            gradients_[p] = inverse_.lazyProduct(kRule[p].derivatives);
             continue;
         }
         const Mat3 jacobian = kRule[p].derivatives.lazyProduct(local.transpose());
@@ -146,6 +145,10 @@ Element::Element(const Problem& problem, const Tet10& nodes)
             throw NoSolution("the mesh has an inverted element");
         gradients_[p] = jacobian.inverse().lazyProduct(kRule[p].derivatives);
     }
+}
+
+ElementVectors Element::gradientsAt(int point) const {
+    return straight_ ? ElementVectors(inverse_.lazyProduct(kRule[point].derivatives)) : gradients_[point];
 }
 
 double Element::volume() const {
@@ -189,7 +192,7 @@ ElementVectors Element::inertialLoad() const {
 ElementVectors Element::thermalLoad() const {
     ElementVectors load = ElementVectors::Zero();
     for (int p = 0; p < kPointCount; ++p)
-        load += volumes_[p] * gradients_[p];
+        load += volumes_[p] * gradientsAt(p);
     return problem_.material.expansionModulus() * problem_.thermalStrain * load;
 }
 
@@ -198,7 +201,7 @@ double Element::strainEnergy(const ElementVectors& displacement) const {
     const double mu = problem_.material.shearModulus();
     double energy = 0.0;
     for (int p = 0; p < kPointCount; ++p) {
-        const Mat3 gradient = displacement.lazyProduct(gradients_[p].transpose());
+        const Mat3 gradient = displacement.lazyProduct(gradientsAt(p).transpose());
         const Mat3 strain = 0.5 * (gradient + gradient.transpose()) - problem_.thermalStrain * Mat3::Identity();
         energy += volumes_[p] * (0.5 * lambda * strain.trace() * strain.trace() + mu * strain.squaredNorm());
     }
