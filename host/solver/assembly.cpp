@@ -1,5 +1,7 @@
 #include "host/solver/assembly.h"
 
+#include "host/solver/huge_pages.h"
+
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -36,61 +38,72 @@ Lists gatherLists(std::size_t keys, const ForEachPair& forEachPair) {
     return lists;
 }
 
+int firstUnknown(const Unknowns& unknowns, int node) {
+    int first = unknowns.count();
+    for (const int unknown : unknowns.motion(node).unknown)
+        if (unknown != NodeMotion::kHeld)
+            first = std::min(first, unknown);
+    return first;
+}
+
+/// For each node, the nodes that share an element with it, itself included, by their first unknown and then their
+/// number. Each node is added to the lists of its neighbours in that order, so that no list needs sorting. Nodes
+/// without unknowns are in no list.
+Lists neighboursInOrder(const Problem& problem, const Unknowns& unknowns) {
+    const std::size_t nodeCount = problem.nodes.size();
+    const Lists elementsOfNode = gatherLists(nodeCount, [&](const auto& add) {
+        for (std::size_t e = 0; e < problem.elements.size(); ++e)
+            for (const int node : problem.elements[e])
+                add(node, static_cast<int>(e));
+    });
+    std::vector<std::pair<int, int>> ranked;
+    for (std::size_t node = 0; node < nodeCount; ++node)
+        if (const int first = firstUnknown(unknowns, static_cast<int>(node)); first < unknowns.count())
+            ranked.emplace_back(first, static_cast<int>(node));
+    std::ranges::sort(ranked);
+    // The last node whose neighbours met each node.
+    std::vector<int> seen(nodeCount);
+    return gatherLists(nodeCount, [&](const auto& add) {
+        std::ranges::fill(seen, -1);
+        for (const auto& [first, node] : ranked) {
+            for (const int element : elementsOfNode[node]) {
+                for (const int neighbour : problem.elements[element]) {
+                    if (seen[neighbour] != node) {
+                        seen[neighbour] = node;
+                        add(neighbour, node);
+                    }
+                }
+            }
+        }
+    });
+}
+
 /// The unknowns that the elements round a node couple to its own, ascending. The last node's are kept, since a
 /// node's own unknowns are consecutive.
 class Coupling {
 public:
     Coupling(const Problem& problem, const Unknowns& unknowns)
-        : problem_(problem), unknowns_(unknowns), seen_(problem.nodes.size(), -1),
-          elementsOfNode_(gatherLists(problem.nodes.size(), [&](const auto& add) {
-              for (std::size_t e = 0; e < problem.elements.size(); ++e)
-                  for (const int node : problem.elements[e])
-                      add(node, static_cast<int>(e));
-          })) {}
+        : unknowns_(unknowns), neighbours_(neighboursInOrder(problem, unknowns)) {}
 
     const std::vector<int>& of(int node) {
         if (node == node_)
             return coupled_;
         node_ = node;
-        ++visit_;
-        neighbours_.clear();
-        for (const int element : elementsOfNode_[node]) {
-            for (const int neighbour : problem_.elements[element]) {
-                if (seen_[neighbour] != visit_) {
-                    seen_[neighbour] = visit_;
-                    neighbours_.push_back({firstUnknown(neighbour), neighbour});
-                }
-            }
-        }
-        // A node's unknowns ascend, and each is below the next node's, except where a pin shares one.
-        std::ranges::sort(neighbours_);
         coupled_.clear();
-        for (const auto& [first, neighbour] : neighbours_)
+        for (const int neighbour : neighbours_[node])
             for (const int unknown : unknowns_.motion(neighbour).unknown)
                 if (unknown != NodeMotion::kHeld)
                     coupled_.push_back(unknown);
+        // A node's unknowns ascend, and each is below the next node's, except where a pin shares one.
         if (!std::ranges::is_sorted(coupled_, std::less_equal<>()))
             sortUnique(coupled_);
         return coupled_;
     }
 
 private:
-    int firstUnknown(int node) const {
-        int first = unknowns_.count();
-        for (const int unknown : unknowns_.motion(node).unknown)
-            if (unknown != NodeMotion::kHeld)
-                first = std::min(first, unknown);
-        return first;
-    }
-
-    const Problem& problem_;
     const Unknowns& unknowns_;
-    /// The last visit that met each node.
-    std::vector<int> seen_;
-    int visit_ = -1;
-    Lists elementsOfNode_;
+    Lists neighbours_;
     int node_ = -1;
-    std::vector<std::pair<int, int>> neighbours_;
     std::vector<int> coupled_;
 };
 
@@ -106,7 +119,7 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
                     add(unknown, static_cast<int>(node));
     });
 
-    // A column holds what its nodes couple, up to its own row.
+    // A column holds what its nodes couple, from its own row down.
     Coupling coupling(problem, unknowns);
     std::vector<int> shared;
     const auto rowsOf = [&](int column) -> std::span<const int> {
@@ -121,12 +134,15 @@ SymmetricMatrix makePattern(const Problem& problem, const Unknowns& unknowns) {
             sortUnique(shared);
             coupled = &shared;
         }
-        return {coupled->begin(), std::ranges::upper_bound(*coupled, column)};
+        return {std::ranges::lower_bound(*coupled, column), coupled->end()};
     };
 
     SymmetricMatrix matrix(size, size);
     // Some forty rows a column in a mesh of quadratic tetrahedra.
-    matrix.reserve(static_cast<Eigen::Index>(size) * 48);
+    const auto capacity = static_cast<Eigen::Index>(size) * 48;
+    matrix.reserve(capacity);
+    adviseHugePages(matrix.valuePtr(), capacity * sizeof(double));
+    adviseHugePages(matrix.innerIndexPtr(), capacity * sizeof(std::int64_t));
     for (int column = 0; column < size; ++column) {
         matrix.startVec(column);
         for (const int row : rowsOf(column))
@@ -142,9 +158,7 @@ std::vector<int> orderElements(const Problem& problem, const Unknowns& unknowns)
     for (std::size_t e = 0; e < problem.elements.size(); ++e) {
         int first = unknowns.count();
         for (const int node : problem.elements[e])
-            for (const int unknown : unknowns.motion(node).unknown)
-                if (unknown != NodeMotion::kHeld)
-                    first = std::min(first, unknown);
+            first = std::min(first, firstUnknown(unknowns, node));
         firstUnknowns.emplace_back(first, static_cast<int>(e));
     }
     std::ranges::sort(firstUnknowns);
@@ -193,7 +207,16 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
                 slots[count++] = {motion.unknown[k], 3 * a + k};
         nodeStarts[a + 1] = count;
     }
-    const std::span used(slots.data(), count);
+    // The rows by their unknowns, so that those of a column, from its own row down, are the end of the list. The sort
+    // is stable, so that the shares of a shared unknown are added in the same order as before.
+    std::array<Slot, 30> byUnknown;
+    for (std::size_t s = 0; s < count; ++s) {
+        std::size_t place = s;
+        for (; place > 0 && byUnknown[place - 1].unknown > slots[s].unknown; --place)
+            byUnknown[place] = byUnknown[place - 1];
+        byUnknown[place] = slots[s];
+    }
+    const std::span sorted(byUnknown.data(), count);
 
     const std::int64_t* const starts = matrix_.outerIndexPtr();
     const std::int64_t* const rows = matrix_.innerIndexPtr();
@@ -204,30 +227,35 @@ void Assembler::add(const Tet10& nodes, const ElementMatrix& global) {
         for (std::int32_t place = 0; place < length; ++place)
             placeOfRow_[columnRows[place]] = place;
     };
-    const auto addColumn = [&](const Slot& column) {
-        double* const columnValues = values + starts[column.unknown];
-        for (const Slot& row : used)
-            if (row.unknown <= column.unknown)
-                columnValues[placeOfRow_[row.unknown]] += (*matrix)(row.local, column.local);
+    const auto addColumn = [&](const Slot& column, std::int64_t shorter) {
+        double* const columnValues = values + starts[column.unknown] - shorter;
+        const double* const columnEntries = matrix->col(column.local).data();
+        for (const Slot& row :
+             std::ranges::subrange(std::ranges::lower_bound(sorted, column.unknown, {}, &Slot::unknown), sorted.end()))
+            columnValues[placeOfRow_[row.unknown]] += columnEntries[row.local];
     };
-    // The columns of a node's own unknowns hold what the node couples up to their own rows, so each is the start of
-    // the last of them. A shared unknown's column is looked at alone.
+    // The columns of a node's own unknowns hold what the node couples from their own rows down, so each is the end of
+    // the first of them, and its rows stand as many places higher as it is shorter. A shared unknown's column is
+    // looked at alone.
     for (int a = 0; a < 10; ++a) {
-        int last = -1;
+        int first = unknowns_.count();
         for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
             if (shared_[slots[s].unknown]) {
                 look(slots[s].unknown);
-                addColumn(slots[s]);
+                addColumn(slots[s], 0);
             } else {
-                last = std::max(last, slots[s].unknown);
+                first = std::min(first, slots[s].unknown);
             }
         }
-        if (last < 0)
+        if (first == unknowns_.count())
             continue;
-        look(last);
-        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s)
-            if (!shared_[slots[s].unknown])
-                addColumn(slots[s]);
+        look(first);
+        const std::int64_t firstLength = starts[first + 1] - starts[first];
+        for (std::size_t s = nodeStarts[a]; s < nodeStarts[a + 1]; ++s) {
+            const int column = slots[s].unknown;
+            if (!shared_[column])
+                addColumn(slots[s], firstLength - (starts[column + 1] - starts[column]));
+        }
     }
 }
 

@@ -7,7 +7,8 @@
 
 namespace tessara::host {
 
-/// A symmetric matrix over the unknowns, of which the upper triangle is stored.
+/// A symmetric matrix over the unknowns, of which the lower triangle is stored: the triangle that CHOLMOD factorises
+/// in place, where it would copy an upper one into that form for every factorisation.
 using SymmetricMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, std::int64_t>;
 
 /// A matrix of zeros with an entry for every pair of unknowns that an element couples, in compressed columns with
@@ -31,8 +32,8 @@ private:
     ElementMatrix turned_;
     /// Whether more than one node has each unknown, as the nodes of a pin share one.
     std::vector<bool> shared_;
-    /// For the column last looked at, the place of each of its rows in it, which is also their place in the columns
-    /// before it of the same node. Rows of other columns hold stale places.
+    /// For the column last looked at, the place of each of its rows in it. The later columns of the same node hold
+    /// the same rows from their own down. Rows of other columns hold stale places.
     std::vector<std::int32_t> placeOfRow_;
 };
 

@@ -1,5 +1,7 @@
 #include "host/solver/cholesky.h"
 
+#include "host/solver/huge_pages.h"
+
 #include <algorithm>
 #include <cholmod.h>
 #include <cstdlib>
@@ -17,7 +19,7 @@ using Index = SuiteSparse_long;
 /// Pivots this small against the largest are rounding noise: the matrix of a body that can still move gives them.
 constexpr double kSingular = 1e-14;
 
-/// A view of an upper triangle; the library reads it and changes nothing. Null values give a bare pattern.
+/// A view of a lower triangle; the library reads it and changes nothing. Null values give a bare pattern.
 cholmod_sparse viewOf(std::size_t size, const Index* columnStarts, const Index* rows, const double* values) {
     cholmod_sparse view{};
     view.nrow = view.ncol = size;
@@ -25,7 +27,7 @@ cholmod_sparse viewOf(std::size_t size, const Index* columnStarts, const Index* 
     view.p = const_cast<Index*>(columnStarts);
     view.i = const_cast<Index*>(rows);
     view.x = const_cast<double*>(values);
-    view.stype = 1;
+    view.stype = -1;
     view.itype = CHOLMOD_LONG;
     view.xtype = values ? CHOLMOD_REAL : CHOLMOD_PATTERN;
     view.dtype = CHOLMOD_DOUBLE;
@@ -80,6 +82,7 @@ struct Cholesky::Library {
 
     Library() {
         limitUnsetThreads();
+        allocateCholmodWithHugePages();
         cholmod_l_start(&common);
         common.print = 0;
         common.supernodal = CHOLMOD_SUPERNODAL;

@@ -121,18 +121,34 @@ Element::Element(const Problem& problem, const Tet10& nodes)
     : problem_(problem), positions_(gather(problem.nodes, nodes)) {
     // Relative to a corner, so that a part far from the origin loses no digits.
     const ElementVectors local = positions_.colwise() - positions_.col(0);
+    for (int edge = 0; edge < 6; ++edge) {
+        const auto [a, b] = kEdgeEnds[edge];
+        const Vec3 offset = local.col(4 + edge) - 0.5 * (local.col(a) + local.col(b));
+        straight_ = straight_ && offset.norm() <= kStraight * (local.col(b) - local.col(a)).norm();
+    }
+    if (straight_) {
+        // Row i of the Jacobian is the edge from corner 0 to corner i + 1, the same at every point.
+        const Mat3 jacobian = local.middleCols<3>(1).transpose();
+        determinant_ = jacobian.determinant();
+        if (!(determinant_ > 0.0))
+            throw NoSolution("the mesh has an inverted element");
+        inverse_ = jacobian.inverse();
+    }
     for (int p = 0; p < kPointCount; ++p) {
+        if (straight_) {
+            volumes_[p] = kRule[p].weight * determinant_;
+            continue;
+        }
         const Mat3 jacobian = kRule[p].derivatives.lazyProduct(local.transpose());
         volumes_[p] = kRule[p].weight * jacobian.determinant();
         if (!(volumes_[p] > 0.0))
             throw NoSolution("the mesh has an inverted element");
         gradients_[p] = jacobian.inverse().lazyProduct(kRule[p].derivatives);
     }
-    for (int edge = 0; edge < 6; ++edge) {
-        const auto [a, b] = kEdgeEnds[edge];
-        const Vec3 offset = local.col(4 + edge) - 0.5 * (local.col(a) + local.col(b));
-        straight_ = straight_ && offset.norm() <= kStraight * (local.col(b) - local.col(a)).norm();
-    }
+}
+
+ElementVectors Element::gradientsAt(int point) const {
+    return straight_ ? ElementVectors(inverse_.lazyProduct(kRule[point].derivatives)) : gradients_[point];
 }
 
 double Element::volume() const {
@@ -142,13 +158,11 @@ double Element::volume() const {
 ElementMatrix Element::stiffness() const {
     if (!straight_)
         return stiffnessAt<kPointCount>(problem_.material, volumes_, gradients_);
-    const ElementVectors local = positions_.colwise() - positions_.col(0);
     std::array<double, kStraightPointCount> volumes;
     std::array<ElementVectors, kStraightPointCount> gradients;
     for (int p = 0; p < kStraightPointCount; ++p) {
-        const Mat3 jacobian = kStraightRule[p].derivatives.lazyProduct(local.transpose());
-        volumes[p] = kStraightRule[p].weight * jacobian.determinant();
-        gradients[p] = jacobian.inverse().lazyProduct(kStraightRule[p].derivatives);
+        volumes[p] = kStraightRule[p].weight * determinant_;
+        gradients[p] = inverse_.lazyProduct(kStraightRule[p].derivatives);
     }
     return stiffnessAt<kStraightPointCount>(problem_.material, volumes, gradients);
 }
@@ -178,7 +192,7 @@ ElementVectors Element::inertialLoad() const {
 ElementVectors Element::thermalLoad() const {
     ElementVectors load = ElementVectors::Zero();
     for (int p = 0; p < kPointCount; ++p)
-        load += volumes_[p] * gradients_[p];
+        load += volumes_[p] * gradientsAt(p);
     return problem_.material.expansionModulus() * problem_.thermalStrain * load;
 }
 
@@ -187,7 +201,7 @@ double Element::strainEnergy(const ElementVectors& displacement) const {
     const double mu = problem_.material.shearModulus();
     double energy = 0.0;
     for (int p = 0; p < kPointCount; ++p) {
-        const Mat3 gradient = displacement.lazyProduct(gradients_[p].transpose());
+        const Mat3 gradient = displacement.lazyProduct(gradientsAt(p).transpose());
         const Mat3 strain = 0.5 * (gradient + gradient.transpose()) - problem_.thermalStrain * Mat3::Identity();
         energy += volumes_[p] * (0.5 * lambda * strain.trace() * strain.trace() + mu * strain.squaredNorm());
     }

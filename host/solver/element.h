@@ -31,13 +31,21 @@ public:
     static constexpr int kPointCount = 14;
 
 private:
+    /// The gradients of the shape functions at an integration point. A straight element forms them when asked, from
+    /// its one Jacobian, since its stiffness takes other points.
+    ElementVectors gradientsAt(int point) const;
+
     const Problem& problem_;
     ElementVectors positions_;
-    /// At each integration point, the volume it stands for and the gradients of the shape functions.
+    /// At each integration point, the volume it stands for and, for a curved element, the gradients of the shape
+    /// functions.
     std::array<double, kPointCount> volumes_;
     std::array<ElementVectors, kPointCount> gradients_;
     /// Whether every mid-side node is at its edge's midpoint, so that the Jacobian is the same throughout.
     bool straight_ = true;
+    /// A straight element's Jacobian determinant and inverse.
+    double determinant_ = 0.0;
+    Mat3 inverse_;
 };
 
 } // namespace tessara::host

@@ -36,7 +36,7 @@ struct MassProduct {
     const SymmetricMatrix& mass;
 
     void perform_op(const double* in, double* out) const {
-        Vector(out, mass.rows()) = mass.selfadjointView<Eigen::Upper>() * ConstVector(in, mass.rows());
+        Vector(out, mass.rows()) = mass.selfadjointView<Eigen::Lower>() * ConstVector(in, mass.rows());
     }
 };
 
@@ -55,7 +55,7 @@ SymmetricMatrix assembleMass(const Problem& problem, const Structure& structure)
 double estimateEigenvalue(const Structure& structure, const SymmetricMatrix& mass) {
     const Eigen::VectorXd load = mass.diagonal();
     const Eigen::VectorXd sag = structure.solve(load);
-    return sag.dot(load) / sag.dot(mass.selfadjointView<Eigen::Upper>() * sag);
+    return sag.dot(load) / sag.dot(mass.selfadjointView<Eigen::Lower>() * sag);
 }
 
 NodalVectors normalised(NodalVectors shape) {

@@ -79,7 +79,7 @@ NodalVectors Structure::displacements() const {
         throw NoSolution("a load is not a finite number: it lies beyond what double arithmetic carries");
     const Eigen::VectorXd values = solve(load);
     requireFinite(values, "the displacements");
-    const Eigen::VectorXd residual = load - stiffness_.selfadjointView<Eigen::Upper>() * values;
+    const Eigen::VectorXd residual = load - stiffness_.selfadjointView<Eigen::Lower>() * values;
     if (!(residual.norm() <= kResidualLimit * load.norm()))
         throw NoSolution(cholesky_.conditionEstimate() < Cholesky::kIllConditioned
                              ? "the forces do not balance: the stiffness is ill-conditioned, and rounding took the "
