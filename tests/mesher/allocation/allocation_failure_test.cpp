@@ -97,10 +97,29 @@ TEST_F(FailedAllocation, AContainerGivesItsOwnMessageAndTheModuleItsPlace) {
                                   }),
               Status::Failed);
     const std::string log = takeLog();
-    EXPECT_THAT(log, HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    EXPECT_THAT(log, HasSubstr("GenPointerList\n10\n Cannot allocate list memory\n"));
     EXPECT_THAT(log, Not(HasSubstr(" some meshing ")));
     EXPECT_THAT(log, HasSubstr("allocation_failure_test.cpp"));
     EXPECT_TRUE(list.empty());
+
+    // A growth gives no number; a first size too large to be an initial length gives 0.
+    const auto failedAppendRecord = [&](GenPointerList& grown) {
+        testing::failAllocationAfter(0);
+        EXPECT_EQ(reportingAllocation(kModule,
+                                      [&] {
+                                          grown.append({});
+                                          return Status::Ok;
+                                      }),
+                  Status::Failed);
+        return takeLog();
+    };
+    GenPointerList full(1);
+    full.append({});
+    EXPECT_THAT(failedAppendRecord(full), HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    GenPointerList large(70000);
+    EXPECT_THAT(failedAppendRecord(large), HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    GenPointerList sized(25);
+    EXPECT_THAT(failedAppendRecord(sized), HasSubstr("GenPointerList\n25\n Cannot allocate list memory\n"));
 
     testing::failAllocationAfter(0);
     EXPECT_EQ(list.setLength(100), Status::Failed);
