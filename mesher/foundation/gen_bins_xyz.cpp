@@ -1,5 +1,7 @@
 #include "mesher/foundation/gen_bins_xyz.h"
 
+#include "mesher/foundation/allocation_failure.h"
+
 #include <limits>
 
 namespace tessara::mesher {
@@ -264,17 +266,25 @@ Status GenBinsXYZ::walkSegmentBins(Update update, const Point3& p0, const Point3
 /// The bin's list, with room for one more item. A bin's list is made with its first item, and both the first room and
 /// the least growth are held to a few slots before the list doubles: most bins of a fine grid stay empty or hold a
 /// handful of items, and twenty slots for each bin would take more memory than the items.
+/// A bin whose list cannot grow fails as a list does, with the bins' initial length as the number of a first
+/// allocation.
 std::vector<ListEntry>& GenBinsXYZ::listFor(int number) {
-    if (listOfBin_[number] == kNoList) {
-        lists_.emplace_back();
-        listOfBin_[number] = static_cast<int>(lists_.size()) - 1;
+    const bool first = listOfBin_[number] == kNoList || lists_[listOfBin_[number]].capacity() == 0;
+    try {
+        if (listOfBin_[number] == kNoList) {
+            lists_.emplace_back();
+            listOfBin_[number] = static_cast<int>(lists_.size()) - 1;
+        }
+        std::vector<ListEntry>& list = lists_[listOfBin_[number]];
+        if (list.size() == list.capacity()) {
+            const std::size_t preset = std::clamp(first ? listInitialSize_ : listGrowStep_, 1, kMostPresetSlots);
+            list.reserve(list.size() + std::max(list.size(), preset));
+        }
+        return list;
+    } catch (const std::bad_alloc&) {
+        throwReportedAllocationFailure(
+            {"GenPointerList", first ? listInitialSize_ : 0, " Cannot allocate list memory"});
     }
-    std::vector<ListEntry>& list = lists_[listOfBin_[number]];
-    if (list.size() == list.capacity()) {
-        const std::size_t preset = std::clamp(list.empty() ? listInitialSize_ : listGrowStep_, 1, kMostPresetSlots);
-        list.reserve(list.size() + std::max(list.size(), preset));
-    }
-    return list;
 }
 
 void GenBinsXYZ::updateBin(Update update, int number, ListEntry entry) {

@@ -7,11 +7,41 @@ namespace {
 
 constexpr const char* kCannotAllocate = " Cannot allocate list memory";
 constexpr AllocationMessage kCannotGrow{"GenPointerList", 0, kCannotAllocate};
+constexpr AllocationMessage kCannotCopy{"GenPointerList", 0, " Cannot allocate memory for list "};
 /// The largest first size that a list holds as its initial length. A larger one is held as the size of a first
 /// allocation still to come, and the initial length then counts as 0.
 constexpr int kLargestInitialLength = 0xFFFF;
 
 } // namespace
+
+GenPointerList::GenPointerList(const GenPointerList& other)
+    : entries_(other.entries_.get_allocator()), initialLength_(other.initialLength_),
+      growIncrement_(other.growIncrement_), sorted_(other.sorted_) {
+    copyEntriesOf(other);
+}
+
+GenPointerList& GenPointerList::operator=(const GenPointerList& other) {
+    if (this != &other) {
+        copyEntriesOf(other);
+        initialLength_ = other.initialLength_;
+        growIncrement_ = other.growIncrement_;
+        sorted_ = other.sorted_;
+    }
+    return *this;
+}
+
+void GenPointerList::copyEntriesOf(const GenPointerList& other) {
+    if (entries_.get_allocator() == other.entries_.get_allocator() && entries_.capacity() >= other.entries_.size()) {
+        entries_.assign(other.entries_.begin(), other.entries_.end());
+        return;
+    }
+    try {
+        entries_ = Storage(other.entries_, other.entries_.get_allocator());
+    } catch (const std::bad_alloc&) {
+        entries_ = Storage(other.entries_.get_allocator());
+        throwReportedAllocationFailure(kCannotCopy);
+    }
+}
 
 void GenPointerList::setDefaults() {
     clear();

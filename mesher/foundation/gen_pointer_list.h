@@ -40,6 +40,13 @@ public:
 
     explicit GenPointerList(int initialLength = kDefaultLength, int growIncrement = kDefaultLength)
         : initialLength_(initialLength), growIncrement_(growIncrement) {}
+    /// A copy takes the original's allocation mode. When its storage cannot be had, the copy is left empty without
+    /// storage and the failure is on the trail.
+    GenPointerList(const GenPointerList& other);
+    GenPointerList& operator=(const GenPointerList& other);
+    GenPointerList(GenPointerList&&) noexcept = default;
+    GenPointerList& operator=(GenPointerList&&) noexcept = default;
+    ~GenPointerList() = default;
 
     /// The slots of the first allocation; 0 means the default.
     void setInitialLength(int length) { initialLength_ = length; }
@@ -109,6 +116,7 @@ private:
     using Storage = std::vector<ListEntry, ListAllocator<ListEntry>>;
 
     void grow();
+    void copyEntriesOf(const GenPointerList& other);
     void sortItems();
     void checkOrderAround(int position);
     GenPointerList sortedCopy() const;

@@ -132,6 +132,35 @@ TEST_F(FailedAllocation, AContainerGivesItsOwnMessageAndTheModuleItsPlace) {
     EXPECT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Ok);
 }
 
+TEST_F(FailedAllocation, ACopiedListAndABinFailAsListsDo) {
+    GenPointerList original;
+    for (int item = 0; item < 11; ++item)
+        original.append({});
+    GenPointerList copy;
+    copy.append({});
+    const auto failFirstAllocationOf = [&](auto step) {
+        testing::failAllocationAfter(0);
+        EXPECT_EQ(reportingAllocation(kModule, [&] { return step(), Status::Ok; }), Status::Failed);
+        return takeLog();
+    };
+    EXPECT_THAT(failFirstAllocationOf([&] { copy = original; }),
+                HasSubstr("GenPointerList\n0\n Cannot allocate memory for list \n"));
+    EXPECT_TRUE(copy.empty());
+    EXPECT_THAT(failFirstAllocationOf([&] {
+                    GenPointerList another(original);
+                    another.append({});
+                }),
+                HasSubstr("GenPointerList\n0\n Cannot allocate memory for list \n"));
+
+    GenBinsXYZ bins(1000);
+    ASSERT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Ok);
+    EXPECT_THAT(failFirstAllocationOf([&] {
+                    (void)bins.updatePointBin(GenBinsXYZ::Update::Add, {1, 1, 1}, {});
+                }),
+                HasSubstr("GenPointerList\n20\n Cannot allocate list memory\n"));
+    EXPECT_EQ(bins.binCount(), 0);
+}
+
 TEST_F(FailedAllocation, AtAnyMomentOfMeshingAVolumeGivesASoundMeshOrAFailureThatLeavesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
     // Known fault, not yet mended: when an allocation fails while the edges are meshed, an edge that was made but
