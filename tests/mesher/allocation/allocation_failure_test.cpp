@@ -2,6 +2,7 @@
 #include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/gen_bins_xyz.h"
 #include "mesher/foundation/gen_pointer_list.h"
+#include "mesher/foundation/least_squ_fit.h"
 #include "mesher/foundation/output.h"
 #include "mesher/foundation/pooled.h"
 #include "mesher/volume/pipeline/mesh_volume.h"
@@ -159,6 +160,20 @@ TEST_F(FailedAllocation, ACopiedListAndABinFailAsListsDo) {
                 }),
                 HasSubstr("GenPointerList\n20\n Cannot allocate list memory\n"));
     EXPECT_EQ(bins.binCount(), 0);
+}
+
+TEST_F(FailedAllocation, AFitThatCannotListItsPointsSaysSo) {
+    const std::array<Point3, 4> points{Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
+    std::array<std::uintptr_t, 4> addresses{};
+    std::ranges::transform(points, addresses.begin(),
+                           [](const Point3& point) { return reinterpret_cast<std::uintptr_t>(&point); });
+    const std::array<double, 4> values{1, 2, 3, 4};
+    LeastSquFit fit;
+    testing::failAllocationAfter(0);
+    EXPECT_EQ(fit.fitFromAddresses(addresses, values), Status::Failed);
+    EXPECT_THAT(takeLog(), HasSubstr(" least square fit \n0\n Fitting error \n"));
+    EXPECT_EQ(fit.fitFromAddresses(addresses, values), Status::Ok);
+    EXPECT_NEAR(fit.evaluate(1, 0, 0), 2, 1e-2);
 }
 
 TEST_F(FailedAllocation, AtAnyMomentOfMeshingAVolumeGivesASoundMeshOrAFailureThatLeavesNothing) {
