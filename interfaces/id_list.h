@@ -85,7 +85,8 @@ public:
 
     TSIdList& assign(const TSIdList& other) { return *this = TSIdList(other); }
 
-    /// Each of these leaves an empty list without storage.
+    /// Each of these leaves an empty list without storage. `release` too: a list that kept its count and its
+    /// pointer after freeing them would read freed memory at its next use.
     void reset() { items_ = TaskVector<std::uint32_t>(); }
     void init() { reset(); }
     void release() { reset(); }

@@ -19,6 +19,9 @@ public:
     Status subtractFromBin(const Point3& point, T* item) {
         return updatePointBin(Update::Subtract, point, entryOf(item));
     }
+    /// The same with the point taken as a copy.
+    Status addToBinCopy(Point3 point, T* item) { return addToBin(point, item); }
+    Status subtractFromBinCopy(Point3 point, T* item) { return subtractFromBin(point, item); }
     Status addToBoxBins(const Box& box, T* item) { return walkBoxBins(Update::Add, box.toDoubles(), entryOf(item)); }
     Status subtractFromBoxBins(const Box& box, T* item) {
         return walkBoxBins(Update::Subtract, box.toDoubles(), entryOf(item));
@@ -35,6 +38,9 @@ public:
         TS_TRY(getBins(centre, halfWidth, bins));
         gatherItems(bins, items.untyped());
         return Status::Ok;
+    }
+    Status itemsNearCopy(Point3 centre, double halfWidth, PointerList<T>& items) const {
+        return itemsNear(centre, halfWidth, items);
     }
     /// The items along the segment, not those of the box that it spans.
     Status itemsInSpan(const Point3& p0, const Point3& p1, PointerList<T>& items) const {

@@ -137,7 +137,8 @@ void BlockPool::addChunk() {
         makeFree(block);
 }
 
-/// Lays out blocks in use and the end mark; answers the first block. A tail too short for a block stays unused.
+/// Lays out blocks in use and the end mark; answers the first block. A tail too short for a block stays unused
+/// behind the end mark, rather than shortening the block before it.
 BlockPool::Block* BlockPool::formatChunk(void* memory) const {
     auto* first = new (memory) Block;
     Block* block = first;
@@ -168,12 +169,18 @@ bool BlockPool::canMerge(const Block* first, const Block* second) const {
     return first->size + second->size + 2 * kHeaderSize <= maxBlockSize_;
 }
 
+// Each state change acts only from the other state, so that a block between two in use that is freed twice is not
+// listed twice and then handed out twice.
 void BlockPool::makeFree(Block* block) {
+    if (block->state != Block::InUse)
+        return;
     sizes_.insertBlock(block);
     block->state = Block::Free;
 }
 
 void BlockPool::makeUsed(Block* block) {
+    if (block->state != Block::Free)
+        return;
     sizes_.removeBlock(block);
     block->state = Block::InUse;
 }

@@ -16,8 +16,10 @@ public:
     using AllocFn = void* (*)(std::size_t);
     using ReleaseFn = void (*)(void*);
 
-    /// A block is cut to its request times `splitFactor` (at least 1). Chunks are laid out in spans of `maxBlockSize`
-    /// bytes, of which the header takes 8.
+    /// A block is cut to its request times `splitFactor`, which counts as 1 when below: a smaller factor would cut a
+    /// block shorter than its request. Chunks are laid out in spans of `maxBlockSize` bytes, of which the header takes
+    /// 8; the span is held to what a header's 27-bit offset can reach, and sizes go in steps of 8, so that every
+    /// payload is aligned for any value that a list stores.
     BlockPool(std::uint32_t chunkSize, std::uint32_t maxBlockSize, float splitFactor = 1, AllocFn allocFn = std::malloc,
               ReleaseFn releaseFn = std::free);
 
@@ -31,7 +33,8 @@ private:
     using PoolChunk = std::unique_ptr<void, ReleaseFn>;
 
     /// The free blocks: for each size a list, newest first. The sizes sit in the standard library's ordered map, which
-    /// finds the largest as a tree of sizes of the pool's own would, with no tree code to keep.
+    /// finds the largest as a tree of sizes of the pool's own would, with no tree code to keep and no pool of spare
+    /// tree nodes.
     class FreeSizeTree {
     public:
         void insertBlock(Block* block);

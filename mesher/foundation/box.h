@@ -74,7 +74,8 @@ public:
     std::array<double, 3> clampCoords(const std::array<double, 3>& xyz) const {
         return clampPoint(Point3(xyz)).copyOut();
     }
-    /// Zero inside and on the box.
+    /// Zero inside and on the box. A coordinate that is not a number gives not a number rather than 0, so that a lost
+    /// point is never taken for one inside.
     double squaredDistance(const Point3& point) const { return point.squaredDistance(clampPoint(point)); }
     /// The t in [0, 1] at which p + t (q - p) enters the closed box, 0 when p is inside; nothing when it misses.
     std::optional<double> segmentEntry(const Point3& p, const Point3& q) const;

@@ -151,6 +151,7 @@ void matVecColumnMajor(ConstDoubles a, ConstDoubles x, Doubles y) {
 void matTransposedVec(ConstDoubles a, ConstDoubles x, Doubles y, Product product) {
     if (product == Product::Overwrite)
         vecZero(y);
+    // An entry that is not a number is not negligible: skipping it would hide it from the result.
     for (int row = 0; row < lengthOf(x) && !y.empty(); ++row)
         if (!(std::abs(x[row]) < kNegligible))
             vecAxpyStrided(y, 1, a.subspan(row), lengthOf(x), lengthOf(y), x[row]);

@@ -32,6 +32,8 @@ struct PtrIntKey {
 
 /// A growable array of values that knows whether they ascend. Every search sorts an unsorted array in place first.
 /// Ids belong in an array of an unsigned type; pointers are ordered by their items' serials.
+///
+/// The storage is a standard vector and grows geometrically, where fixed steps would make filling an array quadratic.
 template <class T>
 class GenArray {
 public:
@@ -62,7 +64,8 @@ public:
             reserve(count);
     }
     void append(const T& value) { insertAt(value, size()); }
-    /// A position past the end fills the gap with default values.
+    /// A position past the end fills the gap with default values. The flag stays on while the value keeps the order,
+    /// so that adding values one at a time at their sorted places does not make every search sort again.
     void insertAt(const T& value, int position) {
         assert(position >= 0);
         const value_type item = value;
@@ -129,7 +132,8 @@ public:
         return result;
     }
     /// The common values, sorted and each once, as the larger array holds them (this one on equal sizes). The other
-    /// is sorted in place unless it is the larger.
+    /// is sorted in place unless it is the larger. The whole of the larger array is walked: stopping where its first
+    /// key comes again would lose the common values after it.
     GenArray intersect(GenArray& other) const {
         if (other.size() <= size())
             return valuesAlsoIn(other);

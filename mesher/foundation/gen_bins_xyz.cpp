@@ -1,5 +1,7 @@
 #include "mesher/foundation/gen_bins_xyz.h"
 
+#include "mesher/foundation/allocation_failure.h"
+
 #include <limits>
 
 namespace tessara::mesher {
@@ -93,7 +95,8 @@ Status GenBinsXYZ::init1D(const BoxBounds& box, int axis, double minBinSize) {
     return Status::Ok;
 }
 
-/// Centres an axis of the grid on the box, adding bins until it covers the extent.
+/// Centres an axis of the grid on the box, adding bins until it covers the extent. A box so large or so slight that
+/// its bounds or its number of bins cannot be counted fails here too, rather than lay a grid that no index can reach.
 Status GenBinsXYZ::adjustBins(const BoxBounds& box, int axis, double extent, double count) {
     for (int added = 0; added < kMostAdjustments && count * binSize_ < extent; ++added)
         ++count;
@@ -106,6 +109,7 @@ Status GenBinsXYZ::adjustBins(const BoxBounds& box, int axis, double extent, dou
     return Status::Ok;
 }
 
+// The item count goes with the bins: a count kept over bins that are gone would be a count of nothing.
 void GenBinsXYZ::reset() {
     axes_ = {};
     listOfBin_ = std::vector<int>();
@@ -131,7 +135,9 @@ Status GenBinsXYZ::minMaxBox(int axis, double& lower, double& upper) const {
     return Status::Ok;
 }
 
-/// The bin at a position counted in bins from the lower bound; the first one for not-a-number.
+/// The bin at a position counted in bins from the lower bound; the first one for not-a-number. A point on or beyond
+/// a bound belongs to the bin at that bound: were the upper bound itself refused while the points beyond it are
+/// clamped in, an item lying exactly there could be neither entered nor found.
 int GenBinsXYZ::clampedIndex(int axis, double position) const {
     return position > 0 ? static_cast<int>(std::min<double>(position, axes_[axis].count - 1)) : 0;
 }
@@ -210,6 +216,8 @@ void GenBinsXYZ::binsAround(const Point3& point, BinNumbers& bins) const {
     binsOfRange(block, bins);
 }
 
+// The bins of both ends are taken as well as those at the planes crossed between them: a segment that crosses no
+// plane would otherwise be in no bin at all, and no query would find it.
 Status GenBinsXYZ::segmentBins(const Point3& p0, const Point3& p1, BinNumbers& bins) const {
     if (totalBins() == 0)
         return failBins(BinError::NoDimension, " No dimension");
@@ -255,18 +263,28 @@ Status GenBinsXYZ::walkSegmentBins(Update update, const Point3& p0, const Point3
     return Status::Ok;
 }
 
-/// The bin's list, with room for one more item.
+/// The bin's list, with room for one more item. A bin's list is made with its first item, and both the first room and
+/// the least growth are held to a few slots before the list doubles: most bins of a fine grid stay empty or hold a
+/// handful of items, and twenty slots for each bin would take more memory than the items.
+/// A bin whose list cannot grow fails as a list does, with the bins' initial length as the number of a first
+/// allocation.
 std::vector<ListEntry>& GenBinsXYZ::listFor(int number) {
-    if (listOfBin_[number] == kNoList) {
-        lists_.emplace_back();
-        listOfBin_[number] = static_cast<int>(lists_.size()) - 1;
+    const bool first = listOfBin_[number] == kNoList || lists_[listOfBin_[number]].capacity() == 0;
+    try {
+        if (listOfBin_[number] == kNoList) {
+            lists_.emplace_back();
+            listOfBin_[number] = static_cast<int>(lists_.size()) - 1;
+        }
+        std::vector<ListEntry>& list = lists_[listOfBin_[number]];
+        if (list.size() == list.capacity()) {
+            const std::size_t preset = std::clamp(first ? listInitialSize_ : listGrowStep_, 1, kMostPresetSlots);
+            list.reserve(list.size() + std::max(list.size(), preset));
+        }
+        return list;
+    } catch (const std::bad_alloc&) {
+        throwReportedAllocationFailure(
+            {"GenPointerList", first ? listInitialSize_ : 0, " Cannot allocate list memory"});
     }
-    std::vector<ListEntry>& list = lists_[listOfBin_[number]];
-    if (list.size() == list.capacity()) {
-        const std::size_t preset = std::clamp(list.empty() ? listInitialSize_ : listGrowStep_, 1, kMostPresetSlots);
-        list.reserve(list.size() + std::max(list.size(), preset));
-    }
-    return list;
 }
 
 void GenBinsXYZ::updateBin(Update update, int number, ListEntry entry) {

@@ -5,9 +5,43 @@
 namespace tessara::mesher {
 namespace {
 
-constexpr AllocationMessage kCannotGrow{"GenPointerList", 0, " Cannot allocate list memory"};
+constexpr const char* kCannotAllocate = " Cannot allocate list memory";
+constexpr AllocationMessage kCannotGrow{"GenPointerList", 0, kCannotAllocate};
+constexpr AllocationMessage kCannotCopy{"GenPointerList", 0, " Cannot allocate memory for list "};
+/// The largest first size that a list holds as its initial length. A larger one is held as the size of a first
+/// allocation still to come, and the initial length then counts as 0.
+constexpr int kLargestInitialLength = 0xFFFF;
 
 } // namespace
+
+GenPointerList::GenPointerList(const GenPointerList& other)
+    : entries_(other.entries_.get_allocator()), initialLength_(other.initialLength_),
+      growIncrement_(other.growIncrement_), sorted_(other.sorted_) {
+    copyEntriesOf(other);
+}
+
+GenPointerList& GenPointerList::operator=(const GenPointerList& other) {
+    if (this != &other) {
+        copyEntriesOf(other);
+        initialLength_ = other.initialLength_;
+        growIncrement_ = other.growIncrement_;
+        sorted_ = other.sorted_;
+    }
+    return *this;
+}
+
+void GenPointerList::copyEntriesOf(const GenPointerList& other) {
+    if (entries_.get_allocator() == other.entries_.get_allocator() && entries_.capacity() >= other.entries_.size()) {
+        entries_.assign(other.entries_.begin(), other.entries_.end());
+        return;
+    }
+    try {
+        entries_ = Storage(other.entries_, other.entries_.get_allocator());
+    } catch (const std::bad_alloc&) {
+        entries_ = Storage(other.entries_.get_allocator());
+        throwReportedAllocationFailure(kCannotCopy);
+    }
+}
 
 void GenPointerList::setDefaults() {
     clear();
@@ -37,13 +71,19 @@ Status GenPointerList::setAllocMode(ListAllocMode mode, BlockPool* pool) {
 }
 
 void GenPointerList::grow() {
+    const bool first = capacity() == 0;
     try {
-        if (capacity() == 0)
+        if (first)
             reserve(initialLength_ > 0 ? initialLength_ : kDefaultLength);
         else
             reserve(capacity() + std::max(capacity(), growIncrement_));
     } catch (const std::bad_alloc&) {
-        throwReportedAllocationFailure(kCannotGrow);
+        // The record of a failed first allocation carries the list's initial length as its number.
+        const int initialLength = initialLength_ > kLargestInitialLength ? 0
+                                  : initialLength_ > 0                   ? initialLength_
+                                                                         : kDefaultLength;
+        throwReportedAllocationFailure(first ? AllocationMessage{"GenPointerList", initialLength, kCannotAllocate}
+                                             : kCannotGrow);
     }
 }
 
@@ -117,6 +157,7 @@ SearchResult GenPointerList::find(ListEntry entry) {
     return binarySearch(entries_, entry);
 }
 
+// Ranks are serials, distinct for distinct items, so no two entries tie and any sort leaves the same list.
 void GenPointerList::sortItems() {
     std::sort(entries_.begin(), entries_.end());
     sorted_ = true;

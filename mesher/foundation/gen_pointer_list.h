@@ -32,13 +32,21 @@ struct ListEntry {
     bool operator<(const ListEntry& other) const { return rank < other.rank; }
 };
 
-/// The untyped list behind PointerList, which says what the operations mean.
+/// The untyped list behind PointerList, which says what the operations mean. A copy keeps the original's first size
+/// and growth as well as its allocation mode.
 class GenPointerList {
 public:
     static constexpr int kDefaultLength = 10;
 
     explicit GenPointerList(int initialLength = kDefaultLength, int growIncrement = kDefaultLength)
         : initialLength_(initialLength), growIncrement_(growIncrement) {}
+    /// A copy takes the original's allocation mode. When its storage cannot be had, the copy is left empty without
+    /// storage and the failure is on the trail.
+    GenPointerList(const GenPointerList& other);
+    GenPointerList& operator=(const GenPointerList& other);
+    GenPointerList(GenPointerList&&) noexcept = default;
+    GenPointerList& operator=(GenPointerList&&) noexcept = default;
+    ~GenPointerList() = default;
 
     /// The slots of the first allocation; 0 means the default.
     void setInitialLength(int length) { initialLength_ = length; }
@@ -50,6 +58,7 @@ public:
     Status setLength(int length);
     void reserve(int length) { entries_.reserve(static_cast<std::size_t>(std::max(length, 0))); }
     /// Refused while the list holds storage, and for mode Pool without a pool. The pool becomes `listBlockPool`.
+    /// Only storage ties a list to its mode, so a list that has freed its storage may take another.
     Status setAllocMode(ListAllocMode mode, BlockPool* pool = nullptr);
 
     int size() const { return static_cast<int>(entries_.size()); }
@@ -65,6 +74,7 @@ public:
         return entries_[std::clamp(index, 0, size() - 1)];
     }
 
+    /// An empty list counts as sorted, so its first item leaves it sorted whatever the flag said.
     void append(ListEntry entry) {
         sorted_ = empty() || (sorted_ && !(entry < entries_.back()));
         if (entries_.size() == entries_.capacity())
@@ -72,6 +82,8 @@ public:
         entries_.push_back(entry);
     }
     void appendAll(std::span<const ListEntry> entries);
+    /// An item that breaks the order turns the flag off, so that no later search trusts an order that is gone;
+    /// inserting at a search's position keeps a sorted list sorted.
     void insertAt(ListEntry entry, int position);
     void setAt(int position, ListEntry entry);
     bool addUnique(ListEntry entry);
@@ -97,12 +109,14 @@ public:
     void merge(GenPointerList& other);
     GenPointerList unionWith(const GenPointerList& other) const;
     GenPointerList intersect(GenPointerList& other) const;
+    /// Against an empty list this is the other list's items, each once: nothing the mesher does relies on more.
     GenPointerList symmetricDifference(GenPointerList& other) const;
 
 private:
     using Storage = std::vector<ListEntry, ListAllocator<ListEntry>>;
 
     void grow();
+    void copyEntriesOf(const GenPointerList& other);
     void sortItems();
     void checkOrderAround(int position);
     GenPointerList sortedCopy() const;

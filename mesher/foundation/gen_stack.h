@@ -7,7 +7,8 @@
 namespace tessara::mesher {
 
 /// Last in, first out. The storage is a chain of chunks, so an item never moves while it is on the stack: the standard
-/// library's deque, which keeps that promise as a hand-made chain of blocks would.
+/// library's deque, which keeps that promise as a hand-made chain of blocks would. The deque sizes its blocks itself,
+/// so a stack takes no first size, growth or cap; what it pops is the same whatever the blocks are.
 template <class T>
 class GenStack {
 public:

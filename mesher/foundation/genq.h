@@ -31,7 +31,8 @@ public:
     /// Null when the queue is empty.
     void* popFront() { return take(head_); }
     void* popBack() { return take(tail_); }
-    /// Frees the node; null is accepted. A node whose neighbours do not point back at it is reported and left alone.
+    /// Frees the node; null is accepted. A node whose neighbours do not point back at it is reported and left alone,
+    /// and so is an inner node that lacks a neighbour: it belongs to another queue, and following it would crash.
     Status unlink(GenqNode* node);
     /// Null is accepted. The node stays the same object.
     void moveToFront(GenqNode* node);

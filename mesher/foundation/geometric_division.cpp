@@ -34,6 +34,8 @@ double geometricSum(double ratio, int count) {
 
 } // namespace
 
+// The steps are scaled by their sum rather than started from a closed-form first step: the nodes are the same up to
+// rounding, and the last one lands on 1 exactly.
 std::vector<double> geometricNodePositions(int steps, double ratio, bool withMidSideNodes) {
     std::vector<double> positions{0};
     for (const double length : relativeSteps(steps, ratio)) {

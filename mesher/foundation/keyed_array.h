@@ -36,7 +36,8 @@ public:
         return index >= 0 && index < size() ? std::optional(entries_[index]) : std::nullopt;
     }
 
-    /// Makes room for that many entries; beyond them the storage grows geometrically.
+    /// Makes room for that many entries; beyond them the storage grows geometrically, whatever the step, so that
+    /// filling an array never takes time in the square of its size.
     void setGrowStep(int count) { entries_.reserve(static_cast<std::size_t>(std::max(count, 0))); }
     void append(double key, Value value) { entries_.push_back({key, std::move(value)}); }
     /// Replaces the entries by pairs of a key and the value at the same index.

@@ -43,6 +43,11 @@ Status LeastSquFit::fitFromAddresses(std::span<const std::uintptr_t> addresses, 
     if (addresses.empty())
         return Status::Ok;
     std::vector<const Point3*> points;
+    try {
+        points.reserve(addresses.size());
+    } catch (const std::bad_alloc&) {
+        return fail(" least square fit ", 0, " Fitting error ");
+    }
     for (const std::uintptr_t address : addresses)
         points.push_back(reinterpret_cast<const Point3*>(address));
     TS_TRY(fit(points, values));

@@ -30,6 +30,8 @@ void quantise(std::vector<MetricSortItem>& items) {
 
 void fillInMetricOrder(GenPointerList& list, std::vector<MetricSortItem> items) {
     quantise(items);
+    // The step and the id are compared as a pair, the order that a key of the step plus the id as a fraction would
+    // give, but exact: that fraction runs out of digits once the ids reach the millions and the steps the billions.
     const auto before = [](const MetricSortItem& a, const MetricSortItem& b) {
         return std::tie(a.metric, a.id) < std::tie(b.metric, b.id);
     };

@@ -95,6 +95,7 @@ public:
 
     /// The same items in any order. Lists of equal size are both sorted.
     bool equals(PointerList& other) { return searchable().equals(other); }
+    /// A function rather than `operator!=`, since it sorts both lists.
     bool notEquals(PointerList& other) { return !equals(other); }
     /// Becomes the sorted union, and sorts the other. An empty list just copies the other, in its order.
     void merge(PointerList& other) { searchable().merge(other); }

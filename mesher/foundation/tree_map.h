@@ -13,7 +13,8 @@ namespace tessara::mesher {
 /// deleted, a key handed to an operation must be alive.
 ///
 /// The balanced tree is the standard library's: it walks, finds and rebalances as a tree of the mesher's own would,
-/// so the order that a caller sees is the same, and there is no tree code to keep.
+/// so the order that a caller sees is the same, and there is no tree code to keep. Its nodes come from the ordinary
+/// allocator rather than a pool of spare nodes; the order and the answers do not depend on where a node comes from.
 template <class Key, class Value>
 class TreeMap {
 public:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
+#include <ranges>
 
 namespace tessara::mesher {
 
@@ -31,6 +33,16 @@ struct Triple {
     constexpr std::array<double, 3> copyOut() const { return {x, y, z}; }
     /// Takes the components of a point or of a vector.
     constexpr void copyFrom(const Triple& other) { *this = other; }
+    /// The same, read through the other's components by index.
+    constexpr void assignFrom(const Triple& other) {
+        x = other.component(0);
+        y = other.component(1);
+        z = other.component(2);
+    }
+    /// Element i of an array of points or of vectors.
+    template <std::ranges::random_access_range Values>
+    requires std::derived_from<std::ranges::range_value_t<Values>, Triple>
+    static constexpr auto& atIndex(Values& values, int index) { return values[index]; }
     constexpr void setZero() { x = y = z = 0; }
     /// Exact; there is no tolerance.
     constexpr bool equals(const Triple& other) const { return x == other.x && y == other.y && z == other.z; }

@@ -2,6 +2,7 @@
 #include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/gen_bins_xyz.h"
 #include "mesher/foundation/gen_pointer_list.h"
+#include "mesher/foundation/least_squ_fit.h"
 #include "mesher/foundation/output.h"
 #include "mesher/foundation/pooled.h"
 #include "mesher/volume/pipeline/mesh_volume.h"
@@ -97,10 +98,29 @@ TEST_F(FailedAllocation, AContainerGivesItsOwnMessageAndTheModuleItsPlace) {
                                   }),
               Status::Failed);
     const std::string log = takeLog();
-    EXPECT_THAT(log, HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    EXPECT_THAT(log, HasSubstr("GenPointerList\n10\n Cannot allocate list memory\n"));
     EXPECT_THAT(log, Not(HasSubstr(" some meshing ")));
     EXPECT_THAT(log, HasSubstr("allocation_failure_test.cpp"));
     EXPECT_TRUE(list.empty());
+
+    // A growth gives no number; a first size too large to be an initial length gives 0.
+    const auto failedAppendRecord = [&](GenPointerList& grown) {
+        testing::failAllocationAfter(0);
+        EXPECT_EQ(reportingAllocation(kModule,
+                                      [&] {
+                                          grown.append({});
+                                          return Status::Ok;
+                                      }),
+                  Status::Failed);
+        return takeLog();
+    };
+    GenPointerList full(1);
+    full.append({});
+    EXPECT_THAT(failedAppendRecord(full), HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    GenPointerList large(70000);
+    EXPECT_THAT(failedAppendRecord(large), HasSubstr("GenPointerList\n0\n Cannot allocate list memory\n"));
+    GenPointerList sized(25);
+    EXPECT_THAT(failedAppendRecord(sized), HasSubstr("GenPointerList\n25\n Cannot allocate list memory\n"));
 
     testing::failAllocationAfter(0);
     EXPECT_EQ(list.setLength(100), Status::Failed);
@@ -111,6 +131,49 @@ TEST_F(FailedAllocation, AContainerGivesItsOwnMessageAndTheModuleItsPlace) {
     EXPECT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Failed);
     EXPECT_THAT(takeLog(), HasSubstr("GenBinsXYZ\n4\n Error getting memory for list for bins\n"));
     EXPECT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Ok);
+}
+
+TEST_F(FailedAllocation, ACopiedListAndABinFailAsListsDo) {
+    GenPointerList original;
+    for (int item = 0; item < 11; ++item)
+        original.append({});
+    GenPointerList copy;
+    copy.append({});
+    const auto failFirstAllocationOf = [&](auto step) {
+        testing::failAllocationAfter(0);
+        EXPECT_EQ(reportingAllocation(kModule, [&] { return step(), Status::Ok; }), Status::Failed);
+        return takeLog();
+    };
+    EXPECT_THAT(failFirstAllocationOf([&] { copy = original; }),
+                HasSubstr("GenPointerList\n0\n Cannot allocate memory for list \n"));
+    EXPECT_TRUE(copy.empty());
+    EXPECT_THAT(failFirstAllocationOf([&] {
+                    GenPointerList another(original);
+                    another.append({});
+                }),
+                HasSubstr("GenPointerList\n0\n Cannot allocate memory for list \n"));
+
+    GenBinsXYZ bins(1000);
+    ASSERT_EQ(bins.initFromBox({0, 0, 0, 10, 10, 10}, 3, 0.5), Status::Ok);
+    EXPECT_THAT(failFirstAllocationOf([&] {
+                    (void)bins.updatePointBin(GenBinsXYZ::Update::Add, {1, 1, 1}, {});
+                }),
+                HasSubstr("GenPointerList\n20\n Cannot allocate list memory\n"));
+    EXPECT_EQ(bins.binCount(), 0);
+}
+
+TEST_F(FailedAllocation, AFitThatCannotListItsPointsSaysSo) {
+    const std::array<Point3, 4> points{Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
+    std::array<std::uintptr_t, 4> addresses{};
+    std::ranges::transform(points, addresses.begin(),
+                           [](const Point3& point) { return reinterpret_cast<std::uintptr_t>(&point); });
+    const std::array<double, 4> values{1, 2, 3, 4};
+    LeastSquFit fit;
+    testing::failAllocationAfter(0);
+    EXPECT_EQ(fit.fitFromAddresses(addresses, values), Status::Failed);
+    EXPECT_THAT(takeLog(), HasSubstr(" least square fit \n0\n Fitting error \n"));
+    EXPECT_EQ(fit.fitFromAddresses(addresses, values), Status::Ok);
+    EXPECT_NEAR(fit.evaluate(1, 0, 0), 2, 1e-2);
 }
 
 TEST_F(FailedAllocation, AtAnyMomentOfMeshingAVolumeGivesASoundMeshOrAFailureThatLeavesNothing) {

@@ -51,6 +51,16 @@ TEST(BlockPool, FreedNeighboursMergeAndHopelessRequestsCostNothing) {
     EXPECT_EQ(starved.allocate(1), nullptr);
 }
 
+TEST(BlockPool, ABlockBetweenBlocksInUseFreedTwiceIsHandedOutOnce) {
+    BlockPool pool(1032, 1024, 1, takeChunk, releaseChunk);
+    const std::array blocks{pool.allocate(300), pool.allocate(300), pool.allocate(300)};
+    pool.free(blocks[1]);
+    pool.free(blocks[1]);
+    void* const first = pool.allocate(300);
+    EXPECT_EQ(first, blocks[1]);
+    EXPECT_NE(pool.allocate(300), first);
+}
+
 TEST(BlockPool, ServesListsThatAskForIt) {
     BlockPool pool(8192, 4096, 1, takeChunk, releaseChunk);
     int item = 0;

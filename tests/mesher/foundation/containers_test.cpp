@@ -259,6 +259,10 @@ TEST_F(Containers, PairsAreMatchedByKeyAndCarryTheirValue) {
     EXPECT_THAT(valuesOf(mine.intersect(other)), ElementsAre(2));
     other.append({item(3), 4});
     EXPECT_THAT(valuesOf(mine.intersect(other)), ElementsAre(7));
+    // A key that comes again does not end the walk of the larger array.
+    const Pairs repeated{{item(0), 1}, {item(1), 2}, {item(0), 3}, {item(2), 4}};
+    Pairs few{{item(2), 9}, {item(1), 8}};
+    EXPECT_THAT(valuesOf(repeated.intersect(few)), ElementsAre(2, 4));
 }
 
 TEST(KeyedArray, TiesComeOutInShellSortOrder) {

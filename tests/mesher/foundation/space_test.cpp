@@ -21,6 +21,13 @@ TEST(Vector3, NormalizeLeavesADegenerateVectorAlone) {
     EXPECT_EQ(invalid.y, 1);
 }
 
+TEST(Vector3, TakesTheComponentsOfAnElementOfPoints) {
+    std::array<Point3, 2> points{Point3(1, 2, 3), Point3(4, 5, 6)};
+    Vector3 vector;
+    vector.assignFrom(Vector3::atIndex(points, 1));
+    EXPECT_EQ(vector, Vector3(4, 5, 6));
+}
+
 TEST(Box, GrowsFromEmptyAndRoundsPointsAsItRoundsItsBounds) {
     const Point3 point(0.1, 0.2, 0.3);
     Box box;
@@ -183,7 +190,12 @@ TEST_P(FilledBins, ASegmentIsInEveryBinThatItTouches) {
 TEST_P(FilledBins, ItemsCountOnceAndLeaveAsTheyCame) {
     for (Thing& thing : things)
         ASSERT_EQ(points.addToBin(thing.point, &thing), Status::Ok);
+    ASSERT_EQ(points.addToBinCopy(things[0].point, &things[0]), Status::Ok);
     EXPECT_EQ(points.binCount(), std::ssize(things));
+    ASSERT_EQ(points.itemsNearCopy(things[0].point, 0, found), Status::Ok);
+    EXPECT_TRUE(found.contains(&things[0]));
+    ASSERT_EQ(points.subtractFromBinCopy(things[0].point, &things[0]), Status::Ok);
+    EXPECT_EQ(points.binCount(), std::ssize(things) - 1);
     for (int pass = 0; pass < 2; ++pass)
         for (Thing& thing : things)
             ASSERT_EQ(boxes.subtractFromBoxBins(thing.box, &thing), Status::Ok);
