@@ -397,6 +397,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         return std::string("[[") + table + "]]\ntype = \"" + type + "\"\n" + on + "\n" + extra;
     };
     const std::string fixedEnd = condition("support", "fixed", "faces = [[0, 4, 2]]");
+    // A corner that no face of the displacements below touches.
+    const std::string farCorner = condition("support", "fixed", "vertices = [[0, 8, 4]]");
     const std::pair<std::string, std::string> cases[] = {
         // a point off by a slip of a digit, and one within reach
         {condition("support", "fixed", "faces = [[-1, 4, 2]]"),
@@ -458,9 +460,20 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          "load[1] (moment) pushes face " + number(kFaceDimension, {10, 4, 2}) +
              " along a direction that support[2] (frictionless) holds, so that part of the moment would move nothing"},
         // displacements on two faces must agree along an axis at the edge that the faces share
-        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+        {farCorner + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
              condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.3\n"),
          "give edge " + number(kEdgeDimension, {10, 0, 2}) + " different motions along x"},
+        // a support on one face holds the edge it shares with a displaced face: along what it holds there, the
+        // displacement must give nothing
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.1\n"),
+         "load[1] (displacement) on face " + number(kFaceDimension, {5, 0, 2}) + " moves edge " + edge +
+             " along what support[1] (fixed) on face " + end + " holds there"},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "faces = [[5, 0, 2]]", "x = -0.1\nz = 0\n"),
+         "along what support[1] (frictionless) on face " + end + " holds there"},
+        {condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[1, 1, 4]]", "y = 0.1\n"),
+         "along what support[1] (radial) on face " + number(kFaceDimension, {5, 6, 2}) + " holds there"},
         // two displacements along one axis of one entity, however it is named
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "z = 0.2\n") +
              condition("load", "displacement", ("faces = [" + number(kFaceDimension, {10, 4, 2}) + "]").c_str(),
@@ -474,7 +487,7 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "frictionless", "faces = [[10, 4, 2]]") +
              condition("load", "moment", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n"),
          ""},
-        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+        {farCorner + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
              condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.1\ny = 0\n"),
          ""},
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
@@ -482,6 +495,10 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          ""},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("support", "fixed", "vertices = [[0, 0, 0]]"),
+         ""},
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0\nz = 0\n"), ""},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "faces = [[5, 0, 2]]", "y = 0.1\nz = 0.2\n"),
          ""},
         {fixedEnd + fixedEnd + condition("load", "force", "faces = [[5, 0, 2]]", "value = [1, 0, 0]\n"), ""},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
