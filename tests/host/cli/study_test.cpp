@@ -95,6 +95,7 @@ temperature = 150
 
 [settings]
 ADAPTIVE_LOOPS = "2"
+"tsmesh slider" = "1 fine"
 
 [[support]]
 type = "pin"
@@ -284,6 +285,10 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
         {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1000\"\n",
+         "study.toml:15: settings.tsmesh slider: the accuracy runs from -1 (coarse) to 1"},
+        {base + "[settings]\n\"TSMESH SLIDER\" = \" +1.01 and finer\"\n", "settings.TSMESH SLIDER: the accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1e300\"\n", "settings.tsmesh slider: the accuracy"},
         // two spellings of one variable, and a dump of the mesher into the working directory in any spelling
         {base + "[settings]\nadaptive_loops = \"1\"\nADAPTIVE_LOOPS = \"2\"\n",
          "study.toml:15: settings.adaptive_loops: the same variable as 'ADAPTIVE_LOOPS'"},
