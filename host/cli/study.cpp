@@ -388,9 +388,13 @@ PlotRequest readPlot(TableReader table) {
         const std::optional<Xyz> normal = table.vector("normal");
         if (!normal)
             table.fail("normal", "missing; give the plane's normal");
-        if (std::hypot((*normal)[0], (*normal)[1], (*normal)[2]) == 0)
+        const double largest = std::max({std::abs((*normal)[0]), std::abs((*normal)[1]), std::abs((*normal)[2])});
+        if (largest == 0)
             table.fail("normal", "the normal must not be zero");
-        plot.normal = *normal;
+        // Only the direction counts; at unit length no later product of it underflows or overflows.
+        const Xyz scaled{(*normal)[0] / largest, (*normal)[1] / largest, (*normal)[2] / largest};
+        const double size = std::hypot(scaled[0], scaled[1], scaled[2]);
+        plot.normal = {scaled[0] / size, scaled[1] / size, scaled[2] / size};
     } else if (plot.display == "band") {
         const toml::node* range = table.node("range");
         const toml::array* values = range ? range->as_array() : nullptr;

@@ -131,6 +131,12 @@ volume_reduction = 0.3
 result = "second"
 display = "band"
 range = [0, 1]
+
+[[plot]]
+result = "second"
+display = "section"
+point = [0, 0, 0]
+normal = [0, 3e-300, -4e-300]
 )");
     EXPECT_EQ(study.part, std::filesystem::path(folder.path()) / "parts/bracket.step");
     EXPECT_EQ(study.solid, 2);
@@ -163,6 +169,9 @@ range = [0, 1]
     EXPECT_EQ(study.results[2].safety, host::SafetyTheory::CoulombMohr);
     EXPECT_EQ(study.results[3].controlValue, 0.3);
     EXPECT_EQ(study.plots.at(0).range, (std::array<double, 2>{0, 1}));
+    // A normal is a direction: however small its numbers, the plot gets it at unit length.
+    EXPECT_THAT(study.plots.at(1).normal,
+                ::testing::ElementsAre(0.0, ::testing::DoubleNear(0.6, 1e-15), ::testing::DoubleNear(-0.8, 1e-15)));
 }
 
 TEST_F(StudyFile, NamesEveryResultTypeAsTheEngineNumbersThem) {
