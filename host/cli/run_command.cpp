@@ -49,6 +49,10 @@ std::vector<std::string> outputNames(const Study& study) {
 
 /// Throws BadInput unless the folder is one, or can be made, that the outputs can be written into.
 void checkFolder(const fs::path& folder) {
+    // The engine reads a backslash in a path as a slash, so it would save the database under another folder.
+    if (folder.string().find('\\') != std::string::npos)
+        throw BadInput(folder.string() +
+                       " holds a backslash, which the engine reads as a slash; give -o a folder without one");
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(fs::status(folder, error)))
         throw BadInput(folder.string() + " is a link to nothing; give -o a folder, or a link to one");
@@ -86,7 +90,9 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
             continue;
         const std::string& name = found->second;
         const StudyPlace& place = study.settingPlaces.at(found->first);
-        if (name.find('/') != std::string::npos || name == "." || name == ".." || name.starts_with(".tessara-"))
+        // The engine turns a backslash of a path into a slash, so that one too would lead out of the folder.
+        if (name.find_first_of("/\\") != std::string::npos || name == "." || name == ".." ||
+            name.starts_with(".tessara-"))
             throw BadInput(place.problem("a file that the engine writes takes a plain name, and goes into the output "
                                          "folder; '" +
                                          name + "' is not one"));

@@ -21,6 +21,7 @@
 #define TOML_UNREACHABLE __builtin_unreachable()
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -387,9 +388,13 @@ PlotRequest readPlot(TableReader table) {
         const std::optional<Xyz> normal = table.vector("normal");
         if (!normal)
             table.fail("normal", "missing; give the plane's normal");
-        if (std::hypot((*normal)[0], (*normal)[1], (*normal)[2]) == 0)
+        const double largest = std::max({std::abs((*normal)[0]), std::abs((*normal)[1]), std::abs((*normal)[2])});
+        if (largest == 0)
             table.fail("normal", "the normal must not be zero");
-        plot.normal = *normal;
+        // Only the direction counts; at unit length no later product of it underflows or overflows.
+        const Xyz scaled{(*normal)[0] / largest, (*normal)[1] / largest, (*normal)[2] / largest};
+        const double size = std::hypot(scaled[0], scaled[1], scaled[2]);
+        plot.normal = {scaled[0] / size, scaled[1] / size, scaled[2] / size};
     } else if (plot.display == "band") {
         const toml::node* range = table.node("range");
         const toml::array* values = range ? range->as_array() : nullptr;
@@ -523,6 +528,17 @@ long leadingWholeNumber(std::string_view text, long most) {
     return negative ? -value : value;
 }
 
+/// The number that the mesher reads from the start of a variable's text: 0 where none stands there, or none that is
+/// finite.
+double leadingNumber(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    double number = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return std::isfinite(number) ? number : 0.0;
+}
+
 /// The settings that make the mesher dump its entities into a file of the working directory, and whether any value
 /// does so, or only one that does not begin with 'n'.
 constexpr std::pair<const char*, bool> kDumpSettings[] = {{"tsmesh dumpedges", true},
@@ -536,6 +552,9 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
     if (sameVariableName(name, "ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
         settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
                                 " refinements, each of which solves again on a finer mesh");
+    // The mesher takes any accuracy above -1, and the element size shrinks without end as it grows beyond 1.
+    if (sameVariableName(name, "tsmesh slider") && leadingNumber(value) > 1.0)
+        settings.fail(name, "the accuracy runs from -1 (coarse) to 1, as in [mesh]");
     for (const auto& [dump, anyValue] : kDumpSettings)
         if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
             settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "

@@ -8,6 +8,8 @@
 #include "interfaces/material.h"
 #include "interfaces/result.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -263,35 +265,90 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
     return std::nullopt;
 }
 
-/// Displacements on entities that share a boundary, an edge of two faces say, both set the motion of what they
-/// share: along an axis that both give, they must give it one value. Throws BadInput, at the later of the two.
-void refuseDisagreeingDisplacements(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    // For each entity, the displacements that reach it, with the entity that each was given on.
+/// Whether some motion of the nodes of `shared` gives them what the displacement prescribes and yet keeps them still
+/// along each held direction: the held directions fix the free axes by elimination, and what is left must be 0.
+bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& held) {
+    Xyz given{};
+    double size = 0.0;
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        if (((displacement.flags >> axis) & 1U) != 0) {
+            given.at(axis) = displacement.values.at(axis);
+            size = std::max(size, std::abs(given.at(axis)));
+        }
+    if (size == 0.0)
+        return true;
+    // Each row: a held direction's parts along the free axes, and how far the prescribed motion moves along it.
+    std::vector<std::array<double, 4>> rows;
+    for (const Xyz& direction : held) {
+        const double length = std::hypot(direction[0], direction[1], direction[2]);
+        std::array<double, 4> row{};
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            if (((displacement.flags >> axis) & 1U) == 0)
+                row.at(axis) = direction.at(axis) / length;
+            else
+                row[3] += direction.at(axis) / length * given.at(axis);
+        rows.push_back(row);
+    }
+    constexpr double kRounding = 1e-9;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const auto pivot = std::ranges::max_element(
+            rows, [axis](const auto& a, const auto& b) { return std::abs(a.at(axis)) < std::abs(b.at(axis)); });
+        if (pivot == rows.end() || std::abs(pivot->at(axis)) <= kRounding)
+            continue;
+        const std::array<double, 4> chosen = *pivot;
+        rows.erase(pivot);
+        for (std::array<double, 4>& row : rows) {
+            const double factor = row.at(axis) / chosen.at(axis);
+            for (std::size_t column = 0; column < row.size(); ++column)
+                row.at(column) -= factor * chosen.at(column);
+        }
+    }
+    return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kRounding * size; });
+}
+
+/// Displacements and supports on entities that share a boundary, an edge of two faces say, both set the motion of
+/// what they share: along an axis that two displacements give, they must give it one value, and along what a support
+/// holds there a displacement must give nothing. Throws BadInput, at the later of the two.
+void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    // For each entity, the displacements and supports that reach it, with the entity that each was given on.
     std::map<Topoid, std::vector<std::pair<std::size_t, Topoid>>> reaching;
     for (std::size_t i = 0; i < placed.size(); ++i)
-        if (placed[i].condition->type == "displacement")
+        if (holdOf(*placed[i].condition) != Hold::None)
             for (const Topoid entity : placed[i].entities)
                 for (const Topoid inner : closureOf(model, entity))
                     reaching[inner].emplace_back(i, entity);
     // Faces first, then edges, then vertices: the message names the largest entity that the two share.
-    for (const auto& [shared, displacements] : std::views::reverse(reaching))
-        for (std::size_t a = 0; a < displacements.size(); ++a)
-            for (std::size_t b = a + 1; b < displacements.size(); ++b) {
-                const auto [first, firstOn] = displacements[a];
-                const auto [second, secondOn] = displacements[b];
-                if (first == second)
+    for (const auto& [shared, holds] : std::views::reverse(reaching))
+        for (std::size_t a = 0; a < holds.size(); ++a)
+            for (std::size_t b = a + 1; b < holds.size(); ++b) {
+                const auto [first, firstOn] = holds[a];
+                const auto [second, secondOn] = holds[b];
+                const Condition& one = *placed[first].condition;
+                const Condition& other = *placed[second].condition;
+                const Condition& later = *placed[std::max(first, second)].condition;
+                if (first == second || (one.isSupport && other.isSupport))
                     continue;
-                const FlaggedVector& one = placed[first].condition->displacement;
-                const FlaggedVector& other = placed[second].condition->displacement;
-                for (std::size_t axis = 0; axis < 3; ++axis)
-                    if (((one.flags & other.flags) >> axis) & 1U && one.values.at(axis) != other.values.at(axis)) {
-                        const Condition& later = *placed[std::max(first, second)].condition;
+                if (one.isSupport || other.isSupport) {
+                    const auto [support, supportOn] = one.isSupport ? holds[a] : holds[b];
+                    const auto [displacement, displacementOn] = one.isSupport ? holds[b] : holds[a];
+                    const Condition& held = *placed[support].condition;
+                    const Condition& moved = *placed[displacement].condition;
+                    if (!canHoldAndDisplace(moved.displacement, heldBy(held, model, shared, supportOn)))
                         throw BadInput(later.place.problem(
-                            conditionName(*placed[first].condition) + " on " + entityText(firstOn) + " and " +
-                            conditionName(*placed[second].condition) + " on " + entityText(secondOn) + " give " +
-                            entityText(shared) + " different motions along " + std::string(1, "xyz"[axis]) +
-                            "; give them one value there, or keep one of them"));
-                    }
+                            conditionName(moved) + " on " + entityText(displacementOn) + " moves " +
+                            entityText(shared) + " along what " + conditionName(held) + " on " + entityText(supportOn) +
+                            " holds there, and one would override the other; give the displacement no motion "
+                            "along what is held, or keep one of them"));
+                    continue;
+                }
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                    if (((one.displacement.flags & other.displacement.flags) >> axis) & 1U &&
+                        one.displacement.values.at(axis) != other.displacement.values.at(axis))
+                        throw BadInput(later.place.problem(conditionName(one) + " on " + entityText(firstOn) + " and " +
+                                                           conditionName(other) + " on " + entityText(secondOn) +
+                                                           " give " + entityText(shared) + " different motions along " +
+                                                           std::string(1, "xyz"[axis]) +
+                                                           "; give them one value there, or keep one of them"));
             }
 }
 
@@ -326,7 +383,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
         }
-    refuseDisagreeingDisplacements(placed, model);
+    refuseDisagreeingMotions(placed, model);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

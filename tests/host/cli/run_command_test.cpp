@@ -355,9 +355,16 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     };
     // The engine finds a variable in any case of its name, so every spelling is held to the folder.
     const std::pair<std::string, std::string> refused[] = {
-        {"tsmesh output", "../log.txt"},       {"tsmesh output", "/tmp/log.txt"}, {"tsmesh output", "results.vtu"},
-        {"tsmesh output", ".tessara-current"}, {"tsmesh output", ".."},           {"TSMESH OUTPUT", "/tmp/log.txt"},
+        {"tsmesh output", "../log.txt"},
+        {"tsmesh output", "/tmp/log.txt"},
+        {"tsmesh output", "results.vtu"},
+        {"tsmesh output", ".tessara-current"},
+        {"tsmesh output", ".."},
+        {"TSMESH OUTPUT", "/tmp/log.txt"},
         {"Tsmesh DebugOutput", "../log.txt"},
+        // the engine reads a backslash in a path as a slash
+        {"tsmesh output", "..\\\\log.txt"},
+        {"tsmesh debugoutput", "sub\\\\log.txt"},
     };
     for (const auto& [setting, name] : refused) {
         const std::string study = withLog(setting, name);
@@ -365,6 +372,7 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         EXPECT_EQ(run(study), 2) << setting << " " << name;
         EXPECT_THAT(streams.read("err"), HasSubstr(place + setting + ": ")) << setting << " " << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("log.txt"))) << name;
     }
     // A new folder named with a slash at its end is made as one without.
     ASSERT_EQ(run(withLog("Tsmesh DebugOutput", "debug.txt"), "out/"), 0) << streams.read("err");
@@ -405,6 +413,10 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     std::filesystem::create_symlink("nowhere", folder.path("dangling"));
     EXPECT_EQ(run(good, "dangling"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("dangling is a link to nothing"));
+    // The engine would read the backslash as a slash, and save the database elsewhere or nowhere, after all the work.
+    EXPECT_EQ(run(good, "out\\put"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("out\\put holds a backslash"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out\\put")));
 }
 
 TEST_F(RunCommand, ListsTheEntitiesOfEachSupportAndLoadInTheSummaryAndTheLog) {

@@ -95,6 +95,7 @@ temperature = 150
 
 [settings]
 ADAPTIVE_LOOPS = "2"
+"tsmesh slider" = "1 fine"
 
 [[support]]
 type = "pin"
@@ -130,6 +131,12 @@ volume_reduction = 0.3
 result = "second"
 display = "band"
 range = [0, 1]
+
+[[plot]]
+result = "second"
+display = "section"
+point = [0, 0, 0]
+normal = [0, 3e-300, -4e-300]
 )");
     EXPECT_EQ(study.part, std::filesystem::path(folder.path()) / "parts/bracket.step");
     EXPECT_EQ(study.solid, 2);
@@ -162,6 +169,9 @@ range = [0, 1]
     EXPECT_EQ(study.results[2].safety, host::SafetyTheory::CoulombMohr);
     EXPECT_EQ(study.results[3].controlValue, 0.3);
     EXPECT_EQ(study.plots.at(0).range, (std::array<double, 2>{0, 1}));
+    // A normal is a direction: however small its numbers, the plot gets it at unit length.
+    EXPECT_THAT(study.plots.at(1).normal,
+                ::testing::ElementsAre(0.0, ::testing::DoubleNear(0.6, 1e-15), ::testing::DoubleNear(-0.8, 1e-15)));
 }
 
 TEST_F(StudyFile, NamesEveryResultTypeAsTheEngineNumbersThem) {
@@ -284,6 +294,10 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
         {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1000\"\n",
+         "study.toml:15: settings.tsmesh slider: the accuracy runs from -1 (coarse) to 1"},
+        {base + "[settings]\n\"TSMESH SLIDER\" = \" +1.01 and finer\"\n", "settings.TSMESH SLIDER: the accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1e300\"\n", "settings.tsmesh slider: the accuracy"},
         // two spellings of one variable, and a dump of the mesher into the working directory in any spelling
         {base + "[settings]\nadaptive_loops = \"1\"\nADAPTIVE_LOOPS = \"2\"\n",
          "study.toml:15: settings.adaptive_loops: the same variable as 'ADAPTIVE_LOOPS'"},
@@ -397,6 +411,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         return std::string("[[") + table + "]]\ntype = \"" + type + "\"\n" + on + "\n" + extra;
     };
     const std::string fixedEnd = condition("support", "fixed", "faces = [[0, 4, 2]]");
+    // A corner that no face of the displacements below touches.
+    const std::string farCorner = condition("support", "fixed", "vertices = [[0, 8, 4]]");
     const std::pair<std::string, std::string> cases[] = {
         // a point off by a slip of a digit, and one within reach
         {condition("support", "fixed", "faces = [[-1, 4, 2]]"),
@@ -458,9 +474,20 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          "load[1] (moment) pushes face " + number(kFaceDimension, {10, 4, 2}) +
              " along a direction that support[2] (frictionless) holds, so that part of the moment would move nothing"},
         // displacements on two faces must agree along an axis at the edge that the faces share
-        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+        {farCorner + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
              condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.3\n"),
          "give edge " + number(kEdgeDimension, {10, 0, 2}) + " different motions along x"},
+        // a support on one face holds the edge it shares with a displaced face: along what it holds there, the
+        // displacement must give nothing
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.1\n"),
+         "load[1] (displacement) on face " + number(kFaceDimension, {5, 0, 2}) + " moves edge " + edge +
+             " along what support[1] (fixed) on face " + end + " holds there"},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "faces = [[5, 0, 2]]", "x = -0.1\nz = 0\n"),
+         "along what support[1] (frictionless) on face " + end + " holds there"},
+        {condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[1, 1, 4]]", "y = 0.1\n"),
+         "along what support[1] (radial) on face " + number(kFaceDimension, {5, 6, 2}) + " holds there"},
         // two displacements along one axis of one entity, however it is named
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "z = 0.2\n") +
              condition("load", "displacement", ("faces = [" + number(kFaceDimension, {10, 4, 2}) + "]").c_str(),
@@ -474,7 +501,7 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "frictionless", "faces = [[10, 4, 2]]") +
              condition("load", "moment", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n"),
          ""},
-        {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
+        {farCorner + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
              condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0.1\ny = 0\n"),
          ""},
         {fixedEnd + condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") +
@@ -482,6 +509,10 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          ""},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("support", "fixed", "vertices = [[0, 0, 0]]"),
+         ""},
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 0, 2]]", "x = 0\nz = 0\n"), ""},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "faces = [[5, 0, 2]]", "y = 0.1\nz = 0.2\n"),
          ""},
         {fixedEnd + fixedEnd + condition("load", "force", "faces = [[5, 0, 2]]", "value = [1, 0, 0]\n"), ""},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
