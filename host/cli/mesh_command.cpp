@@ -17,13 +17,12 @@
 namespace tessara::host {
 namespace {
 
-constexpr double kCoarsest = -1.0;
-constexpr double kTooFine = 3.0;
+constexpr double kLeastDefeature = -1.0;
 
 void checkOptions(const MeshOptions& options) {
-    if (options.accuracy && !(*options.accuracy >= kCoarsest && *options.accuracy < kTooFine))
+    if (options.accuracy && !(*options.accuracy >= kCoarsestAccuracy && *options.accuracy < kTooFineAccuracy))
         throw BadInput("--accuracy runs from -1 (coarse) to below 3");
-    if (options.defeature && !(*options.defeature >= kCoarsest && std::isfinite(*options.defeature)))
+    if (options.defeature && !(*options.defeature >= kLeastDefeature && std::isfinite(*options.defeature)))
         throw BadInput("--defeature takes a number from -1 up; a larger one keeps more features");
     for (const std::string& setting : options.settings)
         if (setting.starts_with('=') || setting.find('=') == std::string::npos)

@@ -9,6 +9,11 @@
 
 namespace tessara::host {
 
+/// The accuracies that the mesher takes: from the coarsest up to, not including, the finest, towards which the
+/// elements shrink without end.
+inline constexpr double kCoarsestAccuracy = -1.0;
+inline constexpr double kTooFineAccuracy = 3.0;
+
 struct MeshOptions {
     PartChoice part;
     std::string output;

@@ -3,6 +3,7 @@
 #include "host/cli/study.h"
 
 #include "host/cli/errors.h"
+#include "host/cli/mesh_command.h"
 #include "host/cli/study_units.h"
 #include "mesher/loads/units/quantity.h"
 
@@ -552,9 +553,11 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
     if (sameVariableName(name, "ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
         settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
                                 " refinements, each of which solves again on a finer mesh");
-    // The mesher takes any accuracy above -1, and the element size shrinks without end as it grows beyond 1.
-    if (sameVariableName(name, "tsmesh slider") && leadingNumber(value) > 1.0)
-        settings.fail(name, "the accuracy runs from -1 (coarse) to 1, as in [mesh]");
+    // The mesher takes any accuracy above -1, and the element size shrinks without end as it nears 3. A study may ask
+    // for what 'tessara mesh --accuracy' takes, finer than its [mesh] accuracy goes.
+    if (sameVariableName(name, "tsmesh slider") && !(leadingNumber(value) < kTooFineAccuracy))
+        settings.fail(name,
+                      "the mesher's accuracy runs from -1 (coarse) to below 3, as 'tessara mesh --accuracy' does");
     for (const auto& [dump, anyValue] : kDumpSettings)
         if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
             settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "

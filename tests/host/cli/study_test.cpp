@@ -295,9 +295,9 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
         {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
         {base + "[settings]\n\"tsmesh slider\" = \"1000\"\n",
-         "study.toml:15: settings.tsmesh slider: the accuracy runs from -1 (coarse) to 1"},
-        {base + "[settings]\n\"TSMESH SLIDER\" = \" +1.01 and finer\"\n", "settings.TSMESH SLIDER: the accuracy"},
-        {base + "[settings]\n\"tsmesh slider\" = \"1e300\"\n", "settings.tsmesh slider: the accuracy"},
+         "study.toml:15: settings.tsmesh slider: the mesher's accuracy runs from -1 (coarse) to below 3"},
+        {base + "[settings]\n\"TSMESH SLIDER\" = \" +3 and finer\"\n", "settings.TSMESH SLIDER: the mesher's accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1e300\"\n", "settings.tsmesh slider: the mesher's accuracy"},
         // two spellings of one variable, and a dump of the mesher into the working directory in any spelling
         {base + "[settings]\nadaptive_loops = \"1\"\nADAPTIVE_LOOPS = \"2\"\n",
          "study.toml:15: settings.adaptive_loops: the same variable as 'ADAPTIVE_LOOPS'"},
