@@ -3,6 +3,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/foundation/distance.h"
+#include "mesher/geometry/curve.h"
 #include "mesher/geometry/nurbs_surf.h"
 #include "mesher/surface/boundary/boundary_edges.h"
 
@@ -61,10 +62,37 @@ bool faceEachOther(const Party& a, const Party& b, bool slot) {
     });
 }
 
+/// A slot closes only whole: not where an edge across it, shorter than the tolerance, must stay, as one that carries a
+/// load or that the removal of small features has kept. Such an edge bounds a face of either node or a face next to
+/// one, as the sides of a slot lie next to its floor and ceiling.
+bool slotMayClose(const Party& a, const Party& b, double tolerance) {
+    const auto mustStay = [&](const OrientedAtt& edge) {
+        const Curve* curve = edge.attribute->isEdge() ? edge.attribute->curve() : nullptr;
+        return curve && curve->length() < tolerance && !edge.attribute->isDefeaturable();
+    };
+    const auto keepsAnEdge = [&](const MeshAttData& face) {
+        return std::ranges::any_of(face.getResolvedBoundingEntities(), mustStay);
+    };
+    for (const Party* party : {&a, &b})
+        for (const Topoid topoid : party->topoids) {
+            const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
+            if (!face)
+                continue;
+            if (keepsAnEdge(*face))
+                return false;
+            for (const OrientedAtt& edge : face->getResolvedBoundingEntities())
+                for (const OrientedAtt& next : edge.attribute->getResolvedUsingEntities())
+                    if (next.attribute->isFace() && keepsAnEdge(*next.attribute))
+                        return false;
+        }
+    return true;
+}
+
 /// The gap is a wall, or a fold: it lies between opposed faces with the body between them, or between two leaves of
-/// one folded face. A slot, open between opposed faces, closes like any other gap.
+/// one folded face. A slot, open between opposed faces, closes like any other gap where it may close whole.
 Status isWallOrFold(const Party& a, const Party& b, const MergeGap& gap, bool& found) {
-    found = !(gap.distance < kOpposedGapFraction * gap.tolerance) && faceEachOther(a, b, false);
+    found = !(gap.distance < kOpposedGapFraction * gap.tolerance) &&
+            (faceEachOther(a, b, false) || (faceEachOther(a, b, true) && !slotMayClose(a, b, gap.tolerance)));
     for (const Topoid face : a.topoids) {
         if (found || !b.liesOn(face) || !creasedSurface(face))
             continue;
@@ -314,7 +342,7 @@ Status liesAcrossSlot(const VisitedNode& visited, const MBE1& edge, double toler
     MBPoint atEnd = other.point();
     TS_TRY(atNode.collectFaceNormals(node.topoids, other.topoids, node.ownNormals));
     TS_TRY(atEnd.collectFaceNormals(other.topoids, node.topoids, other.ownNormals));
-    across = faceEachOther(node, other, true);
+    across = faceEachOther(node, other, true) && slotMayClose(node, other, tolerance);
     return Status::Ok;
 }
 
