@@ -60,7 +60,8 @@ Status collectEntitiesAround(const MBE0& node, TopoidSet& around) {
     return around.size() <= kMaxEntitiesAtNode ? Status::Ok : fail();
 }
 
-/// Whether a face at one end alone faces away from a face at the other alone, as the two sides of a plate do.
+/// Whether a face at one end alone faces away from a face at the other alone, as the two sides of a plate do. Faces
+/// that face each other, as the floor and ceiling of a slot do, hold only a void between them, which may close.
 Status joinsOpposedFaces(const MBE1& edge, bool& opposed) {
     std::array<TopoidSet, 2> around;
     for (const int end : {0, 1})
@@ -70,9 +71,11 @@ Status joinsOpposedFaces(const MBE1& edge, bool& opposed) {
         TS_TRY(edge.getMBE0(end)->getPoint().collectFaceNormals(around[end], around[1 - end], normals[end]));
 
     opposed = false;
+    const Vector3 across = edge.getMBE0(1)->getPosition() - edge.getMBE0(0)->getPosition();
     for (const Vector3& first : normals[0])
         for (const Vector3& second : normals[1])
-            opposed = opposed || first.dot(second) < mesherParameters().edgeAngleCosineLimit;
+            opposed = opposed || (first.dot(second) < mesherParameters().edgeAngleCosineLimit &&
+                                  !(first.dot(across) > 0.0 && second.dot(across) < 0.0));
     return Status::Ok;
 }
 

@@ -46,7 +46,8 @@ void combineSides(const MBE1& gone, MBE1& kept, Topoid face, SideCode direction)
     }
 }
 
-/// Gives the point of `kept` a record, with its side code, for every face of either edge.
+/// Gives the point of `kept` a record, with its side code, for every face of either edge. A face that had closed up
+/// on `gone` stays closed on `kept`: the edges that fell together there do not bound it again by falling on another.
 Status mergeFaceRecords(MBE1& gone, MBE1& kept, bool reversed) {
     OrientedAttList goneFaces;
     OrientedAttList keptFaces;
@@ -60,10 +61,14 @@ Status mergeFaceRecords(MBE1& gone, MBE1& kept, bool reversed) {
     for (const OrientedAtt& face : goneFaces) {
         const Topoid topoid = face.attribute->id();
         TS_TRY(ensureRecord(mid, topoid));
+        const GeomPoint* before = gone.getOwnedMidPoint()->findGeomPoint(topoid);
+        const bool closed = before && before->getSideCode() == SideCode::Cancelled;
         if (holds(keptFaces, face.attribute))
             combineSides(gone, kept, topoid, direction);
         else
-            mid.findGeomPoint(topoid)->setSideCode(direction);
+            mid.findGeomPoint(topoid)->setSideCode(closed ? SideCode::Cancelled : direction);
+        if (closed && !holds(keptFaces, face.attribute))
+            kept.setMergedSide(true);
     }
     return Status::Ok;
 }

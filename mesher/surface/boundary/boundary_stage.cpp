@@ -5,6 +5,7 @@
 #include "mesher/attributes/settings.h"
 #include "mesher/entities/free_entities.h"
 #include "mesher/surface/boundary/boundary_edges.h"
+#include "mesher/surface/boundary/closed_faces.h"
 #include "mesher/surface/boundary/defeature_edges.h"
 #include "mesher/surface/boundary/refine_edges.h"
 #include "mesher/surface/edges/mesh_edge.h"
@@ -70,7 +71,7 @@ Status fillSizer(Sizer& sizer, double diagonal) {
 
 Status meshVolumeEdges(const CellList& faces, Sizer& sizer) {
     const CellList edges = edgesOfFaces(faces);
-    if (meshEdges(edges) == Status::Ok && defeatureAndRefineEdges(sizer) == Status::Ok)
+    if (meshEdges(edges) == Status::Ok && defeatureAndRefineEdges(faces, sizer) == Status::Ok)
         return Status::Ok;
     deleteEdgeMeshes(edges);
     return fail();
@@ -89,7 +90,7 @@ void deleteEdgeMeshes(const CellList& edges) {
     deleteMBE1sAndNodes(doomed);
 }
 
-Status defeatureAndRefineEdges(Sizer& sizer) {
+Status defeatureAndRefineEdges(const CellList& faces, Sizer& sizer) {
     const BoundaryMeasures meshed = measureBoundaryEdges();
     if (meshed.count == 0)
         return Status::Ok;
@@ -102,10 +103,11 @@ Status defeatureAndRefineEdges(Sizer& sizer) {
         return fail();
     TS_TRY(refineEdges(meshed.box, tolerance, meshed.meanLength()));
 
-    if (!settingBeginsWith("tsmesh edgedefeature", 'n')) {
-        const double meanLength = measureBoundaryEdges().meanLength();
-        TS_TRY(defeatureEdges(defeatureTolerance(diagonal, meanLength), meshed.box, meanLength));
-    }
+    const double meanLength = measureBoundaryEdges().meanLength();
+    const double refinedTolerance = defeatureTolerance(diagonal, meanLength);
+    if (!settingBeginsWith("tsmesh edgedefeature", 'n'))
+        TS_TRY(defeatureEdges(refinedTolerance, meshed.box, meanLength));
+    TS_TRY(suppressClosedFaces(faces, refinedTolerance));
     TS_TRY(fillSizer(sizer, diagonal));
     return Status::Ok;
 }

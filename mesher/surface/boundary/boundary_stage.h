@@ -16,7 +16,8 @@ Status meshVolumeEdges(const CellList& faces, Sizer& sizer);
 void deleteEdgeMeshes(const CellList& edges);
 
 /// On a mesh of edges only: collapses the tiny ones, splits those that are long for their distance from a neighbour,
-/// closes narrow gaps, and makes size sources of those whose length stands out. It may lower the element size.
-Status defeatureAndRefineEdges(Sizer& sizer);
+/// closes narrow gaps, suppresses those of the faces that have closed up, and makes size sources of those edges whose
+/// length stands out. It may lower the element size.
+Status defeatureAndRefineEdges(const CellList& faces, Sizer& sizer);
 
 } // namespace tessara::mesher

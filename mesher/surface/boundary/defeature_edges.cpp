@@ -3,6 +3,7 @@
 #include "mesher/attributes/debug_stream.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/surface/boundary/boundary_edges.h"
+#include "mesher/surface/boundary/merge_roles.h"
 #include "mesher/surface/boundary/node_edge_merge.h"
 
 #include <algorithm>
@@ -45,6 +46,18 @@ public:
 
     Status run(const Box& box) {
         TS_TRY(bins_.init(box, meanLength_));
+        // A slot thinner than the tolerance closes first and whole, floor onto ceiling, before the nodes at its
+        // edges can close onto the walls beside it: closing one side alone would twist the slot's narrow faces.
+        for (const bool slotsOnly : {true, false}) {
+            slotsOnly_ = slotsOnly;
+            TS_TRY(runPasses());
+        }
+        clearNodeMarks();
+        return collapseShortBoundaryEdges(tolerance_);
+    }
+
+private:
+    Status runPasses() {
         clearNodeMarks();
         for (int pass = 0; pass <= kLastPass; ++pass) {
             MBE0::setModifiedFlag(false);
@@ -54,11 +67,9 @@ public:
                 break;
             TS_TRY(collapseShortBoundaryEdges(tolerance_));
         }
-        clearNodeMarks();
-        return collapseShortBoundaryEdges(tolerance_);
+        return Status::Ok;
     }
 
-private:
     Status runPass(int pass) {
         TS_TRY(reportProgress(pass * kPercentPerPass, stage::kRefineEdges));
         const Ids order = nodeOrder();
@@ -108,6 +119,8 @@ private:
         TS_TRY(node.collectTopoids(visited.topoids));
         if (visited.longestEdge == 0.0)
             return fail();
+        if (slotsOnly_)
+            TS_TRY(keepEdgesAcrossSlots(visited));
         // Short of a merge, a trial deletes no edge but its own.
         for (MBE1* edge : near_) {
             TS_TRY(checkCancel());
@@ -120,8 +133,21 @@ private:
         return Status::Ok;
     }
 
+    Status keepEdgesAcrossSlots(const VisitedNode& visited) {
+        PointerList<MBE1> across;
+        for (MBE1* edge : near_) {
+            bool slot = false;
+            TS_TRY(liesAcrossSlot(visited, *edge, tolerance_, slot));
+            if (slot)
+                across.append(edge);
+        }
+        near_ = std::move(across);
+        return Status::Ok;
+    }
+
     const double tolerance_;
     const double meanLength_;
+    bool slotsOnly_ = false;
     const double searchHalfWidth_;
     BoundaryEdgeBins bins_;
     PointerList<MBE1> near_;

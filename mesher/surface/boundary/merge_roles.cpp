@@ -3,6 +3,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/foundation/distance.h"
+#include "mesher/geometry/curve.h"
 #include "mesher/geometry/nurbs_surf.h"
 #include "mesher/surface/boundary/boundary_edges.h"
 
@@ -50,13 +51,48 @@ const NurbsSurf* creasedSurface(Topoid topoid) {
     return surface && !(surface->getUCreaseList().empty() && surface->getVCreaseList().empty()) ? surface : nullptr;
 }
 
-/// The gap is a wall or a slot: it lies between opposed faces, or between two leaves of one folded face.
-Status isWallOrSlot(const Party& a, const Party& b, const MergeGap& gap, bool& found) {
-    found =
-        !(gap.distance < kOpposedGapFraction * gap.tolerance) &&
-        std::ranges::any_of(a.ownNormals, [&](const Vector3& normal) {
-            return std::ranges::any_of(b.ownNormals, [&](const Vector3& other) { return areOpposed(normal, other); });
+/// Opposed faces of the two nodes with the body between them or, for `slot`, with a void between them: each outward
+/// normal then points at the other node.
+bool faceEachOther(const Party& a, const Party& b, bool slot) {
+    const Vector3 toB = b.node.getPosition() - a.node.getPosition();
+    return std::ranges::any_of(a.ownNormals, [&](const Vector3& normal) {
+        return std::ranges::any_of(b.ownNormals, [&](const Vector3& other) {
+            return areOpposed(normal, other) && (normal.dot(toB) > 0.0 && other.dot(toB) < 0.0) == slot;
         });
+    });
+}
+
+/// A slot closes only whole: not where an edge across it, shorter than the tolerance, must stay, as one that carries a
+/// load or that the removal of small features has kept. Such an edge bounds a face of either node or a face next to
+/// one, as the sides of a slot lie next to its floor and ceiling.
+bool slotMayClose(const Party& a, const Party& b, double tolerance) {
+    const auto mustStay = [&](const OrientedAtt& edge) {
+        const Curve* curve = edge.attribute->isEdge() ? edge.attribute->curve() : nullptr;
+        return curve && curve->length() < tolerance && !edge.attribute->isDefeaturable();
+    };
+    const auto keepsAnEdge = [&](const MeshAttData& face) {
+        return std::ranges::any_of(face.getResolvedBoundingEntities(), mustStay);
+    };
+    for (const Party* party : {&a, &b})
+        for (const Topoid topoid : party->topoids) {
+            const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
+            if (!face)
+                continue;
+            if (keepsAnEdge(*face))
+                return false;
+            for (const OrientedAtt& edge : face->getResolvedBoundingEntities())
+                for (const OrientedAtt& next : edge.attribute->getResolvedUsingEntities())
+                    if (next.attribute->isFace() && keepsAnEdge(*next.attribute))
+                        return false;
+        }
+    return true;
+}
+
+/// The gap is a wall, or a fold: it lies between opposed faces with the body between them, or between two leaves of
+/// one folded face. A slot, open between opposed faces, closes like any other gap where it may close whole.
+Status isWallOrFold(const Party& a, const Party& b, const MergeGap& gap, bool& found) {
+    found = !(gap.distance < kOpposedGapFraction * gap.tolerance) &&
+            (faceEachOther(a, b, false) || (faceEachOther(a, b, true) && !slotMayClose(a, b, gap.tolerance)));
     for (const Topoid face : a.topoids) {
         if (found || !b.liesOn(face) || !creasedSurface(face))
             continue;
@@ -223,14 +259,36 @@ double widthOfFaceAt(const MeshAttData& face, const Party& party) {
     return width;
 }
 
+/// The face of the node meets an opposed face of the other node across a void, as a slot's ceiling meets its floor.
+Status closesOnto(const Party& party, const Party& other, Topoid face, bool& closes) {
+    SmallVector<Vector3, 8> normal;
+    TS_TRY(party.point().collectFaceNormals(std::span(&face, 1), {}, normal));
+    const Vector3 toOther = other.node.getPosition() - party.node.getPosition();
+    closes = !normal.empty() && normal[0].dot(toOther) > 0.0 &&
+             std::ranges::any_of(other.ownNormals, [&](const Vector3& facing) {
+                 return areOpposed(normal[0], facing) && facing.dot(toOther) < 0.0;
+             });
+    return Status::Ok;
+}
+
 /// Moving a node by more than half the width of a face that only it bounds would fold that face, as where a thin
-/// strip meets a wall at a tangent: the strip's boundary would leave its surface.
-bool foldsOwnFace(const Party& gone, const Party& kept) {
+/// strip meets a wall at a tangent: the strip's boundary would leave its surface. A face that closes onto its
+/// opposite, as a slot's ceiling onto its floor, goes with the slot rather than folding.
+Status foldsOwnFace(const Party& gone, const Party& kept, bool& folds) {
+    folds = false;
     const double move = gone.node.getPosition().distance(kept.node.getPosition());
-    return std::ranges::any_of(gone.topoids, [&](Topoid topoid) {
+    for (const Topoid topoid : gone.topoids) {
         const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
-        return face && !kept.liesOn(topoid) && 2.0 * move > widthOfFaceAt(*face, gone);
-    });
+        if (!face || kept.liesOn(topoid) || !(2.0 * move > widthOfFaceAt(*face, gone)))
+            continue;
+        bool closes = false;
+        TS_TRY(closesOnto(gone, kept, topoid, closes));
+        if (!closes) {
+            folds = true;
+            return Status::Ok;
+        }
+    }
+    return Status::Ok;
 }
 
 } // namespace
@@ -247,10 +305,10 @@ Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap
 
     TS_TRY(a.point().collectFaceNormals(a.topoids, b.topoids, a.ownNormals));
     TS_TRY(b.point().collectFaceNormals(b.topoids, a.topoids, b.ownNormals));
-    bool wallOrSlot = false;
-    TS_TRY(isWallOrSlot(a, b, gap, wallOrSlot));
+    bool wallOrFold = false;
+    TS_TRY(isWallOrFold(a, b, gap, wallOrFold));
     Keep keep = Keep::Neither;
-    if (!wallOrSlot)
+    if (!wallOrFold)
         TS_TRY(chooseSurvivor(a, b, gap, keep));
     if (keep == Keep::Neither)
         return Status::Ok;
@@ -259,8 +317,32 @@ Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap
     const MergeRoles chosen = keepsVisited ? MergeRoles{&a.node, &b.node} : MergeRoles{&b.node, &a.node};
     bool atCrease = false;
     TS_TRY(isAtCrease(*chosen.gone, atCrease));
-    if (!atCrease && !(keepsVisited ? foldsOwnFace(b, a) : foldsOwnFace(a, b)))
+    bool folds = false;
+    if (!atCrease)
+        TS_TRY(keepsVisited ? foldsOwnFace(b, a, folds) : foldsOwnFace(a, b, folds));
+    if (!atCrease && !folds)
         roles = chosen;
+    return Status::Ok;
+}
+
+Status liesAcrossSlot(const VisitedNode& visited, const MBE1& edge, double tolerance, bool& across) {
+    across = false;
+    const auto [a, b] = edge.getEndPositions();
+    const Point3& at = visited.node.getPosition();
+    if (at.distance(closestPointOnSegment(at, a, b).point) >= tolerance)
+        return Status::Ok;
+    MBE0& end = *edge.getMBE0(at.squaredDistance(a) <= at.squaredDistance(b) ? 0 : 1);
+    Party node{visited.node, visited.topoids};
+    Party other{end, {}};
+    TS_TRY(end.collectTopoids(other.topoids));
+    if (!shareTopoid(node.topoids, other.topoids) || std::max(node.topoids.size(), other.topoids.size()) > kMaxTopoids)
+        return Status::Ok;
+    // On copies, since the normals classify a point on its faces, and the question is to change nothing.
+    MBPoint atNode = node.point();
+    MBPoint atEnd = other.point();
+    TS_TRY(atNode.collectFaceNormals(node.topoids, other.topoids, node.ownNormals));
+    TS_TRY(atEnd.collectFaceNormals(other.topoids, node.topoids, other.ownNormals));
+    across = faceEachOther(node, other, true) && slotMayClose(node, other, tolerance);
     return Status::Ok;
 }
 

@@ -20,6 +20,10 @@ struct MergeRoles {
     MBE0* gone = nullptr;
 };
 
+/// Whether the node lies within `tolerance` of the edge's chord, and it and the nearer end of the edge lie on the two
+/// sides of a slot: on opposed faces whose outward normals point at each other across the void. Changes nothing.
+Status liesAcrossSlot(const VisitedNode& visited, const MBE1& edge, double tolerance, bool& across);
+
 /// The visited node stays unless there is a reason to prefer `target`. Either may gain records of its own faces.
 Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap& gap, MergeRoles& roles);
 

@@ -21,8 +21,9 @@ enum class MergeOutcome {
 };
 
 /// Where the node lies within `tolerance` of the edge, close for its length, or at a sharp angle with it, the node is
-/// merged with an end of the edge or with a new node on it. Nodes of vertices stay where they are, and a thin wall or
-/// slot, whose faces oppose each other, stays open. The node is no end of the edge; new edges get `links`.
+/// merged with an end of the edge or with a new node on it. Nodes of vertices stay where they are, and a thin wall,
+/// whose faces oppose each other across the body, stays open; a slot, open between opposed faces, closes. The node is
+/// no end of the edge; new edges get `links`.
 Status mergeNodeWithEdge(const VisitedNode& visited, MBE1& edge, double tolerance, const LinkSets& links,
                          MergeOutcome& outcome);
 

@@ -20,12 +20,15 @@ int mergedEdgeCount() {
     return static_cast<int>(std::ranges::count_if(MBE1::getRegistry(), &MBE1::isMerged));
 }
 
-/// The mesh is sound and free of links, each model edge is one unbroken chain, and vertices hold their nodes.
+/// The mesh is sound and free of links, each model edge that is kept is one unbroken chain, and its vertices hold their
+/// nodes.
 void expectSoundBoundary(const SurfaceRun& run) {
     EXPECT_TRUE(auditMesh());
     for (const MBE1* edge : MBE1::getRegistry())
         EXPECT_EQ(edge->linkCount(), 0);
     for (const QelEntity* edge : cellClosure(*run.model().getRegion(), kEdgeDimension)) {
+        if (attributeOf(*edge).isSuppressed())
+            continue;
         std::map<int, int> degree;
         for (const MBE1* segment : *attributeOf(*edge).getMBE1List())
             for (const MBE0* end : segment->getMBE0s())
@@ -121,6 +124,34 @@ TEST(BoundaryStage, KeepsBothSidesOfAThinWall) {
     expectSoundBoundary(run);
     EXPECT_EQ(mergedEdgeCount(), 0);
     EXPECT_NEAR(measureBoundaryEdges().lengthSum, 80.02, 1e-6);
+}
+
+TEST(BoundaryStage, ClosesASlotThinnerThanTheToleranceWhole) {
+    // Cut into one side: the slot's floor and ceiling face each other across the void, where a wall's faces face away.
+    const auto model = box(10, 10, 10).cut(box(3, 4, 0.005).moved({7, 3, 5})).model();
+    const std::map<std::string, Point3> slot{{"floor", {8.5, 5, 5}},
+                                             {"ceiling", {8.5, 5, 5.005}},
+                                             {"side", {8.5, 3, 5.0025}},
+                                             {"other side", {8.5, 7, 5.0025}},
+                                             {"end", {7, 5, 5.0025}}};
+    {
+        SurfaceRun run(model);
+        ASSERT_TRUE(run.meshEdges());
+        expectSoundBoundary(run);
+        for (const auto& [name, point] : slot)
+            EXPECT_TRUE(findAttribute(run.nearest(kFaceDimension, point))->isSuppressed()) << name;
+        EXPECT_FALSE(findAttribute(run.nearest(kFaceDimension, {10, 1, 1}))->isSuppressed()) << "the wall it opens in";
+        for (const MBE0* node : MBE0::getRegistry())
+            EXPECT_FALSE(node->getPosition().z > 5.0 && node->getPosition().z < 5.005) << "a node inside the slot";
+    }
+    // A slot closed in part would leave its faces twisted: one short edge across it that must stay keeps it all open.
+    SurfaceRun run(model);
+    findAttribute(run.nearest(kEdgeDimension, {10, 3, 5.0025}))->setDefeaturable(false);
+    ASSERT_TRUE(run.meshEdges());
+    expectSoundBoundary(run);
+    EXPECT_EQ(mergedEdgeCount(), 0);
+    for (const auto& [name, point] : slot)
+        EXPECT_FALSE(findAttribute(run.nearest(kFaceDimension, point))->isSuppressed()) << name;
 }
 
 int callsUntilCancel = 0;

@@ -208,7 +208,10 @@ TEST(MeshFace, ClosesTheSurfaceOverASliverWhoseSidesHaveMerged) {
     for (const double slider : {0.0, 1.0}) {
         SurfaceRun run(chamfered.model(), slider);
         ASSERT_TRUE(run.meshSurface());
-        EXPECT_TRUE(run.faceAt(Point3(askewPoint({9.9975, 5.0025, 1.5}))).isBoundaryChanged());
+        // Where the sides merge all along, the chamfer has closed up and is not meshed at all.
+        const MeshAttData& chamfer = run.faceAt(Point3(askewPoint({9.9975, 5.0025, 1.5})));
+        EXPECT_TRUE(chamfer.isSuppressed() ? chamfer.getMBE2List() == nullptr || chamfer.getMBE2List()->empty()
+                                           : chamfer.isBoundaryChanged());
         EXPECT_TRUE(auditSurfaceMesh());
         EXPECT_EQ(eulerNumber(), 2);
         EXPECT_NEAR(enclosedVolume(), run.model().volume(), 1e-3 * run.model().volume());

@@ -20,10 +20,11 @@ Solid notchedBlock() {
     return box(40, 40, 20).cut(crescent);
 }
 
-// Closing the cusp where the round side meets the wall must not pull the slot's thin strip off its cylinder.
-TEST(ThinFeatures, ASlotThinnerThanTheToleranceMeshesWhole) {
+// The slot closes as one feature, floor onto ceiling, rather than its cusp closing onto the wall: that would pull the
+// slot's thin strip off its cylinder, and the cusp itself admits no triangle of the least quality.
+TEST(ThinFeatures, ASlotThinnerThanTheToleranceClosesAtEveryAccuracy) {
     const auto model = notchedBlock().model();
-    for (const double accuracy : {0.5, 1.0, 1.5, 2.0}) {
+    for (const double accuracy : {-1.0, -0.5, 0.0, 0.25, 0.5, 1.0, 1.5, 2.0}) {
         SCOPED_TRACE(accuracy);
         const MeshRun run(model);
         setParametersFromSlider(accuracy);
@@ -31,6 +32,7 @@ TEST(ThinFeatures, ASlotThinnerThanTheToleranceMeshesWhole) {
         // A run may end with some stored qualities out of date; the mesh itself is what is judged here.
         EXPECT_TRUE(auditVolumeMesh({.storedMeasures = false}));
         EXPECT_NEAR(curvedVolume() / model->volume(), 1.0, 1e-3);
+        EXPECT_NEAR(surfaceArea(), 6400.0, 1e-3) << "the wall closes over the slot";
     }
 }
 
