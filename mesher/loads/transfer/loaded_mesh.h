@@ -53,7 +53,8 @@ private:
     const HostNodeNumbers& numbers_;
 };
 
-/// Tells the user of a load that cannot be placed, on the console whether mesher output is on or not.
+/// Tells the user of a load that cannot be placed, on the console whether mesher output is on or not: a load that does
+/// not arrive in full changes the answer, and the user must not learn of it only from a log that may be off.
 void reportUnplacedLoad(Topoid entity, const char* message,
                         const std::source_location& where = std::source_location::current());
 

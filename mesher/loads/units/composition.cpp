@@ -127,6 +127,7 @@ void compose(UnitSystem& system, const BaseUnits& base) {
 
 } // namespace
 
+// Each system is composed from its own base units alone, so the order in which they are filled changes no factor.
 UnitSystemTable::UnitSystemTable() {
     for (const BaseUnits& base : baseUnitsOfSystems())
         compose(systems_.emplace_back(static_cast<int>(systems_.size()), "Unit system"), base);

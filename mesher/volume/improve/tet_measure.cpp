@@ -32,6 +32,8 @@ double tetShapeMeasure(const Tet10& nodes) {
 
 std::vector<std::int32_t> idsWorstFirst(const PointerQueue<MBE3>& tets) {
     PointerList<MBE3> list = tets.toList();
+    // A negative measure tells how far an element has folded or swollen through its mid-side points, not that it is
+    // worse than one that measures 0: it counts as 0, and the order is the one that an element of measure 0 gives.
     sortPointerListOnMetric(list, [](const MBE3* tet) { return std::max(tet->getMetric(), 0.0); });
     std::vector<std::int32_t> ids(static_cast<std::size_t>(list.size()));
     std::ranges::transform(list, ids.begin(), &MBE3::getId);
