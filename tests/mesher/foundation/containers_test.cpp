@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <list>
 
 namespace tessara::mesher {
@@ -321,6 +322,49 @@ TEST(TreeMap, KeepsTheFirstValueOfAKeyAndWalksIdsAsUnsigned) {
         values.push_back(value);
     EXPECT_THAT(values, ElementsAre(4, 1));
     EXPECT_TRUE(map.empty());
+}
+
+// Each new chunk holds the given share of all the room so far, rounded up and capped: 50 then 25 and 38; 20 then 10
+// and 15; 10 rather than 50 under a cap of 10. A first chunk of 0 or less still holds one item, and so does a chunk
+// added with no growth.
+TEST(GenStack, GrowsByChunksOfItsRunningRoom) {
+    struct Case {
+        int firstChunk, growthPercent, cap, pushes, totalCapacity, chunks;
+    };
+    constexpr std::array kCases{
+        Case{50, 50, 0, 50, 50, 1}, Case{50, 50, 0, 51, 75, 2},     Case{50, 50, 0, 76, 113, 3},
+        Case{20, 50, 0, 31, 45, 3}, Case{100, 50, 10, 101, 110, 2}, Case{0, 50, 0, 1, 1, 1},
+        Case{-3, 50, 0, 2, 2, 2},   Case{4, 0, 0, 6, 6, 3},
+    };
+    for (const Case& c : kCases) {
+        GenStack<int> stack(c.firstChunk, c.growthPercent, c.cap);
+        for (int i = 0; i < c.pushes; ++i)
+            stack.push(i);
+        EXPECT_EQ(stack.totalCapacity(), c.totalCapacity) << c.firstChunk << " " << c.pushes;
+        EXPECT_EQ(stack.chunkCount(), c.chunks) << c.firstChunk << " " << c.pushes;
+        for (int i = c.pushes - 1; i >= 0; --i)
+            ASSERT_EQ(stack.pop(), i);
+        EXPECT_TRUE(stack.isEmpty());
+    }
+}
+
+TEST(GenStack, GivesAChunkBackOnlyWhenAPopFindsItEmpty) {
+    GenStack<int> stack(2, 50, 0);
+    for (const int item : {1, 2, 3})
+        stack.push(item);
+    ASSERT_EQ(stack.chunkCount(), 2);
+    EXPECT_EQ(stack.pop(), 3);
+    // The newer chunk is empty, the older one is not: the stack is not empty, and the chunk is still held.
+    EXPECT_FALSE(stack.isEmpty());
+    EXPECT_EQ(stack.chunkCount(), 2);
+    stack.push(4);
+    EXPECT_EQ(stack.chunkCount(), 2);
+    EXPECT_EQ(stack.pop(), 4);
+    EXPECT_EQ(stack.pop(), 2);
+    EXPECT_EQ(stack.chunkCount(), 1);
+    EXPECT_EQ(stack.totalCapacity(), 2);
+    EXPECT_EQ(stack.pop(), 1);
+    EXPECT_TRUE(stack.isEmpty());
 }
 
 TEST_F(Containers, PointerStackRunsDryWithNull) {
