@@ -226,6 +226,10 @@ TEST_F(Containers, ArraysOrderByTheirValueType) {
     EXPECT_TRUE(numbers.contains(9));
     EXPECT_THAT(numbers, ElementsAre(-1, 3, 5, 9));
     EXPECT_EQ(numbers.at(7), 9);
+    numbers.clear();
+    EXPECT_FALSE(numbers.isSorted());
+    numbers.append(4);
+    EXPECT_TRUE(numbers.isSorted());
 
     item(1)->id = 7;
     item(2)->id = 3;
