@@ -6,6 +6,7 @@
 #include "mesher/foundation/pointer_queue.h"
 #include "mesher/foundation/small_vector.h"
 #include "mesher/foundation/tree_map.h"
+#include "mesher/foundation/tree_node_pool.h"
 #include "tests/mesher/foundation/random_source.h"
 
 #include <gmock/gmock.h>
@@ -326,6 +327,52 @@ TEST(TreeMap, KeepsTheFirstValueOfAKeyAndWalksIdsAsUnsigned) {
         values.push_back(value);
     EXPECT_THAT(values, ElementsAre(4, 1));
     EXPECT_TRUE(map.empty());
+}
+
+// Spare nodes come ten at a time; a node given back to a full pool goes, and takes the spares down to the floor.
+TEST(TreeNodePool, KeepsABoundedReserveOfSpareNodes) {
+    const auto spareCounts = []<class Pool>(Pool& pool, int taken, int givenBack) {
+        std::vector<void*> nodes;
+        for (int i = 0; i < taken; ++i)
+            nodes.push_back(pool.take(32));
+        const int afterTaking = pool.spareCount();
+        for (int i = 0; i < givenBack; ++i)
+            pool.giveBack(nodes[i]);
+        for (std::size_t i = givenBack; i < nodes.size(); ++i)
+            ::operator delete(nodes[i]);
+        return std::pair(afterTaking, pool.spareCount());
+    };
+    TreeNodePool<10, 30, 10> treeNodes;
+    EXPECT_EQ(spareCounts(treeNodes, 1, 0), std::pair(9, 9));
+    TreeNodePool<10, 30, 10> filled;
+    EXPECT_EQ(spareCounts(filled, 40, 30), std::pair(0, 30));
+    TreeNodePool<10, 30, 10> overflowing;
+    EXPECT_EQ(spareCounts(overflowing, 40, 31), std::pair(0, 10));
+    TreeNodePool<10, 29, 20> sizeNodes;
+    EXPECT_EQ(spareCounts(sizeNodes, 40, 29), std::pair(0, 29));
+    TreeNodePool<10, 29, 20> sizeOverflow;
+    EXPECT_EQ(spareCounts(sizeOverflow, 40, 30), std::pair(0, 20));
+}
+
+TEST(TreeMap, RecyclesItsNodesAndKeepsThemThroughACopy) {
+    TreeMap<std::uint32_t, int> map;
+    for (std::uint32_t key = 0; key < 40; ++key)
+        ASSERT_TRUE(map.insert(key, static_cast<int>(key)));
+    EXPECT_EQ(map.spareNodes(), 0);
+    for (std::uint32_t key = 0; key < 30; ++key)
+        map.remove(key);
+    EXPECT_EQ(map.spareNodes(), 30);
+    EXPECT_TRUE(map.insert(100, 100));
+    EXPECT_EQ(map.spareNodes(), 29);
+
+    TreeMap<std::uint32_t, int> copy = map;
+    // The second of the eleven nodes overflows the pool, which falls back to ten and then takes the last nine.
+    map.clear();
+    EXPECT_EQ(map.spareNodes(), 19);
+    EXPECT_EQ(copy.size(), 11);
+    EXPECT_EQ(copy.lookup(35), 35);
+    TreeMap<std::uint32_t, int> moved = std::move(copy);
+    EXPECT_EQ(moved.lookup(100), 100);
 }
 
 // Each new chunk holds the given share of all the room so far, rounded up and capped: 50 then 25 and 38; 20 then 10
