@@ -1,8 +1,11 @@
 #pragma once
 
+#include "mesher/foundation/tree_node_pool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,17 +36,28 @@ private:
     using PoolChunk = std::unique_ptr<void, ReleaseFn>;
 
     /// The free blocks: for each size a list, newest first. The sizes sit in the standard library's ordered map, which
-    /// finds the largest as a tree of sizes of the pool's own would, with no tree code to keep and no pool of spare
-    /// tree nodes.
+    /// finds the largest as a tree of sizes of the pool's own would, with no tree code to keep. Its spare nodes come
+    /// ten at a time; up to 29 are kept, and then 20.
     class FreeSizeTree {
     public:
+        using NodePool = TreeNodePool<10, 29, 20>;
+
+        FreeSizeTree() : heads_(Heads::allocator_type(nodes_)) {}
+        FreeSizeTree(const FreeSizeTree&) = delete;
+        FreeSizeTree& operator=(const FreeSizeTree&) = delete;
+        ~FreeSizeTree() = default;
+
         void insertBlock(Block* block);
         void removeBlock(Block* block);
         std::uint32_t largestSize() const;
         Block* largestBlock() const;
 
     private:
-        std::map<std::uint32_t, Block*> heads_;
+        using Heads = std::map<std::uint32_t, Block*, std::less<>,
+                               TreeNodeAllocator<std::pair<const std::uint32_t, Block*>, NodePool>>;
+
+        NodePool nodes_; ///< Before the map, which gives its nodes back when it goes.
+        Heads heads_;
     };
 
     Block* allocBlock(std::uint32_t size);

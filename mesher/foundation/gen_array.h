@@ -88,8 +88,11 @@ public:
     }
     /// Empties the array and keeps its storage.
     void reset() { items_.clear(); }
-    /// Empties the array and frees its storage.
-    void clear() { *this = GenArray(); }
+    /// Empties the array, frees its storage and turns the sorted flag off, as a list's `clear` does.
+    void clear() {
+        *this = GenArray();
+        sorted_ = false;
+    }
 
     /// The position is -1 for an empty array.
     SearchResult find(const T& value) {

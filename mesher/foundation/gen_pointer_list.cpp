@@ -126,6 +126,8 @@ bool GenPointerList::addUnique(ListEntry entry) {
     return !place.found;
 }
 
+// The last slot is taken without a look, as a caller that just found the item there expects; a position outside the
+// list is refused, since erasing there would write outside the storage.
 bool GenPointerList::removeAt(const void* item, int position) {
     if (position < 0 || position >= size() || (position < size() - 1 && entries_[position].item != item))
         return false;

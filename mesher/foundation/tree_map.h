@@ -1,7 +1,9 @@
 #pragma once
 
 #include "mesher/foundation/serial.h"
+#include "mesher/foundation/tree_node_pool.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -13,14 +15,35 @@ namespace tessara::mesher {
 /// deleted, a key handed to an operation must be alive.
 ///
 /// The balanced tree is the standard library's: it walks, finds and rebalances as a tree of the mesher's own would,
-/// so the order that a caller sees is the same, and there is no tree code to keep. Its nodes come from the ordinary
-/// allocator rather than a pool of spare nodes; the order and the answers do not depend on where a node comes from.
+/// so the order that a caller sees is the same, and there is no tree code to keep. Clearing it recurses only as deep
+/// as the tree is high, a few dozen levels for any tree that fits in memory. Its nodes come from the map's own pool of
+/// spare nodes, ten at a time, of which it keeps up to thirty and then ten.
 template <class Key, class Value>
 class TreeMap {
 public:
-    using GenTree = std::map<Ordered<Key>, Value>;
+    using NodePool = TreeNodePool<10, 30, 10>;
+    using GenTree = std::map<Ordered<Key>, Value, std::less<Ordered<Key>>,
+                             TreeNodeAllocator<std::pair<const Ordered<Key>, Value>, NodePool>>;
     using value_type = typename GenTree::value_type;
     using const_iterator = typename GenTree::const_iterator;
+
+    TreeMap() : tree_(typename GenTree::allocator_type(nodes_)) {}
+    /// A copy has spare nodes of its own.
+    TreeMap(const TreeMap& other) : tree_(other.tree_, typename GenTree::allocator_type(nodes_)) {}
+    TreeMap(TreeMap&& other) : tree_(std::move(other.tree_), typename GenTree::allocator_type(nodes_)) {}
+    TreeMap& operator=(const TreeMap& other) {
+        if (this != &other)
+            tree_ = other.tree_;
+        return *this;
+    }
+    TreeMap& operator=(TreeMap&& other) {
+        if (this != &other)
+            tree_ = std::move(other.tree_);
+        return *this;
+    }
+    ~TreeMap() = default;
+
+    int spareNodes() const { return nodes_.spareCount(); }
 
     int size() const { return static_cast<int>(tree_.size()); }
     bool empty() const { return tree_.empty(); }
@@ -60,6 +83,7 @@ public:
     void clear() { tree_.clear(); }
 
 private:
+    NodePool nodes_; ///< Before the tree, which gives its nodes back when it goes.
     GenTree tree_;
 };
 

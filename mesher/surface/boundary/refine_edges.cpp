@@ -27,6 +27,9 @@ constexpr double kSearchHalfWidth = 0.51;
 constexpr double kKeysPerShortestLength = 1e6;
 constexpr double kMaxKey = 2e9;
 constexpr double kZeroLengthStandIn = 1e-10;
+/// The first room and the growth of the stack of pieces still to be split.
+constexpr int kPendingChunk = 20;
+constexpr int kPendingGrowthPercent = 50;
 
 /// In rising order of urgency.
 enum class Proximity { Clear, LongForGap, TooClose };
@@ -132,7 +135,7 @@ private:
 
     /// No split can help a piece that is too close; closing such a gap is for the defeaturing.
     Status subdivide(MBE1& edge, double pieceLimit) {
-        PtrStack<MBE1> pending;
+        PtrStack<MBE1> pending(kPendingChunk, kPendingGrowthPercent);
         pending.push(&edge);
         while (MBE1* piece = pending.pop()) {
             TS_TRY(checkCancel());

@@ -47,6 +47,9 @@ struct CurveSampleSpan {
     }
 };
 
+constexpr int kPendingChunk = 20;
+constexpr int kPendingGrowthPercent = 50;
+
 /// Finds the pieces of one span.
 class CurveDivider {
 public:
@@ -147,7 +150,8 @@ private:
 
     const Curve& curve_;
     const MeasuredSpan measured_;
-    GenStack<CurveSampleSpan> pending_;
+    /// Spans still to be split; a curve seldom needs more than a few dozen at once.
+    GenStack<CurveSampleSpan> pending_{kPendingChunk, kPendingGrowthPercent};
 };
 
 Status measureSpan(const CurveSpan& span, MeasuredSpan& measured) {

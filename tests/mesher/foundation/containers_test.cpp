@@ -6,10 +6,12 @@
 #include "mesher/foundation/pointer_queue.h"
 #include "mesher/foundation/small_vector.h"
 #include "mesher/foundation/tree_map.h"
+#include "mesher/foundation/tree_node_pool.h"
 #include "tests/mesher/foundation/random_source.h"
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <list>
 
 namespace tessara::mesher {
@@ -225,6 +227,10 @@ TEST_F(Containers, ArraysOrderByTheirValueType) {
     EXPECT_TRUE(numbers.contains(9));
     EXPECT_THAT(numbers, ElementsAre(-1, 3, 5, 9));
     EXPECT_EQ(numbers.at(7), 9);
+    numbers.clear();
+    EXPECT_FALSE(numbers.isSorted());
+    numbers.append(4);
+    EXPECT_TRUE(numbers.isSorted());
 
     item(1)->id = 7;
     item(2)->id = 3;
@@ -321,6 +327,95 @@ TEST(TreeMap, KeepsTheFirstValueOfAKeyAndWalksIdsAsUnsigned) {
         values.push_back(value);
     EXPECT_THAT(values, ElementsAre(4, 1));
     EXPECT_TRUE(map.empty());
+}
+
+// Spare nodes come ten at a time; a node given back to a full pool goes, and takes the spares down to the floor.
+TEST(TreeNodePool, KeepsABoundedReserveOfSpareNodes) {
+    const auto spareCounts = []<class Pool>(Pool& pool, int taken, int givenBack) {
+        std::vector<void*> nodes;
+        for (int i = 0; i < taken; ++i)
+            nodes.push_back(pool.take(32));
+        const int afterTaking = pool.spareCount();
+        for (int i = 0; i < givenBack; ++i)
+            pool.giveBack(nodes[i]);
+        for (std::size_t i = givenBack; i < nodes.size(); ++i)
+            ::operator delete(nodes[i]);
+        return std::pair(afterTaking, pool.spareCount());
+    };
+    TreeNodePool<10, 30, 10> treeNodes;
+    EXPECT_EQ(spareCounts(treeNodes, 1, 0), std::pair(9, 9));
+    TreeNodePool<10, 30, 10> filled;
+    EXPECT_EQ(spareCounts(filled, 40, 30), std::pair(0, 30));
+    TreeNodePool<10, 30, 10> overflowing;
+    EXPECT_EQ(spareCounts(overflowing, 40, 31), std::pair(0, 10));
+    TreeNodePool<10, 29, 20> sizeNodes;
+    EXPECT_EQ(spareCounts(sizeNodes, 40, 29), std::pair(0, 29));
+    TreeNodePool<10, 29, 20> sizeOverflow;
+    EXPECT_EQ(spareCounts(sizeOverflow, 40, 30), std::pair(0, 20));
+}
+
+TEST(TreeMap, RecyclesItsNodesAndKeepsThemThroughACopy) {
+    TreeMap<std::uint32_t, int> map;
+    for (std::uint32_t key = 0; key < 40; ++key)
+        ASSERT_TRUE(map.insert(key, static_cast<int>(key)));
+    EXPECT_EQ(map.spareNodes(), 0);
+    for (std::uint32_t key = 0; key < 30; ++key)
+        map.remove(key);
+    EXPECT_EQ(map.spareNodes(), 30);
+    EXPECT_TRUE(map.insert(100, 100));
+    EXPECT_EQ(map.spareNodes(), 29);
+
+    TreeMap<std::uint32_t, int> copy = map;
+    // The second of the eleven nodes overflows the pool, which falls back to ten and then takes the last nine.
+    map.clear();
+    EXPECT_EQ(map.spareNodes(), 19);
+    EXPECT_EQ(copy.size(), 11);
+    EXPECT_EQ(copy.lookup(35), 35);
+    TreeMap<std::uint32_t, int> moved = std::move(copy);
+    EXPECT_EQ(moved.lookup(100), 100);
+}
+
+// Each new chunk holds the given share of all the room so far, rounded up and capped: 50 then 25 and 38; 20 then 10
+// and 15; 10 rather than 50 under a cap of 10. A first chunk of 0 or less still holds one item, and so does a chunk
+// added with no growth.
+TEST(GenStack, GrowsByChunksOfItsRunningRoom) {
+    struct Case {
+        int firstChunk, growthPercent, cap, pushes, totalCapacity, chunks;
+    };
+    constexpr std::array kCases{
+        Case{50, 50, 0, 50, 50, 1}, Case{50, 50, 0, 51, 75, 2},     Case{50, 50, 0, 76, 113, 3},
+        Case{20, 50, 0, 31, 45, 3}, Case{100, 50, 10, 101, 110, 2}, Case{0, 50, 0, 1, 1, 1},
+        Case{-3, 50, 0, 2, 2, 2},   Case{4, 0, 0, 6, 6, 3},
+    };
+    for (const Case& c : kCases) {
+        GenStack<int> stack(c.firstChunk, c.growthPercent, c.cap);
+        for (int i = 0; i < c.pushes; ++i)
+            stack.push(i);
+        EXPECT_EQ(stack.totalCapacity(), c.totalCapacity) << c.firstChunk << " " << c.pushes;
+        EXPECT_EQ(stack.chunkCount(), c.chunks) << c.firstChunk << " " << c.pushes;
+        for (int i = c.pushes - 1; i >= 0; --i)
+            ASSERT_EQ(stack.pop(), i);
+        EXPECT_TRUE(stack.isEmpty());
+    }
+}
+
+TEST(GenStack, GivesAChunkBackOnlyWhenAPopFindsItEmpty) {
+    GenStack<int> stack(2, 50, 0);
+    for (const int item : {1, 2, 3})
+        stack.push(item);
+    ASSERT_EQ(stack.chunkCount(), 2);
+    EXPECT_EQ(stack.pop(), 3);
+    // The newer chunk is empty, the older one is not: the stack is not empty, and the chunk is still held.
+    EXPECT_FALSE(stack.isEmpty());
+    EXPECT_EQ(stack.chunkCount(), 2);
+    stack.push(4);
+    EXPECT_EQ(stack.chunkCount(), 2);
+    EXPECT_EQ(stack.pop(), 4);
+    EXPECT_EQ(stack.pop(), 2);
+    EXPECT_EQ(stack.chunkCount(), 1);
+    EXPECT_EQ(stack.totalCapacity(), 2);
+    EXPECT_EQ(stack.pop(), 1);
+    EXPECT_TRUE(stack.isEmpty());
 }
 
 TEST_F(Containers, PointerStackRunsDryWithNull) {
