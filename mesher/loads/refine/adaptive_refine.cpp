@@ -136,6 +136,8 @@ Status adaptiveRefine(const ITSMesh& hostMesh, std::span<const std::int32_t> ele
     if (!bodyTets || std::ssize(elementCodes) != tets.size())
         return fail();
 
+    // The splits free tetrahedra that the list holds. Emptied now, it never names one that is gone, whatever step
+    // fails; it takes the refined mesh once the post-processing has passed it.
     bodyTets->reset();
     TS_TRY(refine(tets, elementCodes, body.id()));
     *bodyTets = tets.toList();

@@ -26,6 +26,9 @@ public:
     /// Whether the vertex, edge or face has a mesh. If not, says so on the console.
     static bool hasMesh(Topoid entity);
 
+    /// Where the host has the node. The supports and the bearing load take their points from here as well, not from
+    /// the mesh entities: those put the mid-side point of a nearly straight edge at its chord's middle, off the node
+    /// that the solver will move.
     Point3 position(std::int32_t node) const { return Point3(mesh_.getNodeCoordinates(node)); }
     Topoid topoidOf(std::int32_t node) const { return mesh_.getNode(node).getTopoid(); }
 

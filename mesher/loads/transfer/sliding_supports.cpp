@@ -40,6 +40,8 @@ Status findNormal(const MeshAttData& face, const Point3& position, Vector3& norm
     if (!surface)
         return fail();
     // The mesher projects onto a NURBS surface only to 1e-4 of its size, too coarsely to tell which faces are tangent.
+    // Elsewhere its normal serves unless it vanishes at the point, as at a singular point of the surface; the host's
+    // surface, which has its own parametrisation there, is asked before the support fails for want of a normal.
     if (surface->surfaceKind() != SurfaceKind::Nurbs) {
         SurfacePoint nearest;
         TS_TRY(surface->projectWithNormal(kNoStartUv, position, nearest, normal));
