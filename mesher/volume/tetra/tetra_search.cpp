@@ -176,13 +176,11 @@ void Tetra::keepNearBoxes() {
     edgeGrid_.build(nearEdgeBoxes_, searchBox_, inner);
 }
 
-/// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
-/// little more, so that it keeps every face the test would look at and the answer is the same as over all near faces.
-/// Only whether some face is crossed is asked, so the order in which they are tried does not matter.
+/// The crossing test looks into a face only when the segment enters the face's box, so the faces whose boxes the
+/// segment passes by are enough, and the answer is the same as over all near faces. Only whether some face is crossed
+/// is asked, so the order in which they are tried does not matter.
 Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
-    Box box = Box::fromPoints({a, b});
-    box.inflate(1.01 * (a - b).length() * tolerance_ + 1e-12 * box.diagonal());
-    faceGrid_.overlapping(box, hits_);
+    faceGrid_.alongSegment(a, b, hits_);
     probeFaces_.reset();
     for (const int i : hits_)
         probeFaces_.untyped().append(nearFaces_.untyped().entries()[static_cast<std::size_t>(i)]);
