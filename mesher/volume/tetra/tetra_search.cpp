@@ -136,7 +136,7 @@ Status Tetra::getExterLists() {
     faceSet_.clear();
     nodeSet_.clear();
     edgeSet_.clear();
-    TS_TRY(in_.faceBins.visitItemsInBoxF(searchBox_, [&](MBE2* face) {
+    TS_TRY(in_.searchFaceBins.visitItemsInBoxF(searchBox_, [&](MBE2* face) {
         if (face != face_ && !faceSet_.contains(face) && face->getBox().overlaps(searchBox_)) {
             faceSet_.insert(face);
             nearFaces_.append(face);
