@@ -10,7 +10,7 @@ namespace {
 
 /// Fewer boxes than this are scanned; the grid pays off only over many.
 constexpr std::size_t kLeastGridded = 1024;
-/// The cells at most for each box, and a side at most.
+/// At most this many cells for each box, and this many along a side.
 constexpr double kMostCellsPerBox = 4.0;
 constexpr int kMostPerAxis = 256;
 
