@@ -199,7 +199,9 @@ void Tetra::gatherAdjacentFront() {
             if (edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
-                if (face == face_ || faceSet_.contains(face) || !face->canTakeMBE3())
+                // Most faces around a node are closed already, and the face is read in any case: that test goes
+                // before the look-up.
+                if (face == face_ || !face->canTakeMBE3() || faceSet_.contains(face))
                     continue;
                 faceSet_.insert(face);
                 nearFaces_.append(face);
