@@ -51,8 +51,9 @@ Status initTetraBins(const Box& box, TetraGrids& grids, double spacing, int face
     TS_TRY(prepare(grids.faces, faceList, faceCount));
     TS_TRY(prepare(grids.centroids, faceList, faceCount));
     // The faces' bins above are four spacings wide, and where the faces are much smaller than the mean the search
-    // would walk through hundreds of them in each bin. These bins are a spacing wide and hold a face only where its
-    // box is; the search tests every face it is given against its box, so it finds the same faces either way.
+    // would walk through hundreds of them in each bin. These bins are about a spacing wide, unless their cap widens
+    // them, and hold a face only where its box is; the search tests every face it is given against its box, so it
+    // finds the same faces either way.
     grids.searchFaces.setListInitialSize(kLeastBinList);
     grids.searchFaces.setListGrowStep(kLeastBinList);
     grids.searchFaces.liftBinCap(kSearchBinsPerFace * std::max(faceCount, 1));

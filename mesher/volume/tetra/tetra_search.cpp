@@ -199,8 +199,7 @@ void Tetra::gatherAdjacentFront() {
             if (edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
-                // Most faces around a node are closed already, and the face is read in any case: that test goes
-                // before the look-up.
+                // Most faces around a node are closed already; asking the face first spares them the look-up.
                 if (face == face_ || !face->canTakeMBE3() || faceSet_.contains(face))
                     continue;
                 faceSet_.insert(face);
