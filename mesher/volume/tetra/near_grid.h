@@ -20,12 +20,21 @@ public:
     /// The indices of the boxes that overlap `query`, each once and in no set order: exactly those for which
     /// `Box::overlaps` holds.
     void overlapping(const Box& query, std::vector<int>& indices);
+    /// The indices of the boxes that the segment from `a` to `b` passes through or within a few float roundings of,
+    /// each once and in no set order. They include every box for which `Box::segmentEntry` holds in either direction,
+    /// and the query costs about the cells along the segment rather than those of its box.
+    void alongSegment(const Point3& a, const Point3& b, std::vector<int>& indices);
 
 private:
     using Cells = std::array<int, 6>; ///< lowest cell on each axis, then highest, both inclusive
     Cells cellsOf(const Box& box) const;
     void index();
+    void layCells();
+    std::size_t cellAt(int x, int y, int z) const;
     bool holds(const Box& query) const;
+    const std::vector<int>& innerBoxes();
+    /// Starts a query in the grid: every box is unseen by it.
+    void nextStamp();
 
     std::span<const Box> boxes_;
     bool built_ = false;
@@ -33,12 +42,14 @@ private:
     bool innerListed_ = false;
     std::vector<int> innerBoxes_; ///< in ascending order, those that meet `inner_`
     std::array<double, 3> scale_{};
-    int perAxis_ = 1;
-    std::vector<int> first_;   ///< per cell, where its entries start in `entries_`; one more at the end
-    std::vector<int> entries_; ///< box indices, cell after cell
+    std::array<int, 3> perAxis_{1, 1, 1};
+    std::vector<double> sizes_; ///< of the boxes, while the cells are laid
+    std::vector<int> first_;    ///< per cell, where its entries start in `entries_`; one more at the end
+    std::vector<int> entries_;  ///< box indices, cell after cell
     std::vector<Cells> spans_;
     std::vector<int> fill_;
-    std::vector<std::uint32_t> stamp_;
+    std::vector<std::uint32_t> stamp_;     ///< per box, the last query that looked at it
+    std::vector<std::uint32_t> cellStamp_; ///< per cell, the same
     std::uint32_t query_ = 0;
 };
 

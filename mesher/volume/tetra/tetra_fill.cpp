@@ -23,8 +23,12 @@ namespace {
 constexpr int kLeastBinCap = 8000;
 constexpr int kLeastBinList = 100;
 
+/// Bins for the search's gather of the front faces near a face, at most this many for each boundary face.
+constexpr int kSearchBinsPerFace = 8;
+
 struct TetraGrids {
     BinsXYZ<MBE2> faces;
+    BinsXYZ<MBE2> searchFaces;
     BinsXYZ<MBPoint> points;
     BinsXYZ<MBE3> centroids;
 };
@@ -46,6 +50,15 @@ Status initTetraBins(const Box& box, TetraGrids& grids, double spacing, int face
     TS_TRY(prepare(grids.points, pointList, MBE0::getCount()));
     TS_TRY(prepare(grids.faces, faceList, faceCount));
     TS_TRY(prepare(grids.centroids, faceList, faceCount));
+    // The faces' bins above are four spacings wide, and where the faces are much smaller than the mean the search
+    // would walk through hundreds of them in each bin. These bins are about a spacing wide, unless their cap widens
+    // them, and hold a face only where its box is; the search tests every face it is given against its box, so it
+    // finds the same faces either way.
+    grids.searchFaces.setListInitialSize(kLeastBinList);
+    grids.searchFaces.setListGrowStep(kLeastBinList);
+    grids.searchFaces.liftBinCap(kSearchBinsPerFace * std::max(faceCount, 1));
+    grids.searchFaces.setBoxFactor(0.0);
+    TS_TRY(grids.searchFaces.init(box, GenBinsXYZ::kThreeDimensions, spacing));
     return Status::Ok;
 }
 
@@ -59,8 +72,8 @@ int cellCount(const Box& box, double spacing) {
 struct TetraLinks {
     explicit TetraLinks(TetraGrids& grids, PointerQueue<MBE2>& faceQueue, PointerQueue<MBE3>& elementQueue,
                         double sixVolume)
-        : node(grids.points), faceBin(grids.faces), faceQueueLink(faceQueue), tetPoints(grids.points),
-          tetCentroids(grids.centroids) {
+        : node(grids.points), faceBin(grids.faces), searchFaceBin(grids.searchFaces), faceQueueLink(faceQueue),
+          tetPoints(grids.points), tetCentroids(grids.centroids) {
         const MBE3ToElemQueue::Clock clock = frontFillClock().clock;
         if (clock)
             element.setTargetWithVolume(elementQueue, sixVolume, clock);
@@ -71,12 +84,13 @@ struct TetraLinks {
     LinkSets sets() {
         return {.nodes = {&node},
                 .edges = {},
-                .faces = {&faceBin, &faceQueueLink},
+                .faces = {&faceBin, &faceQueueLink, &searchFaceBin},
                 .tets = {&element, &tetPoints, &tetCentroids}};
     }
 
     MBE0ToInterPointBin node;
     MBE2ToExterMBE2Bin faceBin;
+    MBE2ToExterMBE2Bin searchFaceBin;
     MBE2ToFaceQueue faceQueueLink;
     MBE3ToElemQueue element;
     MBE3ToInterPointBin tetPoints;
@@ -121,6 +135,7 @@ Status fill(Topoid volume, PointerList<MBE2>& boundaryFaces, const BoundaryStats
         announceProgress(0, stage::kFillVolume);
         TS_TRY(tetraMeshVolume({.volume = volume,
                                 .faceBins = grids.faces,
+                                .searchFaceBins = grids.searchFaces,
                                 .pointBins = grids.points,
                                 .faceQueue = faceQueue,
                                 .elementQueue = elements,
@@ -137,6 +152,7 @@ Status fill(Topoid volume, PointerList<MBE2>& boundaryFaces, const BoundaryStats
     }
     announceProgress(100, stage::kFillVolume);
     grids.faces.reset();
+    grids.searchFaces.reset();
     grids.points.reset();
     grids.centroids.reset();
     reportMeshCounts(elements, sets);

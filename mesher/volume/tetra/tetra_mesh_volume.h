@@ -12,6 +12,7 @@ namespace tessara::mesher {
 struct TetraInput {
     Topoid volume = 0;
     BinsXYZ<MBE2>& faceBins;
+    BinsXYZ<MBE2>& searchFaceBins; ///< the same faces in finer bins, where each lies only in those its box meets
     BinsXYZ<MBPoint>& pointBins;
     PointerQueue<MBE2>& faceQueue;
     PointerQueue<MBE3>& elementQueue;

@@ -136,7 +136,7 @@ Status Tetra::getExterLists() {
     faceSet_.clear();
     nodeSet_.clear();
     edgeSet_.clear();
-    TS_TRY(in_.faceBins.visitItemsInBoxF(searchBox_, [&](MBE2* face) {
+    TS_TRY(in_.searchFaceBins.visitItemsInBoxF(searchBox_, [&](MBE2* face) {
         if (face != face_ && !faceSet_.contains(face) && face->getBox().overlaps(searchBox_)) {
             faceSet_.insert(face);
             nearFaces_.append(face);
@@ -176,13 +176,11 @@ void Tetra::keepNearBoxes() {
     edgeGrid_.build(nearEdgeBoxes_, searchBox_, inner);
 }
 
-/// The crossing test takes only faces whose box meets the segment's box grown by its margin. The box here is grown a
-/// little more, so that it keeps every face the test would look at and the answer is the same as over all near faces.
-/// Only whether some face is crossed is asked, so the order in which they are tried does not matter.
+/// The crossing test looks into a face only when the segment enters the face's box, so the faces whose boxes the
+/// segment passes by are enough, and the answer is the same as over all near faces. Only whether some face is crossed
+/// is asked, so the order in which they are tried does not matter.
 Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
-    Box box = Box::fromPoints({a, b});
-    box.inflate(1.01 * (a - b).length() * tolerance_ + 1e-12 * box.diagonal());
-    faceGrid_.overlapping(box, hits_);
+    faceGrid_.alongSegment(a, b, hits_);
     probeFaces_.reset();
     for (const int i : hits_)
         probeFaces_.untyped().append(nearFaces_.untyped().entries()[static_cast<std::size_t>(i)]);
@@ -201,7 +199,8 @@ void Tetra::gatherAdjacentFront() {
             if (edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
-                if (face == face_ || faceSet_.contains(face) || !face->canTakeMBE3())
+                // Most faces around a node are closed already; asking the face first spares them the look-up.
+                if (face == face_ || !face->canTakeMBE3() || faceSet_.contains(face))
                     continue;
                 faceSet_.insert(face);
                 nearFaces_.append(face);

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <random>
 
 namespace tessara::testing {
@@ -69,6 +70,72 @@ TEST(NearGrid, AnswersAsAScanOfEveryBoxDoes) {
             std::ranges::sort(found);
             EXPECT_EQ(found, scanned(boxes, touching));
             EXPECT_THAT(found, ::testing::Contains(0));
+        }
+    }
+}
+
+TEST(NearGrid, FindsEveryBoxThatASegmentEnters) {
+    // Small boxes on a wavy sheet, as a front's faces lie, with a few large ones across it; the segments run along box
+    // sides, end on corners or a rounding beyond them, have no length, or reach far out of the grid. The same boxes
+    // with one empty box more are gridded rather than scanned, and must give the same answer.
+    std::mt19937 random(7U);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Box> boxes;
+    for (int i = 0; i < 1023; ++i) {
+        const double x = 10.0 * unit(random), y = 10.0 * unit(random);
+        const Point3 corner{x, y, 5.0 + std::sin(x) + 0.01 * unit(random)};
+        const double size = i % 50 == 0 ? 8.0 : i % 9 == 0 ? 0.0 : 0.3 * unit(random);
+        boxes.push_back(Box::fromPoints({corner, corner + Vector3{size, 0.5 * size, 0.2 * size}}));
+    }
+    std::vector<std::pair<Point3, Point3>> segments;
+    for (int q = 0; q < 400; ++q) {
+        const Box& box = boxes[static_cast<std::size_t>(q) % boxes.size()];
+        const Point3 start{12.0 * unit(random) - 1.0, 12.0 * unit(random) - 1.0, 3.0 + 5.0 * unit(random)};
+        switch (q % 5) {
+        case 0: // along a side of a box, from one of its corners
+            segments.emplace_back(box.minCorner(), box.minCorner() + Vector3{3.0 * unit(random), 0.0, 0.0});
+            break;
+        case 1: // ending on a corner, or past it by less than the rounding of a float
+            segments.emplace_back(start,
+                                  q % 2 == 0 ? box.maxCorner() : box.maxCorner() + 2e-8 * asVector3(box.maxCorner()));
+            break;
+        case 2:
+            segments.emplace_back(start, start);
+            break;
+        case 3:
+            segments.emplace_back(start, start + Vector3{90.0, -40.0, 25.0} * unit(random));
+            break;
+        default:
+            segments.emplace_back(start,
+                                  start + Vector3{unit(random), unit(random), unit(random)} - 0.5 * Vector3{1, 1, 1});
+        }
+    }
+    std::vector<Box> gridded = boxes;
+    gridded.emplace_back();
+    const Box region = Box::fromPoints({Point3{2.0, 2.0, 3.0}, Point3{8.0, 8.0, 8.0}});
+    Box inner = region;
+    inner.inflate(0.5);
+    NearGrid scan, grid;
+    scan.build(boxes, region, inner);
+    grid.build(gridded, region, inner);
+    for (const auto& [a, b] : segments) {
+        std::vector<int> scanned, found;
+        scan.alongSegment(a, b, scanned);
+        grid.alongSegment(a, b, found);
+        std::ranges::sort(scanned);
+        std::ranges::sort(found);
+        ASSERT_EQ(found, scanned);
+        EXPECT_EQ(std::ranges::adjacent_find(found), found.end());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const bool listed = std::ranges::binary_search(found, static_cast<int>(i));
+            if (boxes[i].segmentEntry(a, b) || boxes[i].segmentEntry(b, a)) {
+                ASSERT_TRUE(listed) << "box " << i;
+            }
+            Box near = boxes[i];
+            near.inflate(1e-4);
+            if (listed) {
+                EXPECT_TRUE(near.segmentEntry(a, b)) << "box " << i;
+            }
         }
     }
 }
