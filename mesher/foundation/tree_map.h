@@ -30,13 +30,16 @@ public:
     TreeMap() : tree_(typename GenTree::allocator_type(nodes_)) {}
     /// A copy has spare nodes of its own.
     TreeMap(const TreeMap& other) : tree_(other.tree_, typename GenTree::allocator_type(nodes_)) {}
+    // A move between maps with pools of their own moves the entries one by one, into nodes of this map's pool, and so
+    // can run out of memory: neither move is noexcept.
+    // NOLINTNEXTLINE(performance-noexcept-move-constructor)
     TreeMap(TreeMap&& other) : tree_(std::move(other.tree_), typename GenTree::allocator_type(nodes_)) {}
     TreeMap& operator=(const TreeMap& other) {
         if (this != &other)
             tree_ = other.tree_;
         return *this;
     }
-    TreeMap& operator=(TreeMap&& other) {
+    TreeMap& operator=(TreeMap&& other) { // NOLINT(performance-noexcept-move-constructor)
         if (this != &other)
             tree_ = std::move(other.tree_);
         return *this;

@@ -333,6 +333,7 @@ TEST(TreeMap, KeepsTheFirstValueOfAKeyAndWalksIdsAsUnsigned) {
 TEST(TreeNodePool, KeepsABoundedReserveOfSpareNodes) {
     const auto spareCounts = []<class Pool>(Pool& pool, int taken, int givenBack) {
         std::vector<void*> nodes;
+        nodes.reserve(static_cast<std::size_t>(taken));
         for (int i = 0; i < taken; ++i)
             nodes.push_back(pool.take(32));
         const int afterTaking = pool.spareCount();
