@@ -537,6 +537,16 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
              condition("support", "radial", "faces = [[5, 6, 2]]"),
          ""},
+        // a twist about a whole round's axis pushes across its normals, which these supports leave free
+        {fixedEnd + condition("support", "frictionless", "faces = [[5, 6, 2]]") +
+             condition("load", "moment", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         ""},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "moment", "faces = [[5, 6, 2]]", "value = [0, 0, -1]\n"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "moment", "faces = [[5, 6, 2]]", "value = [1, 0, 1]\n"),
+         "load[1] (moment) pushes face " + number(kFaceDimension, {5, 6, 2}) + " along a direction that support[2]"},
     };
     for (const auto& [conditions, message] : cases) {
         std::string problem = "no problem found";
