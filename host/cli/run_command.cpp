@@ -21,6 +21,7 @@
 
 #include <array>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 namespace tessara::host {
@@ -81,9 +82,21 @@ const std::pair<const std::string, std::string>* fileSetting(const Study& study,
     return found == study.settings.end() || found->second.empty() ? nullptr : &*found;
 }
 
+/// Whether the file that a setting names in the folder is the study or its part, which a log would overwrite. A
+/// folder given as the study's own holds both.
+std::optional<std::string> inputNamed(const Study& study, const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    const fs::path file = folder / name;
+    if (fs::equivalent(file, study.file, error))
+        return "the study";
+    if (fs::equivalent(file, study.part, error))
+        return "the part";
+    return std::nullopt;
+}
+
 /// Throws BadInput unless each setting that names a file names one that can only be in the folder, and none of the
-/// outputs.
-void checkFileSettings(const Study& study, const std::vector<std::string>& outputs) {
+/// outputs or the inputs.
+void checkFileSettings(const Study& study, const std::vector<std::string>& outputs, const fs::path& folder) {
     for (const char* setting : kFileSettings) {
         const auto* found = fileSetting(study, setting);
         if (!found)
@@ -98,6 +111,8 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
                                          name + "' is not one"));
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
+        if (const auto input = inputNamed(study, folder, name))
+            throw BadInput(place.problem("'" + name + "' is " + *input + ", which the log would overwrite"));
     }
 }
 
@@ -266,7 +281,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     while (!folder.has_filename() && folder.has_relative_path())
         folder = folder.parent_path();
     const std::vector<std::string> names = outputNames(study);
-    checkFileSettings(study, names);
+    checkFileSettings(study, names, folder);
     checkFolder(folder);
     OutputSet outputs(folder, names);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));

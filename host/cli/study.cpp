@@ -215,17 +215,30 @@ std::vector<EntityChoice> readEntities(TableReader& table, std::string_view key)
     return entities;
 }
 
+/// A load of none is sound, but a nonzero one, like the pull of the environment, is at least as large as the
+/// smallest material number: the displacements that a smaller load gives have squares below the smallest double, so
+/// that their size and the error estimate would come out 0. A load too large to carry overflows in the solve, which
+/// says so.
+void requireLoadCarriedThroughSolve(const TableReader& table, std::string_view key, double size) {
+    if (size != 0 && !(size >= kSmallestMaterialNumber))
+        table.fail(key, "its size is 0 or at least 1e-30; the displacements of a smaller one would vanish in double "
+                        "arithmetic");
+}
+
 void readConditionValues(TableReader& table, Condition& condition) {
     if (condition.type == "pressure") {
         condition.pressure = table.requiredNumber("value", "the pressure; a positive one pushes on the face");
+        requireLoadCarriedThroughSolve(table, "value", std::abs(condition.pressure));
     } else if (condition.type == "force" || condition.type == "bearing" || condition.type == "moment") {
         const std::optional<Xyz> value = table.vector("value");
         if (!value)
             table.fail("value", "missing; give the " + condition.type + " as [x, y, z]");
         condition.vector = *value;
+        requireLoadCarriedThroughSolve(table, "value", std::hypot((*value)[0], (*value)[1], (*value)[2]));
     } else if (condition.type == "displacement") {
         for (int axis = 0; axis < 3; ++axis)
             if (const std::optional<double> value = table.number(std::string(1, char('x' + axis)))) {
+                requireLoadCarriedThroughSolve(table, std::string(1, char('x' + axis)), std::abs(*value));
                 condition.displacement.values[std::size_t(axis)] = *value;
                 condition.displacement.flags |= std::uint8_t(1 << axis);
             }
@@ -612,6 +625,13 @@ void readOptionalTables(TableReader& root, Study& study) {
                               "missing; a temperature needs both temperature and reference_temperature");
         if (study.axisPoint && !study.angularVelocity)
             environment->fail("angular_velocity", "missing; an axis_point needs the angular_velocity");
+        for (const auto& [key, vector] :
+             {std::pair{"gravity", study.gravity}, {"angular_velocity", study.angularVelocity}})
+            if (vector)
+                requireLoadCarriedThroughSolve(*environment, key, std::hypot((*vector)[0], (*vector)[1], (*vector)[2]));
+        if (study.temperature)
+            requireLoadCarriedThroughSolve(*environment, "temperature",
+                                           std::abs(*study.temperature - *study.referenceTemperature));
     }
     if (std::optional<TableReader> settings = root.table("settings"))
         readSettings(*settings, study);

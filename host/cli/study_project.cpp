@@ -218,6 +218,23 @@ Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity)
     return {};
 }
 
+/// Whether a moment on a face that goes all the way round a cylinder turns it about its axis alone. The solver's
+/// traction is the twist times the offset from the face's centroid; on a whole round the centroid lies on the axis
+/// and the axis is a principal one, so that the traction runs along the circles, across every normal of the face.
+bool twistsAboutAxis(const Condition& load, const SolidModel& model, Topoid entity) {
+    constexpr double kRounding = 1e-9;
+    if (load.type != "moment" || topoidDimension(entity) != kFaceDimension)
+        return false;
+    const QelEntity& face = *model.getEntity(entity);
+    const auto* cylinder = face.dataAs<QelCylinderData>();
+    if (!cylinder || face.closure() != Closure::FullCylinder)
+        return false;
+    const Xyz axis = cylinder->axis(), across = cross(load.vector, axis);
+    return std::hypot(across[0], across[1], across[2]) <=
+           kRounding * std::hypot(load.vector[0], load.vector[1], load.vector[2]) *
+               std::hypot(axis[0], axis[1], axis[2]);
+}
+
 /// Whether some direction of the one has a part along some direction of the other that is more than rounding.
 bool overlaps(const Directions& these, const Directions& those) {
     constexpr double kRounding = 1e-9;
@@ -244,7 +261,9 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
         return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
                " holds, so the load would move nothing; remove one of them";
     // What a partial hold takes up of a load never reaches the part.
-    if (innerHold == Hold::None && outerHold != Hold::None &&
+    // Frictionless, radial and pin supports hold a round only along its normals and its axis.
+    const bool turnsFreely = inner == outer && around.type != "displacement" && twistsAboutAxis(on, model, inner);
+    if (innerHold == Hold::None && outerHold != Hold::None && !turnsFreely &&
         overlaps(pushOf(on, model, inner), heldBy(around, model, inner, outer))) {
         if (on.type == "pressure")
             return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +

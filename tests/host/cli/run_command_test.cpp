@@ -374,6 +374,17 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path("log.txt"))) << name;
     }
+    // Written into the study's own folder, a log may not take the place of the study or of its part.
+    const std::string part = folder.read("part.step");
+    for (const auto& [setting, name] :
+         {std::pair{"tsmesh output", "part.step"}, {"tsmesh debugoutput", "study.toml"}}) {
+        EXPECT_EQ(run(withLog(setting, name), "."), 2) << name;
+        EXPECT_THAT(streams.read("err"), HasSubstr("settings." + std::string(setting) + ": '" + name + "' is "))
+            << name;
+        EXPECT_EQ(folder.read("part.step"), part) << name;
+        EXPECT_THAT(folder.read("study.toml"), HasSubstr("[settings]")) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("summary.json"))) << name;
+    }
     // A new folder named with a slash at its end is made as one without.
     ASSERT_EQ(run(withLog("Tsmesh DebugOutput", "debug.txt"), "out/"), 0) << streams.read("err");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));

@@ -288,6 +288,14 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {std::string(kHeader) + "thermal_expansion = -1e-31\n" + kSupport + kResult,
          "material.thermal_expansion: its size lies between 1e-30"},
         {std::string(kHeader) + "tensile_limit = 1e300\n" + kSupport + kResult, "material.tensile_limit: its size"},
+        // loads so small that the displacements' squares vanish
+        {base + "[[load]]\ntype = \"force\"\nfaces = [2]\nvalue = [1e-200, 0, 0]\n",
+         "load[1].value: its size is 0 or at least 1e-30"},
+        {base + "[[load]]\ntype = \"pressure\"\nfaces = [2]\nvalue = -1e-31\n", "load[1].value: its size is 0"},
+        {base + "[[load]]\ntype = \"moment\"\nfaces = [2]\nvalue = [1e-300, 1e-300, 0]\n", "load[1].value: its size"},
+        {base + "[[load]]\ntype = \"displacement\"\nfaces = [2]\nx = 0\ny = 1e-31\n", "load[1].y: its size is 0"},
+        {base + "[environment]\ngravity = [0, 0, -1e-200]\n", "environment.gravity: its size is 0 or at least 1e-30"},
+        {base + "[environment]\nreference_temperature = 0\ntemperature = 1e-200\n", "environment.temperature: its"},
         // work without a bound
         {base + "[settings]\nADAPTIVE_LOOPS = \"1000000000\"\n",
          "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
@@ -529,6 +537,16 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
              condition("support", "radial", "faces = [[5, 6, 2]]"),
          ""},
+        // a twist about a whole round's axis pushes across its normals, which these supports leave free
+        {fixedEnd + condition("support", "frictionless", "faces = [[5, 6, 2]]") +
+             condition("load", "moment", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         ""},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "moment", "faces = [[5, 6, 2]]", "value = [0, 0, -1]\n"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "moment", "faces = [[5, 6, 2]]", "value = [1, 0, 1]\n"),
+         "load[1] (moment) pushes face " + number(kFaceDimension, {5, 6, 2}) + " along a direction that support[2]"},
     };
     for (const auto& [conditions, message] : cases) {
         std::string problem = "no problem found";
