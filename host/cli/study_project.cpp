@@ -371,6 +371,48 @@ void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const 
             }
 }
 
+/// A pin moves all of its face along the axis as one. Where another support or a displacement holds that motion
+/// anywhere on the face's boundary, on the rim that a fixed end shares with it say, the pin holds the whole face along
+/// its axis, and what a load pushes along the axis there moves nothing. Throws BadInput at such a load.
+void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    for (const PlacedCondition& pin : placed) {
+        if (pin.condition->type != "pin")
+            continue;
+        for (const Topoid face : pin.entities) {
+            const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>();
+            if (!cylinder)
+                continue;
+            const Directions axis{cylinder->axis()};
+            const std::set<Topoid> onFace = closureOf(model, face);
+            const auto holdsAxis = [&](const PlacedCondition& other) {
+                if (&other == &pin || holdOf(*other.condition) == Hold::None)
+                    return false;
+                for (const Topoid entity : other.entities)
+                    for (const Topoid shared : closureOf(model, entity))
+                        if (shared != face && onFace.contains(shared) &&
+                            overlaps(heldBy(*other.condition, model, shared, entity), axis))
+                            return true;
+                return false;
+            };
+            const auto holder = std::ranges::find_if(placed, holdsAxis);
+            if (holder == placed.end())
+                continue;
+            for (const PlacedCondition& load : placed)
+                for (const Topoid entity : load.entities)
+                    if (holdOf(*load.condition) == Hold::None && onFace.contains(entity) &&
+                        !twistsAboutAxis(*load.condition, model, entity) &&
+                        overlaps(pushOf(*load.condition, model, entity), axis))
+                        throw BadInput(load.condition->place.problem(
+                            conditionName(*load.condition) + " pushes " + entityText(entity) +
+                            (entity == face ? " along its axis" : " along the axis of " + entityText(face)) +
+                            ", which " + conditionName(*pin.condition) + " moves as one and " +
+                            conditionName(*holder->condition) +
+                            " holds on its boundary, so that part of the load would move nothing; remove one of "
+                            "them, or give the load across the axis"));
+        }
+    }
+}
+
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
@@ -403,6 +445,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                 }
         }
     refuseDisagreeingMotions(placed, model);
+    refuseLoadsAlongATiedPin(placed, model);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

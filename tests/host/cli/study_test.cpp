@@ -448,6 +448,14 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
              condition("load", "pressure", "faces = [[5, 6, 2]]", "value = 1\n"),
          "along its normal, which support[2] (pin) holds"},
+        // a pin moves its face along the axis as one, so a fixed rim holds all of it there
+        {condition("support", "fixed", "faces = [[5, 1, 4]]") + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         "load[1] (force) pushes face " + number(kFaceDimension, {5, 6, 2}) +
+             " along its axis, which support[2] (pin) moves as one and support[1] (fixed) holds"},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         ""},
         // a displacement and a support, or two supports, on one entity: one would override the other
         {fixedEnd + condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0.1\n"),
          "support[1] (fixed) and load[1] (displacement) both set the motion of face " + end},
