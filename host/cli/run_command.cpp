@@ -116,8 +116,8 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
     }
 }
 
-/// The settings of the study, those that name files put into the folder. A link there is taken away rather than
-/// written through.
+/// The settings of the study, those that name files put into the folder. A symbolic or hard link there is taken away
+/// rather than written through, and so is a pipe or a device, which would stall the run or carry the log elsewhere.
 void applySettings(EngineSession& session, const Study& study, const fs::path& folder) {
     for (const auto& [name, value] : study.settings)
         session.setVariable(name, value);
@@ -125,7 +125,9 @@ void applySettings(EngineSession& session, const Study& study, const fs::path& f
         if (const auto* found = fileSetting(study, setting)) {
             const fs::path file = fs::absolute(folder / found->second);
             std::error_code ignored;
-            if (fs::is_symlink(fs::symlink_status(file, ignored)))
+            const fs::file_status status = fs::symlink_status(file, ignored);
+            const bool sharedFile = fs::is_regular_file(status) && fs::hard_link_count(file, ignored) != 1;
+            if (fs::exists(status) && !fs::is_directory(status) && (!fs::is_regular_file(status) || sharedFile))
                 fs::remove(file, ignored);
             session.setVariable(found->first, file.string());
         }

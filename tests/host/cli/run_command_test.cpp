@@ -20,6 +20,7 @@
 #include <random>
 #include <set>
 #include <streambuf>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -389,6 +390,16 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     ASSERT_EQ(run(withLog("Tsmesh DebugOutput", "debug.txt"), "out/"), 0) << streams.read("err");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
     EXPECT_FALSE(std::filesystem::exists(folder.path("debug.txt")));
+    // A hard link to a file elsewhere, or a pipe, under the log's name is replaced by the log, not written through.
+    folder.write("elsewhere.txt", "the user's notes");
+    std::filesystem::remove(folder.path("out/debug.txt"));
+    std::filesystem::create_hard_link(folder.path("elsewhere.txt"), folder.path("out/debug.txt"));
+    ASSERT_EQ(mkfifo(folder.path("out/piped.txt").c_str(), 0600), 0);
+    ASSERT_EQ(run(withLog("tsmesh debugoutput", "debug.txt") + "\"tsmesh output\" = \"piped.txt\"\n", "out"), 0)
+        << streams.read("err");
+    EXPECT_EQ(folder.read("elsewhere.txt"), "the user's notes");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/piped.txt")));
 }
 
 TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
