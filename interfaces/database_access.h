@@ -4,10 +4,14 @@
 #include "interfaces/persistent_object.h"
 #include "interfaces/qel.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tessara {
@@ -118,6 +122,17 @@ inline std::optional<std::string> readVariable(const char* name, const TSDatabas
     if (!variable)
         return std::nullopt;
     return std::move(variable->value);
+}
+
+/// The number at the start of a variable's text, as the engine reads a numeric setting: 0 where none stands there, or
+/// none that is finite. The study reader bounds such settings by the same reading.
+inline double leadingNumber(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    double number = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return std::isfinite(number) ? number : 0.0;
 }
 
 } // namespace tessara

@@ -5,6 +5,7 @@
 #include "host/cli/errors.h"
 #include "host/cli/mesh_command.h"
 #include "host/cli/study_units.h"
+#include "interfaces/database_access.h"
 #include "mesher/loads/units/quantity.h"
 
 // The parser is told how to treat what it takes for impossible, so that damaged text is refused the same way by every
@@ -540,17 +541,6 @@ long leadingWholeNumber(std::string_view text, long most) {
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= most; ++at)
         value = value * 10 + (text[at] - '0');
     return negative ? -value : value;
-}
-
-/// The number that the mesher reads from the start of a variable's text: 0 where none stands there, or none that is
-/// finite.
-double leadingNumber(std::string_view text) {
-    text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    double number = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), number);
-    return std::isfinite(number) ? number : 0.0;
 }
 
 /// The settings that make the mesher dump its entities into a file of the working directory, and whether any value
