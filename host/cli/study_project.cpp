@@ -199,10 +199,36 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
     return everyDirection();
 }
 
-/// Where a force, a pressure or a moment pushes the nodes of its entity; nothing for other loads.
+/// Where a bearing load pushes the nodes of its hole. The mesher spreads the part across the axis over the half of the
+/// hole that faces it, each node pushed along that part alone, and the part along the axis over the whole face; a load
+/// that lies along the axis but for rounding is pushed as it stands.
+Directions bearingPushOf(const Condition& load, const SolidModel& model, Topoid entity) {
+    constexpr double kAxialCosine = 0.99999;
+    const auto* cylinder = model.getEntity(entity)->dataAs<QelCylinderData>();
+    const Xyz& force = load.vector;
+    if (!cylinder)
+        return {force};
+    const Xyz axis = cylinder->axis();
+    const double axisLength = std::hypot(axis[0], axis[1], axis[2]);
+    const double forceLength = std::hypot(force[0], force[1], force[2]);
+    if (axisLength == 0.0 || forceLength == 0.0)
+        return {};
+    const Xyz unit{axis[0] / axisLength, axis[1] / axisLength, axis[2] / axisLength};
+    const double along = force[0] * unit[0] + force[1] * unit[1] + force[2] * unit[2];
+    if (std::abs(along) > kAxialCosine * forceLength)
+        return {force};
+    Directions pushes{Xyz{force[0] - unit[0] * along, force[1] - unit[1] * along, force[2] - unit[2] * along}};
+    if (along != 0.0)
+        pushes.push_back(unit);
+    return pushes;
+}
+
+/// Where a force, a pressure, a moment or a bearing load pushes the nodes of its entity; nothing for other loads.
 Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity) {
     if (load.type == "force")
         return {load.vector};
+    if (load.type == "bearing")
+        return bearingPushOf(load, model, entity);
     if (load.type == "pressure")
         return normalsOf(model, entity, entity);
     if (load.type == "moment") {
@@ -268,7 +294,7 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
         if (on.type == "pressure")
             return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
                    " holds, so the pressure would move nothing; remove one of them";
-        const std::string what = on.type == "moment" ? "moment" : "force";
+        const std::string what = on.type == "moment" ? "moment" : on.type == "bearing" ? "bearing load" : "force";
         return conditionName(on) + " pushes " + where + " along a direction that " + conditionName(around) +
                " holds, so that part of the " + what + " would move nothing; remove one of them, or give the " + what +
                " across what is held";

@@ -542,8 +542,23 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
          ""},
+        // a bearing load pushes its hole along its own part across the axis, and along the axis
         {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
              condition("support", "radial", "faces = [[5, 6, 2]]"),
+         "load[1] (bearing) pushes face " + number(kFaceDimension, {5, 6, 2}) +
+             " along a direction that support[2] (radial) holds, so that part of the bearing load would move nothing"},
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 6, 2]]", "x = 0\n") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0.5]\n"),
+         "load[2] (bearing) pushes face " + number(kFaceDimension, {5, 6, 2}) +
+             " along a direction that load[1] (displacement) holds"},
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 6, 2]]", "z = 0\n") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [0, 1, 1]\n"),
+         "along a direction that load[1] (displacement) holds"},
+        {fixedEnd + condition("load", "displacement", "faces = [[5, 6, 2]]", "y = 0\n") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0.5]\n"),
+         ""},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
          ""},
         // a twist about a whole round's axis pushes across its normals, which these supports leave free
         {fixedEnd + condition("support", "frictionless", "faces = [[5, 6, 2]]") +
