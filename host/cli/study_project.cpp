@@ -692,6 +692,14 @@ std::string entityWord(EntityKind kind) {
     return kind == EntityKind::Face ? "face" : kind == EntityKind::Edge ? "edge" : "vertex";
 }
 
+namespace {
+
+std::string entityWords(EntityKind kind) {
+    return kind == EntityKind::Vertex ? "vertices" : entityWord(kind) + "s";
+}
+
+} // namespace
+
 std::string conditionName(const Condition& condition) {
     const std::string& key = condition.place.key;
     return key.substr(0, key.find('.')) + " (" + condition.type + ")";
@@ -716,8 +724,9 @@ std::vector<PlacedCondition> placeConditions(const Study& study, const SolidMode
             if (condition.entities.size() > model.count(dimension))
                 throw BadInput(condition.place.problem(
                     "lists " + std::to_string(condition.entities.size()) + " entries, and the part has only " +
-                    std::to_string(model.count(dimension)) + " " + entityWord(condition.kind) +
-                    (model.count(dimension) == 1 ? "" : "s") + "; list each once"));
+                    std::to_string(model.count(dimension)) + " " +
+                    (model.count(dimension) == 1 ? entityWord(condition.kind) : entityWords(condition.kind)) +
+                    "; list each once"));
             PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}, {}});
             for (const EntityChoice& choice : condition.entities) {
                 const Topoid entity = findEntity(choice, condition.kind, model, units);

@@ -430,6 +430,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {condition("support", "fixed", "vertices = [[0.5, 0, 0]]"), "is 0.5 mm from the nearest vertex"},
         {condition("support", "fixed", "faces = [1, 2, 3, 4, 5, 6, 7, 1]"),
          "support[1].faces: lists 8 entries, and the part has only 7 faces"},
+        {condition("support", "fixed", "vertices = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]"),
+         "lists 11 entries, and the part has only 10 vertices; list each once"},
         // a load on what a fixed support holds moves nothing
         {fixedEnd + condition("load", "pressure", "faces = [[0, 4, 2]]", "value = 1\n"),
          "load[1].faces: load[1] (pressure) acts on face " + end + ", which support[1] (fixed) holds"},
