@@ -73,6 +73,11 @@ Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptio
         if (auto mesh = tryMeshing(*accuracy, options.defeature))
             return {std::move(mesh), *accuracy};
         std::ostringstream problem;
+        // A finer accuracy would only ask for more.
+        if (const std::string reason = session.consoleLine(kTooFinePrefix); !reason.empty()) {
+            problem << options.part.file << ": accuracy " << *accuracy << ' ' << reason << "; choose a coarser one";
+            throw BadInput(problem.str());
+        }
         const std::vector<Topoid> culprits = session.takeFailedEntities();
         problem << meshFailureText(model, culprits) << " with accuracy " << *accuracy
                 << touchingFacesText(model, culprits) << "; ";

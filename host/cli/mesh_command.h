@@ -13,6 +13,8 @@ namespace tessara::host {
 /// elements shrink without end.
 inline constexpr double kCoarsestAccuracy = -1.0;
 inline constexpr double kTooFineAccuracy = 3.0;
+/// Begins the console line with which the mesher refuses an accuracy that asks for more elements than it makes.
+inline constexpr const char* kTooFinePrefix = "Too fine: ";
 
 struct MeshOptions {
     PartChoice part;

@@ -3,6 +3,7 @@
 #include "host/cli/engine_session.h"
 #include "host/cli/errors.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/mesh_command.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
 #include "host/cli/output_set.h"
@@ -179,7 +180,12 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
         throw Failure("a service of the engine would not load; build again");
     const std::string where = study.file.filename().string() + ": ";
     std::string failure;
-    if (const std::vector<Topoid> culprits = session.takeFailedEntities(); !culprits.empty())
+    const std::vector<Topoid> culprits = session.takeFailedEntities();
+    if (const std::string tooFine = session.consoleLine(kTooFinePrefix); !tooFine.empty()) {
+        failure = where + "the accuracy " + tooFine + "; choose a coarser accuracy";
+        if (clock.lastStep() != "refine")
+            throw BadInput(failure);
+    } else if (!culprits.empty())
         failure =
             where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " + adviceFor(study);
     else if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())

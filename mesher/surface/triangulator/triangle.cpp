@@ -2,6 +2,7 @@
 
 #include "mesher/attributes/debug_stream.h"
 #include "mesher/attributes/run_state.h"
+#include "mesher/attributes/work_bound.h"
 #include "mesher/foundation/allocation_failure.h"
 #include "mesher/surface/triangulator/clearance.h"
 #include "mesher/surface/triangulator/closing.h"
@@ -111,6 +112,8 @@ Status Advance::run() {
         TS_TRY(step(finished));
         if (front_.triangleCount() > budget)
             return fail();
+        // The count before the faces were meshed may fall short on curved faces; what has been made cannot.
+        TS_TRY(stopBeyond(MBE2::getCount(), kMostBoundaryTriangles, "boundary triangles"));
     }
     return Status::Ok;
 }

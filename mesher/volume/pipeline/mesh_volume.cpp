@@ -4,6 +4,7 @@
 #include "mesher/attributes/options.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/settings.h"
+#include "mesher/attributes/work_bound.h"
 #include "mesher/entities/debug_export.h"
 #include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/metric_sort.h"
@@ -61,10 +62,19 @@ Status fillVolume(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerList<M
     return fillThroughKit(volume, boundaryFaces, tets);
 }
 
+/// Refuses, before the faces are meshed, a size that asks for more triangles than a run makes.
+Status boundCoverage(const CellList& faces) {
+    double triangles = 0.0;
+    TS_TRY(estimateBoundaryTriangles(faces, triangles));
+    return refuseBeyond(triangles, kMostBoundaryTriangles, "boundary triangles");
+}
+
 Status runPipeline(const QelEntity& volume, const CellList& faces, PointerList<MBE3>& tets) {
     StageTimer timer;
     PointerList<MBE2> boundaryFaces;
+    TS_TRY(boundCoverage(faces));
     TS_TRY(meshBoundary(volume, faces, timer, boundaryFaces));
+    logCount("Made", "boundary triangles", static_cast<double>(boundaryFaces.size()));
 
     setMesherOption(Option::VolumeMode, true);
     if (isSettingOn("tsmesh dumpfaces"))

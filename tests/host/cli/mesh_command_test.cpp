@@ -100,6 +100,19 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
     EXPECT_THAT(files(), ElementsAre("part.step"));
 }
 
+TEST_F(MeshCommand, RefusesWithinSecondsAnAccuracyThatAsksForMoreThanItMakes) {
+    // Near the top of the range the element size falls towards nothing, and the triangles grow as its inverse square.
+    holedBlock(10, 8, 4, 2).writeStep(folder.path("part.step"));
+    folder.write("m.vtu", "earlier");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "2.999"}), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_THAT(streams.read("err"),
+                ContainsRegex("tessara: part.step: accuracy 2.999 asks for about [0-9.]+ million boundary triangles on "
+                              "this part, more than the 3 million that the mesher makes; choose a coarser one\n$"));
+    EXPECT_EQ(folder.read("m.vtu"), "earlier");
+}
+
 TEST_F(MeshCommand, NamesTheFacesThatWouldNotMeshAndKeepsTheEarlierFile) {
     // No chord of the outer sphere can stay clear of an inner one so close.
     sphere(5).cut(sphere(4.9999).turned({1, 2, 3}, 40)).writeStep(folder.path("part.step"));

@@ -422,6 +422,8 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
         {replaced("name = \"first\"", "name = \"" + std::string(300, 'f') + "\""), "may be at most 251 bytes"},
         {replaced("[[support]]", "[settings]\nADAPTIVE_LOOPS = \"1000000000\"\n\n[[support]]"),
          "settings.ADAPTIVE_LOOPS: at most 10 refinements"},
+        {replaced("[[support]]", "[settings]\n\"tsmesh slider\" = \"2.999\"\n\n[[support]]"),
+         "study.toml: the accuracy asks for about"},
     };
     for (const auto& [study, message] : cases) {
         EXPECT_EQ(run(study), 2) << message;

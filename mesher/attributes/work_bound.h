@@ -1,0 +1,31 @@
+// The most that one run meshes. The element size falls without end as the slider nears its top, and the number of
+// elements grows with the cube of its inverse, so the slider's range alone bounds neither the time nor the memory.
+#pragma once
+
+#include "interfaces/host_model.h"
+#include "mesher/foundation/status.h"
+
+#include <span>
+
+namespace tessara::mesher {
+
+/// The most boundary triangles that a run makes. The finest corpus meshes take at most PLACEHOLDER of them, and the
+/// elements inside number 1.1 to 4.7 times the boundary triangles.
+inline constexpr double kMostBoundaryTriangles = 3.0e6;
+
+/// How many triangles of the element size would cover the faces, at least: the area of each face is taken as the
+/// length of its vector area, the integral of its normal, which the loops of its edges give and which is exact for a
+/// plane and less than the area for every other surface. A face whose loops do not close counts nothing. So the
+/// count errs on the side of meshing; the refinement at curvature and proximity only adds to it.
+Status estimateBoundaryTriangles(std::span<const QelEntity* const> faces, double& count);
+
+/// Writes " Estimated boundary triangles: 1200" and the like, when output is on.
+void logCount(const char* kind, const char* what, double count);
+
+/// Fails, with a line on the console that starts "Too fine: ", when the estimated `count` of `what` is over `most`.
+Status refuseBeyond(double count, double most, const char* what);
+/// The same for a count of `what` already made, for sizes that the estimates do not see, such as those on a face
+/// whose loops give no area.
+Status stopBeyond(double made, double most, const char* what);
+
+} // namespace tessara::mesher
