@@ -9,8 +9,9 @@
 
 namespace tessara::mesher {
 
-/// The most boundary triangles that a run makes. The finest corpus meshes take at most PLACEHOLDER of them, and the
-/// elements inside number 1.1 to 4.7 times the boundary triangles.
+/// The most boundary triangles that a run makes. At slider 2.9 the test parts make at most 1.7 million; the elements
+/// inside number 1.1 to 4.7 times the boundary triangles, at about 1.2 KB each, so that the maximum stands for some 10
+/// million elements and 12 GB.
 inline constexpr double kMostBoundaryTriangles = 3.0e6;
 
 /// How many triangles of the element size would cover the faces, at least: the area of each face is taken as the
