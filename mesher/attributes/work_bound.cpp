@@ -34,42 +34,41 @@ struct VectorArea {
     double length{0}; ///< Of the chords.
 };
 
-/// Adds the chords of `edge`, in the direction in which the face runs along it, taking moments about `origin`.
-Status addEdge(const QelEntity& edge, bool sense, const Point3& origin, VectorArea& area) {
-    const Curve* curve = attributeOf(edge).curve();
-    if (!curve)
-        return fail();
-    const Interval range = curve->range();
+/// Adds the chords of `curve`, in the direction in which the face runs along it, taking moments about `origin`. False
+/// where the curve gives no point.
+bool addEdge(const Curve& curve, bool sense, const Point3& origin, VectorArea& area) {
+    const Interval range = curve.range();
     const double sign = sense ? 1.0 : -1.0;
     Point3 previous;
-    TS_TRY(curve->evaluate(range.min, previous));
+    if (curve.evaluate(range.min, previous) != Status::Ok)
+        return false;
     for (int i = 1; i <= kChordsPerEdge; ++i) {
         Point3 point;
-        TS_TRY(curve->evaluate(range.min + range.span() * i / kChordsPerEdge, point));
+        if (curve.evaluate(range.min + range.span() * i / kChordsPerEdge, point) != Status::Ok)
+            return false;
         area.twice += sign * (previous - origin).cross(point - origin);
         area.drift += sign * (point - previous);
         area.length += point.distance(previous);
         previous = point;
     }
-    return Status::Ok;
+    return true;
 }
 
-/// Not above the face's area; nothing when its loops are not known to close, as where the host gives a seam once.
-Status faceAreaAtLeast(const QelEntity& face, double& area) {
-    area = 0.0;
+/// Not above the face's area. Nothing when its loops are not known to close, as where the host gives a seam once, or
+/// when a curve of them gives no point: the run that follows will meet that curve for itself.
+double faceAreaAtLeast(const QelEntity& face) {
     std::optional<Point3> origin;
     VectorArea sum;
     for (const QelUse& use : face.downUses()) {
         const QelEntity& edge = use.usedEntity();
         if (edge.dimension() != kEdgeDimension)
             continue;
-        if (const Curve* curve = attributeOf(edge).curve(); !origin && curve)
-            TS_TRY(curve->evaluate(curve->range().min, origin.emplace()));
-        TS_TRY(addEdge(edge, use.sense(), *origin, sum));
+        const Curve* curve = attributeOf(edge).curve();
+        if (!curve || (!origin && curve->evaluate(curve->range().min, origin.emplace()) != Status::Ok) ||
+            !addEdge(*curve, use.sense(), *origin, sum))
+            return 0.0;
     }
-    if (sum.drift.length() <= kClosureFraction * sum.length)
-        area = 0.5 * sum.twice.length();
-    return Status::Ok;
+    return sum.drift.length() <= kClosureFraction * sum.length ? 0.5 * sum.twice.length() : 0.0;
 }
 
 /// Two figures, which are all that an estimate knows: "41 million", "2.5 million", "870000".
@@ -95,18 +94,13 @@ void logCount(const char* kind, const char* what, double count) {
     mesherOutStream() << "\n " << kind << ' ' << what << ": " << static_cast<long long>(count) << std::endl;
 }
 
-Status estimateBoundaryTriangles(std::span<const QelEntity* const> faces, double& count) {
+double estimateBoundaryTriangles(std::span<const QelEntity* const> faces) {
     double area = 0.0;
-    for (const QelEntity* face : faces) {
-        if (attributeOf(*face).isSuppressed())
-            continue;
-        double faceArea = 0.0;
-        TS_TRY(faceAreaAtLeast(*face, faceArea));
-        area += faceArea;
-    }
+    for (const QelEntity* face : faces)
+        if (!attributeOf(*face).isSuppressed())
+            area += faceAreaAtLeast(*face);
     const double size = getMesherParameter(Parameter::ElementSize);
-    count = area / (kTriangleAreaFactor * std::sqrt(3.0) / 4.0 * size * size);
-    return Status::Ok;
+    return area / (kTriangleAreaFactor * std::sqrt(3.0) / 4.0 * size * size);
 }
 
 Status refuseBeyond(double count, double most, const char* what) {

@@ -18,7 +18,7 @@ inline constexpr double kMostBoundaryTriangles = 3.0e6;
 /// length of its vector area, the integral of its normal, which the loops of its edges give and which is exact for a
 /// plane and less than the area for every other surface. A face whose loops do not close counts nothing. So the
 /// count errs on the side of meshing; the refinement at curvature and proximity only adds to it.
-Status estimateBoundaryTriangles(std::span<const QelEntity* const> faces, double& count);
+double estimateBoundaryTriangles(std::span<const QelEntity* const> faces);
 
 /// Writes " Estimated boundary triangles: 1200" and the like, when output is on.
 void logCount(const char* kind, const char* what, double count);

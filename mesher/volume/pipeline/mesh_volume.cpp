@@ -64,9 +64,7 @@ Status fillVolume(Topoid volume, PointerList<MBE2>& boundaryFaces, PointerList<M
 
 /// Refuses, before the faces are meshed, a size that asks for more triangles than a run makes.
 Status boundCoverage(const CellList& faces) {
-    double triangles = 0.0;
-    TS_TRY(estimateBoundaryTriangles(faces, triangles));
-    return refuseBeyond(triangles, kMostBoundaryTriangles, "boundary triangles");
+    return refuseBeyond(estimateBoundaryTriangles(faces), kMostBoundaryTriangles, "boundary triangles");
 }
 
 Status runPipeline(const QelEntity& volume, const CellList& faces, PointerList<MBE3>& tets) {

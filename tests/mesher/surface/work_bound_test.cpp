@@ -14,9 +14,7 @@ namespace {
 using namespace tessara::testing;
 
 double estimateOf(const SurfaceRun& run) {
-    double count = 0.0;
-    EXPECT_EQ(estimateBoundaryTriangles(cellClosure(*run.model().getRegion(), kFaceDimension), count), Status::Ok);
-    return count;
+    return estimateBoundaryTriangles(cellClosure(*run.model().getRegion(), kFaceDimension));
 }
 
 /// The count times the squared element size: the area counted, up to the constant of the estimate.
