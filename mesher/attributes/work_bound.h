@@ -10,8 +10,8 @@
 namespace tessara::mesher {
 
 /// The most boundary triangles that a run makes. At slider 2.9 the test parts make at most 1.7 million; the elements
-/// inside number 1.1 to 4.7 times the boundary triangles, at about 1.2 KB each, so that the maximum stands for some 10
-/// million elements and 12 GB.
+/// inside number 3.4 to 3.7 times the boundary triangles there, at about 1.2 KB each, so that the maximum stands for
+/// some 11 million elements and 13 GB.
 inline constexpr double kMostBoundaryTriangles = 3.0e6;
 
 /// How many triangles of the element size would cover the faces, at least: the area of each face is taken as the
