@@ -40,6 +40,10 @@ std::string shortNumber(double value) {
     return text.str();
 }
 
+std::string entityText(Topoid entity) {
+    return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
+}
+
 /// A point may stand off the entity it means by this share of the part's size, and no more: a slip of a digit
 /// would otherwise pick another entity without a word.
 constexpr double kPointReach = 0.01;
@@ -48,17 +52,31 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
     const int dimension = int(kind);
     if (const auto* point = std::get_if<Xyz>(&choice.numberOrPoint)) {
         const Xyz inDrawing = units.toDrawing(*point);
-        const Topoid nearest = model.nearest(dimension, inDrawing);
+        const std::string pointText = "the point [" + shortNumber((*point)[0]) + ", " + shortNumber((*point)[1]) +
+                                      ", " + shortNumber((*point)[2]) + "]";
+        if (model.count(dimension) == 0)
+            throw BadInput(choice.place.problem(pointText + " names no " + entityWord(kind) + ": the part has none"));
+        const std::vector<Topoid> nearestOnes = model.nearestAll(dimension, inDrawing);
+        const Topoid nearest = nearestOnes.front();
         const double distance = model.distance(nearest, inDrawing);
         if (const double reach = kPointReach * model.size(); distance > reach) {
             const double toStudy = units.lengthFactorFromDrawing();
             const std::string unit = units.label(Quantity::Length);
             throw BadInput(choice.place.problem(
-                "the point [" + shortNumber((*point)[0]) + ", " + shortNumber((*point)[1]) + ", " +
-                shortNumber((*point)[2]) + "] is " + shortNumber(distance * toStudy) + " " + unit +
-                " from the nearest " + entityWord(kind) + ", " + entityWord(kind) + " " +
-                std::to_string(topoidNumber(nearest)) + "; a point must lie within " + shortNumber(reach * toStudy) +
-                " " + unit + " (1 % of the part's size) of the " + entityWord(kind) + " it means; see 'tessara info'"));
+                pointText + " is " + shortNumber(distance * toStudy) + " " + unit + " from the nearest " +
+                entityWord(kind) + ", " + entityWord(kind) + " " + std::to_string(topoidNumber(nearest)) +
+                "; a point must lie within " + shortNumber(reach * toStudy) + " " + unit +
+                " (1 % of the part's size) of the " + entityWord(kind) + " it means; see 'tessara info'"));
+        }
+        // On an edge two faces are as near as each other, and taking the lower numbered could hold or load the other
+        // one than the user means.
+        if (nearestOnes.size() > 1) {
+            std::string names;
+            for (std::size_t i = 0; i < nearestOnes.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == nearestOnes.size() ? " and " : ", ") + entityText(nearestOnes[i]);
+            throw BadInput(choice.place.problem(pointText + " is equally near " + names +
+                                                ", on what they share, so it names none of them; give a point inside "
+                                                "the one you mean, or its number"));
         }
         return nearest;
     }
@@ -144,10 +162,6 @@ std::set<Topoid> closureOf(const SolidModel& model, Topoid entity) {
                 open.push_back(use.usedEntity().id());
     }
     return closure;
-}
-
-std::string entityText(Topoid entity) {
-    return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
 }
 
 /// Directions that span what a condition holds, or where a load pushes, at the nodes of an entity.

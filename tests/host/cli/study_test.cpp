@@ -428,6 +428,10 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              "; a point must lie within 0.1342 mm (1 % of the part's size)"},
         {condition("support", "fixed", "faces = [[-0.1, 4, 2]]"), ""},
         {condition("support", "fixed", "vertices = [[0.5, 0, 0]]"), "is 0.5 mm from the nearest vertex"},
+        // a point on what two entities share names neither
+        {condition("support", "fixed", "faces = [[0, 0, 2]]"),
+         "support[1].faces: the point [0, 0, 2] is equally near face "},
+        {condition("support", "fixed", "edges = [[0, 0, 0]]"), " and edge "},
         {condition("support", "fixed", "faces = [1, 2, 3, 4, 5, 6, 7, 1]"),
          "support[1].faces: lists 8 entries, and the part has only 7 faces"},
         {condition("support", "fixed", "vertices = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]"),
