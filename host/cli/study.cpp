@@ -474,6 +474,16 @@ void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
                                               " makes the material nearly incompressible, and such elements lock: "
                                               "the stresses may be many times too high and the displacements too "
                                               "small"));
+    // Towards -1 the shear stiffness grows without end against the bulk stiffness, which holds the elements to
+    // changes of volume alone: they lock as well. At -0.9 the one is some 40 times the other, as the bulk stiffness
+    // is the shear stiffness at 0.49.
+    constexpr double kShearLockingRatio = -0.9;
+    if (material.poissonRatio <= kShearLockingRatio)
+        study.warnings.push_back(table.place("poisson_ratio")
+                                     .problem("a ratio of " + exactNumber(material.poissonRatio) +
+                                              " makes the material's shear stiffness many times its bulk stiffness, "
+                                              "and such elements lock: the stresses may be many times too high and "
+                                              "the displacements too small"));
     // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
     constexpr double kLightest = 100, kHeaviest = 25000, kSteel = 7850;
     if (!material.density)

@@ -339,6 +339,9 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
         {study("mm", "poisson_ratio = 0.489\n"), {}},
         {study("mm", "poisson_ratio = 0.49\n"), {"study.toml:5: material.poisson_ratio: a ratio of 0.49", "lock"}},
         {study("mm", "poisson_ratio = 0.4999999\n"), {"a ratio of 0.4999999 makes the material nearly"}},
+        {study("mm", "poisson_ratio = -0.899\n"), {}},
+        {study("mm", "poisson_ratio = -0.9\n"), {"study.toml:5: material.poisson_ratio: a ratio of -0.9", "lock"}},
+        {study("mm", "poisson_ratio = -0.9999999\n"), {"shear stiffness many times its bulk stiffness"}},
         // steel in tonnes per cubic millimetre, and in grams per cubic centimetre where kilograms are meant
         {study("mm", "poisson_ratio = 0.3\ndensity = 7.85e-9\n"),
          {"study.toml:6: material.density: 7.85e-09 kg/mm^3, that is 7.85 kg/m^3, is lighter than any solid",
