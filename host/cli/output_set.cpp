@@ -40,6 +40,23 @@ bool isPartialName(std::string_view name) {
            isDigits(name.substr(kHiddenPrefix.size(), name.size() - kHiddenPrefix.size() - kPartial.size()));
 }
 
+/// A name that only this program gives, to a set, its staging or the link to the current set.
+bool isHiddenName(std::string_view name) {
+    return isSetName(name) || isPartialName(name) || name == kCurrent;
+}
+
+/// The hidden folder of another folder's outputs in which `folder` lies, or nothing. Links on the way are followed,
+/// since a link to a set is the set.
+std::string enclosingSet(const fs::path& folder) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(folder, error);
+    const fs::path real = error ? folder : fs::weakly_canonical(absolute, error);
+    for (const fs::path& part : error ? absolute : real)
+        if (isHiddenName(part.string()))
+            return part.string();
+    return {};
+}
+
 /// What the folder's entry for an output links to when the link is this program's.
 std::string linkTextFor(const std::string& name) {
     return std::string(kCurrent) + "/" + name;
@@ -88,6 +105,10 @@ bool reachesDisk(const fs::path& file) {
 } // namespace
 
 OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& names) : folder_(folder) {
+    // A run there would change what the other folder shows, and the other's next run would take its outputs away.
+    if (const std::string set = enclosingSet(folder_); !set.empty())
+        throw BadInput(folder_.string() + " lies inside " + set + ", where another folder keeps its outputs; give -o " +
+                       "a folder outside it");
     std::error_code error;
     if (!fs::exists(folder_, error)) {
         isMade_ = fs::create_directory(folder_, error);

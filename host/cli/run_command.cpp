@@ -116,6 +116,21 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
     }
 }
 
+/// Throws BadInput when the study or its part stands in the folder under the name of an output, which the run would
+/// replace. A link of that name is the folder's entry alone, and is replaced without harm to what it leads to.
+void checkInputsAreNoOutputs(const Study& study, const std::vector<std::string>& outputs, const fs::path& folder) {
+    std::vector<std::string> names = outputs;
+    names.push_back(std::string(kDatabaseName) + ".damaged");
+    for (const std::string& name : names) {
+        std::error_code error;
+        if (fs::is_symlink(fs::symlink_status(folder / name, error)))
+            continue;
+        if (const auto input = inputNamed(study, folder, name))
+            throw BadInput((folder / name).string() + " is " + *input +
+                           ", and the run would replace it with an output of that name; give -o another folder");
+    }
+}
+
 /// The settings of the study, those that name files put into the folder. A symbolic or hard link there is taken away
 /// rather than written through, and so is a pipe or a device, which would stall the run or carry the log elsewhere.
 void applySettings(EngineSession& session, const Study& study, const fs::path& folder) {
@@ -284,6 +299,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
         folder = folder.parent_path();
     const std::vector<std::string> names = outputNames(study);
     checkFileSettings(study, names, folder);
+    checkInputsAreNoOutputs(study, names, folder);
     checkFolder(folder);
     OutputSet outputs(folder, names);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));

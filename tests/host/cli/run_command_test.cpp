@@ -349,6 +349,37 @@ TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {
     EXPECT_EQ(folder.read("out/plot-3.png"), "the user's picture");
 }
 
+TEST_F(RunCommand, NeitherReplacesItsInputsWithOutputsNorWritesIntoAnotherFoldersSet) {
+    const std::string part = folder.read("part.step");
+    const auto runIn = [&](const std::string& studyFile, const std::string& output) {
+        return exitCodeOf(startProgram({"run", studyFile, "-o", output}, folder.path(), streams));
+    };
+    // A study or a part under an output's name in the folder would be lost to the first run into it.
+    folder.write("summary.json", Cantilever().text());
+    EXPECT_EQ(runIn("summary.json", "."), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("./summary.json is the study"));
+    EXPECT_EQ(folder.read("summary.json"), Cantilever().text());
+    folder.write("results.vtu", part);
+    std::string onMesh = Cantilever().text();
+    onMesh.replace(onMesh.find("part.step"), std::string("part.step").size(), "results.vtu");
+    folder.write("study.toml", onMesh);
+    EXPECT_EQ(runIn("study.toml", "."), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("./results.vtu is the part"));
+    EXPECT_EQ(folder.read("results.vtu"), part);
+    EXPECT_FALSE(std::filesystem::exists(folder.path(".tessara-current")));
+
+    // A folder inside another's hidden set, even through a link, would change what that folder shows.
+    ASSERT_EQ(run(Cantilever().text()), 0) << streams.read("err");
+    const std::string mesh = folder.read("out/results.vtu");
+    std::filesystem::create_symlink("out/.tessara-current", folder.path("current"));
+    for (const std::string inside : {"out/.tessara-current", "out/.tessara-0", "out/.tessara-0/sub", "current"}) {
+        EXPECT_EQ(run(Cantilever().text() + "\n[[result]]\ntype = \"deformation_x\"\n", inside), 2) << inside;
+        EXPECT_THAT(streams.read("err"), HasSubstr("where another folder keeps its outputs")) << inside;
+    }
+    EXPECT_TRUE(folder.read("out/results.vtu") == mesh) << "the set of out changed";
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out/.tessara-0/sub")));
+}
+
 TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     const std::string good = Cantilever().text();
     const auto withLog = [&](const std::string& setting, const std::string& name) {
