@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -55,6 +56,16 @@ std::string enclosingSet(const fs::path& folder) {
         if (isHiddenName(part.string()))
             return part.string();
     return {};
+}
+
+/// Throws BadInput when a file of a set would lie deeper than the system reaches, which would show only once the work
+/// is done. The longest path is that of an output in a hidden folder named with the largest number.
+void requireShortEnoughPaths(const fs::path& folder, const std::vector<std::string>& names) {
+    const std::string deepest = std::string(kHiddenPrefix) + std::to_string(INT_MAX) + std::string(kPartial);
+    for (const std::string& name : names)
+        if ((folder / deepest / name).native().size() >= PATH_MAX)
+            throw BadInput("the path of " + (folder / name).string() + " would be longer, in its set, than the " +
+                           std::to_string(PATH_MAX - 1) + " bytes that a path may have; give -o a shorter one");
 }
 
 /// What the folder's entry for an output links to when the link is this program's.
@@ -109,6 +120,7 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
     if (const std::string set = enclosingSet(folder_); !set.empty())
         throw BadInput(folder_.string() + " lies inside " + set + ", where another folder keeps its outputs; give -o " +
                        "a folder outside it");
+    requireShortEnoughPaths(folder_, names);
     std::error_code error;
     if (!fs::exists(folder_, error)) {
         isMade_ = fs::create_directory(folder_, error);

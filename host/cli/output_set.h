@@ -21,8 +21,8 @@ namespace tessara::host {
 class OutputSet {
 public:
     /// Takes the folder, made when it is not there, and clears what a stopped run left. Throws BadInput when another
-    /// run holds the folder, when it lies inside another folder's hidden set, or when something other than a file or a
-    /// link stands under one of `names`.
+    /// run holds the folder, when it lies inside another folder's hidden set, when an output's path in a set would be
+    /// longer than a path may be, or when something other than a file or a link stands under one of `names`.
     OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names);
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
