@@ -20,6 +20,7 @@
 #include "interfaces/validation.h"
 
 #include <array>
+#include <climits>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -109,6 +110,9 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
             throw BadInput(place.problem("a file that the engine writes takes a plain name, and goes into the output "
                                          "folder; '" +
                                          name + "' is not one"));
+        // The engine would open no such file, and the run would end without the log it was asked for.
+        if (name.size() > NAME_MAX)
+            throw BadInput(place.problem("a file name holds at most " + std::to_string(NAME_MAX) + " bytes"));
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
         if (const auto input = inputNamed(study, folder, name))

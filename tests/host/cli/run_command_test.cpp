@@ -397,6 +397,8 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         // the engine reads a backslash in a path as a slash
         {"tsmesh output", "..\\\\log.txt"},
         {"tsmesh debugoutput", "sub\\\\log.txt"},
+        // longer than a file's name may be, so that the engine would write no log at all
+        {"tsmesh output", std::string(256, 'l')},
     };
     for (const auto& [setting, name] : refused) {
         const std::string study = withLog(setting, name);
