@@ -144,6 +144,7 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
                                ": something that is not a file has that name");
         }
         clearLeftovers();
+        prepareStaging();
     } catch (...) {
         release();
         throw;
@@ -175,6 +176,20 @@ void OutputSet::clearLeftovers() const {
         const std::string name = entry.path().filename().string();
         if ((isSetName(name) && name != current) || isPartialName(name))
             fs::remove_all(entry.path(), error);
+    }
+}
+
+/// The new set's folder is made now, and a link is tried beside it, so that a folder that takes neither, on a file
+/// system without links or one that the system keeps, is refused before the work rather than after it.
+void OutputSet::prepareStaging() {
+    try {
+        staging_ = makeSetFolder();
+        const std::string probe =
+            firstFree(folder_, kPartial, [](const fs::path& name) { return symlink(kCurrent, name.c_str()) == 0; });
+        std::error_code ignored;
+        fs::remove(folder_ / probe, ignored);
+    } catch (const Failure& error) {
+        throw BadInput(std::string(error.what()) + "; give -o a folder on a file system that takes folders and links");
     }
 }
 

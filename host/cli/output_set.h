@@ -22,7 +22,8 @@ class OutputSet {
 public:
     /// Takes the folder, made when it is not there, and clears what a stopped run left. Throws BadInput when another
     /// run holds the folder, when it lies inside another folder's hidden set, when an output's path in a set would be
-    /// longer than a path may be, or when something other than a file or a link stands under one of `names`.
+    /// longer than a path may be, when something other than a file or a link stands under one of `names`, or when the
+    /// folder takes no folder or link of the set.
     OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names);
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
@@ -46,6 +47,7 @@ public:
 private:
     void release();
     void clearLeftovers() const;
+    void prepareStaging();
     void adoptEarlierFiles();
     void linkOutputs() const;
     void removeStaleLinks() const;

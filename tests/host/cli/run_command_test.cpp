@@ -468,6 +468,12 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     std::filesystem::create_symlink("nowhere", folder.path("dangling"));
     EXPECT_EQ(run(good, "dangling"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("dangling is a link to nothing"));
+    // The system's own folders take no new folder even from the superuser, as a file system without links takes none:
+    // that is found before the work, not after it.
+    if (std::filesystem::is_directory("/sys")) {
+        EXPECT_EQ(run(good, "/sys"), 2);
+        EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("tessara: cannot write /sys"), Not(HasSubstr("meshing"))));
+    }
     // The engine would read the backslash as a slash, and save the database elsewhere or nowhere, after all the work.
     EXPECT_EQ(run(good, "out\\put"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("out\\put holds a backslash"));
