@@ -90,6 +90,9 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--accuracy", "nan"}, "--accuracy runs from -1"},
         {{"-o", "m.vtu", "--defeature", "-2"}, "--defeature takes"},
         {{"-o", "m.vtu", "--set", "colour"}, "NAME=VALUE, not 'colour'"},
+        // the slider in place of --accuracy, beyond the bound where the elements would shrink without end
+        {{"-o", "m.vtu", "--set", "TSMESH Slider=1000"}, "--set TSMESH Slider=1000: the mesher's accuracy runs"},
+        {{"-o", "m.vtu", "--set", "tsmesh slider= 3"}, "the mesher's accuracy runs from -1 (coarse) to below 3"},
         {{"-o", "nowhere/m.vtu"}, "nowhere"},
         {{"-o", "./part.step"}, "would replace the part"},
     };
