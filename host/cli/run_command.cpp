@@ -152,6 +152,22 @@ void applySettings(EngineSession& session, const Study& study, const fs::path& f
         }
 }
 
+/// The system variables that steer the engine's work. A database that a run wrote holds those of its study alone, and
+/// the record of its settings says which; one that holds others has been made by hand, and they go, so that the run
+/// does what a fresh run of the study does, within its bounds.
+constexpr std::array<const char*, 17> kEngineSettings = {
+    "ADAPTIVE_LOOPS",     "ADAPTIVE_ACCURACY",    "ADAPTIVE_CUTOFF",         "ADAPTIVE_SELECTION", "tsmesh slider",
+    "tsmesh defeature",   "tsmesh element",       "tsmesh canBeStraight",    "tsmesh delauney",    "tsmesh trans",
+    "tsmesh refinetimes", "tsmesh edgedefeature", "tsmesh defeaturePercent", "tsmesh postitermx",  "tsmesh splititermx",
+    "tsmesh timings",     "tsmesh highlight"};
+
+void clearSettingsNotInStudy(EngineSession& session, const Study& study) {
+    for (const char* setting : kEngineSettings)
+        if (std::ranges::none_of(study.settings,
+                                 [&](const auto& entry) { return sameVariableName(entry.first, setting); }))
+            session.setVariable(setting, "");
+}
+
 /// The project of an earlier run when it is of the same part, solid, units and settings; else a new one. A database
 /// that cannot be read is kept aside for the user, and the run starts afresh.
 StudyProject openProject(EngineSession& session, const Study& study, const std::vector<PlacedCondition>& conditions,
@@ -166,6 +182,7 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
                          ", and the run starts afresh");
         } else if (auto reopened = StudyProject::reopen(study); std::holds_alternative<StudyProject>(reopened)) {
             StudyProject& project = std::get<StudyProject>(reopened);
+            clearSettingsNotInStudy(session, study);
             applySettings(session, study, folder);
             project.edit(study, conditions, *session.qel().getModelLayer());
             return std::move(project);

@@ -1,6 +1,7 @@
 // `tessara run`, run as a user runs it.
 
 #include "host/cli/command_line.h"
+#include "host/cli/database_envelope.h"
 #include "host/cli/study_units.h"
 #include "tests/support/allocation/failing_allocator.h"
 #include "tests/support/program_run.h"
@@ -269,6 +270,26 @@ private:
     int refinements_ = 0;
     std::string line_, previous_;
 };
+
+TEST_F(RunCommand, ADatabaseMadeByHandSteersNothingThatTheStudyDoesNotSet) {
+    // A variable that the engine does not read, whose name a hand then turns into one that it does, in the database
+    // but not in the record of the study's settings, under a seal made anew.
+    Cantilever study;
+    const std::string settings = "\n[settings]\n\"tsmesh slidex\" = \"-1\"\n";
+    ASSERT_EQ(run(study.text() + settings), 0) << streams.read("err");
+    const std::string sealed = folder.read("out/study.tsdb");
+    std::string stream(host::unsealDatabase(sealed).value());
+    stream.replace(stream.find("tsmesh slidex"), std::string("tsmesh slider").size(), "tsmesh slider");
+    folder.write("out/study.tsdb", host::sealDatabase(stream));
+
+    // A finer mesh asked for is then made as a fresh run makes it, not at the coarsest accuracy.
+    study.accuracy = "accuracy = 0.5";
+    ASSERT_EQ(run(study.text() + settings, "fresh"), 0) << streams.read("err");
+    ASSERT_EQ(run(study.text() + settings), 0) << streams.read("err");
+    EXPECT_THAT(stepsOf(), ::testing::Contains("mesh"));
+    EXPECT_EQ(summary()["mesh"], summary("fresh")["mesh"]);
+    EXPECT_TRUE(outputsOf(folder, "out") == outputsOf(folder, "fresh"));
+}
 
 TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
     const auto adaptive = [](int loops) {
