@@ -5,6 +5,7 @@
 #include "host/cli/interrupt.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
+#include "host/cli/output_set.h"
 #include "host/cli/progress_display.h"
 #include "host/cli/study.h"
 #include "host/cli/vtu_writer.h"
@@ -36,6 +37,13 @@ void checkOptions(const MeshOptions& options) {
             throw BadInput("--set " + setting + ": the mesher's accuracy runs from -1 (coarse) to below 3, as " +
                            "--accuracy does");
     }
+    // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
+    std::error_code unnamed;
+    const std::filesystem::path target = std::filesystem::absolute(options.output, unnamed);
+    if (const std::string set = enclosingSet(target.parent_path());
+        !unnamed && (!set.empty() || isHiddenName(target.filename().string())))
+        throw BadInput(options.output + " is " + (set.empty() ? "the name of" : "inside " + set + ",") +
+                       " a run's hidden outputs; give -o a file outside them");
     requireWritable(options.output);
 
     std::error_code missing;

@@ -41,13 +41,12 @@ bool isPartialName(std::string_view name) {
            isDigits(name.substr(kHiddenPrefix.size(), name.size() - kHiddenPrefix.size() - kPartial.size()));
 }
 
-/// A name that only this program gives, to a set, its staging or the link to the current set.
+} // namespace
+
 bool isHiddenName(std::string_view name) {
     return isSetName(name) || isPartialName(name) || name == kCurrent;
 }
 
-/// The hidden folder of another folder's outputs in which `folder` lies, or nothing. Links on the way are followed,
-/// since a link to a set is the set.
 std::string enclosingSet(const fs::path& folder) {
     std::error_code error;
     const fs::path absolute = fs::absolute(folder, error);
@@ -57,6 +56,8 @@ std::string enclosingSet(const fs::path& folder) {
             return part.string();
     return {};
 }
+
+namespace {
 
 /// Throws BadInput when a file of a set would lie deeper than the system reaches, which would show only once the work
 /// is done. The longest path is that of an output in a hidden folder named with the largest number.

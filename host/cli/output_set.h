@@ -9,6 +9,13 @@
 
 namespace tessara::host {
 
+/// Whether the name is one that only this program gives: a set's hidden folder, its staging, or the link to the
+/// current set.
+bool isHiddenName(std::string_view name);
+/// The hidden folder of a run's outputs in which `folder` lies, or nothing. Links on the way are followed, since a
+/// link to a set is the set.
+std::string enclosingSet(const std::filesystem::path& folder);
+
 /// The outputs of a run in one folder, which pass from the earlier set to the new one in a single step.
 ///
 /// Each output stands in the folder under its own name as a link to `.tessara-current/NAME`, and `.tessara-current`

@@ -95,6 +95,9 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--set", "tsmesh slider= 3"}, "the mesher's accuracy runs from -1 (coarse) to below 3"},
         {{"-o", "nowhere/m.vtu"}, "nowhere"},
         {{"-o", "./part.step"}, "would replace the part"},
+        // inside a run's hidden set, or in place of its link to the current set
+        {{"-o", "out/.tessara-3/results.vtu"}, "is inside .tessara-3, a run's hidden outputs"},
+        {{"-o", "out/.tessara-current"}, "is the name of a run's hidden outputs"},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(run(arguments), 2) << message;
