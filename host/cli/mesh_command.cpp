@@ -5,9 +5,12 @@
 #include "host/cli/interrupt.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
+#include "host/cli/output_set.h"
 #include "host/cli/progress_display.h"
+#include "host/cli/study.h"
 #include "host/cli/vtu_writer.h"
 #include "host/model/step_file.h"
+#include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/mesher.h"
 
@@ -24,9 +27,23 @@ void checkOptions(const MeshOptions& options) {
         throw BadInput("--accuracy runs from -1 (coarse) to below 3");
     if (options.defeature && !(*options.defeature >= kLeastDefeature && std::isfinite(*options.defeature)))
         throw BadInput("--defeature takes a number from -1 up; a larger one keeps more features");
-    for (const std::string& setting : options.settings)
-        if (setting.starts_with('=') || setting.find('=') == std::string::npos)
+    for (const std::string& setting : options.settings) {
+        const std::size_t sign = setting.find('=');
+        if (sign == 0 || sign == std::string::npos)
             throw BadInput("--set takes NAME=VALUE, not '" + setting + "'");
+        // The slider takes the place of --accuracy, and keeps to its bound: towards 3 the elements shrink without end.
+        if (sameVariableName(setting.substr(0, sign), "tsmesh slider") &&
+            !(leadingNumber(setting.substr(sign + 1)) < kTooFineAccuracy))
+            throw BadInput("--set " + setting + ": the mesher's accuracy runs from -1 (coarse) to below 3, as " +
+                           "--accuracy does");
+    }
+    // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
+    std::error_code unnamed;
+    const std::filesystem::path target = std::filesystem::absolute(options.output, unnamed);
+    if (const std::string set = enclosingSet(target.parent_path());
+        !unnamed && (!set.empty() || isHiddenName(target.filename().string())))
+        throw BadInput(options.output + " is " + (set.empty() ? "the name of" : "inside " + set + ",") +
+                       " a run's hidden outputs; give -o a file outside them");
     requireWritable(options.output);
 
     std::error_code missing;

@@ -566,6 +566,13 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
     if (sameVariableName(name, "ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
         settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
                                 " refinements, each of which solves again on a finer mesh");
+    // The engine takes the model's own accuracy in place of one beyond -1 and 1, so that a finer first mesh asked for
+    // would silently be a coarser one.
+    if (sameVariableName(name, "ADAPTIVE_ACCURACY") &&
+        std::abs(leadingWholeNumber(value, kMostAdaptiveAccuracy)) > kMostAdaptiveAccuracy)
+        settings.fail(name, "the first mesh's accuracy, in hundredths, runs from -" +
+                                std::to_string(kMostAdaptiveAccuracy) + " (coarse) to " +
+                                std::to_string(kMostAdaptiveAccuracy) + " (fine), as [mesh] accuracy does");
     // The mesher takes any accuracy above -1, and the element size shrinks without end as it nears 3. A study may ask
     // for what 'tessara mesh --accuracy' takes, finer than its [mesh] accuracy goes.
     if (sameVariableName(name, "tsmesh slider") && !(leadingNumber(value) < kTooFineAccuracy))

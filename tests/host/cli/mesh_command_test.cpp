@@ -90,8 +90,14 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--accuracy", "nan"}, "--accuracy runs from -1"},
         {{"-o", "m.vtu", "--defeature", "-2"}, "--defeature takes"},
         {{"-o", "m.vtu", "--set", "colour"}, "NAME=VALUE, not 'colour'"},
+        // the slider in place of --accuracy, beyond the bound where the elements would shrink without end
+        {{"-o", "m.vtu", "--set", "TSMESH Slider=1000"}, "--set TSMESH Slider=1000: the mesher's accuracy runs"},
+        {{"-o", "m.vtu", "--set", "tsmesh slider= 3"}, "the mesher's accuracy runs from -1 (coarse) to below 3"},
         {{"-o", "nowhere/m.vtu"}, "nowhere"},
         {{"-o", "./part.step"}, "would replace the part"},
+        // inside a run's hidden set, or in place of its link to the current set
+        {{"-o", "out/.tessara-3/results.vtu"}, "is inside .tessara-3, a run's hidden outputs"},
+        {{"-o", "out/.tessara-current"}, "is the name of a run's hidden outputs"},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(run(arguments), 2) << message;
