@@ -575,9 +575,13 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
                                 std::to_string(kMostAdaptiveAccuracy) + " (fine), as [mesh] accuracy does");
     // The mesher takes any accuracy above -1, and the element size shrinks without end as it nears 3. A study may ask
     // for what 'tessara mesh --accuracy' takes, finer than its [mesh] accuracy goes.
-    if (sameVariableName(name, "tsmesh slider") && !(leadingNumber(value) < kTooFineAccuracy))
-        settings.fail(name,
-                      "the mesher's accuracy runs from -1 (coarse) to below 3, as 'tessara mesh --accuracy' does");
+    // Without a number at its start the engine reads 0, and below -1 it reads -1: neither what the study says.
+    if (const std::optional<double> slider = leadingFiniteNumber(value);
+        sameVariableName(name, "tsmesh slider") &&
+        !(slider && *slider >= kCoarsestAccuracy && *slider < kTooFineAccuracy))
+        settings.fail(name, "the mesher's accuracy is a number from -1 (coarse) to below 3, as 'tessara mesh "
+                            "--accuracy' takes, not '" +
+                                value + "'");
     for (const auto& [dump, anyValue] : kDumpSettings)
         if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
             settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "

@@ -306,9 +306,14 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\nadaptive_accuracy = \"-101\"\n", "settings.adaptive_accuracy: the first mesh's accuracy"},
         {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
         {base + "[settings]\n\"tsmesh slider\" = \"1000\"\n",
-         "study.toml:15: settings.tsmesh slider: the mesher's accuracy runs from -1 (coarse) to below 3"},
+         "study.toml:15: settings.tsmesh slider: the mesher's accuracy is a number from -1 (coarse) to below 3"},
         {base + "[settings]\n\"TSMESH SLIDER\" = \" +3 and finer\"\n", "settings.TSMESH SLIDER: the mesher's accuracy"},
         {base + "[settings]\n\"tsmesh slider\" = \"1e300\"\n", "settings.tsmesh slider: the mesher's accuracy"},
+        // what the engine would read as another accuracy than the one written
+        {base + "[settings]\n\"tsmesh slider\" = \"-1e300\"\n", "settings.tsmesh slider: the mesher's accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"nan\"\n", "below 3, as 'tessara mesh --accuracy' takes, not 'nan'"},
+        {base + "[settings]\n\"tsmesh slider\" = \"fine\"\n", "settings.tsmesh slider: the mesher's accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1e400\"\n", "settings.tsmesh slider: the mesher's accuracy"},
         // two spellings of one variable, and a dump of the mesher into the working directory in any spelling
         {base + "[settings]\nadaptive_loops = \"1\"\nADAPTIVE_LOOPS = \"2\"\n",
          "study.toml:15: settings.adaptive_loops: the same variable as 'ADAPTIVE_LOOPS'"},
