@@ -453,6 +453,80 @@ void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const 
     }
 }
 
+/// How far a support or a displacement moves an entity along `axis`, a unit vector: a support that holds that way
+/// keeps it still; a displacement moves it by the part of what it gives along the axis, and leaves the motion open when
+/// it lets an axis go free that the axis has a part along.
+std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
+    if (condition.type != "displacement")
+        return 0.0;
+    constexpr double kRounding = 1e-9;
+    double along = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (((condition.displacement.flags >> i) & 1U) != 0)
+            along += condition.displacement.values.at(i) * axis.at(i);
+        else if (std::abs(axis.at(i)) > kRounding)
+            return std::nullopt;
+    }
+    return along;
+}
+
+/// A pin moves all of its face along the axis as one, so what holds or moves the face's boundary along the axis, at
+/// either rim, must give it one motion there; the solver could meet only one of two. Throws BadInput at the later.
+void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    constexpr double kRounding = 1e-9;
+    for (const PlacedCondition& pin : placed) {
+        if (pin.condition->type != "pin")
+            continue;
+        for (const Topoid face : pin.entities) {
+            const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>();
+            if (!cylinder)
+                continue;
+            Xyz axis = cylinder->axis();
+            const double length = std::hypot(axis[0], axis[1], axis[2]);
+            for (double& part : axis)
+                part /= length;
+            const std::set<Topoid> onFace = closureOf(model, face);
+            struct Rim {
+                const PlacedCondition* by;
+                Topoid on;
+                Topoid shared;
+                double motion;
+            };
+            std::optional<Rim> first;
+            for (const PlacedCondition& other : placed) {
+                if (&other == &pin || holdOf(*other.condition) == Hold::None)
+                    continue;
+                for (const Topoid entity : other.entities)
+                    // Faces first, then edges, then vertices: the message names the largest entity on the rim.
+                    for (const std::set<Topoid> closure = closureOf(model, entity);
+                         const Topoid shared : std::views::reverse(closure)) {
+                        if (shared == face || !onFace.contains(shared) ||
+                            !overlaps(heldBy(*other.condition, model, shared, entity), {axis}))
+                            continue;
+                        const std::optional<double> motion = motionAlong(*other.condition, axis);
+                        if (!motion)
+                            continue;
+                        if (!first) {
+                            first = Rim{&other, entity, shared, *motion};
+                            continue;
+                        }
+                        if (std::abs(*motion - first->motion) <=
+                            kRounding * std::max(std::abs(*motion), std::abs(first->motion)))
+                            continue;
+                        const Condition& later = *other.condition;
+                        throw BadInput(later.place.problem(
+                            conditionName(later) + " on " + entityText(entity) + " moves " + entityText(shared) +
+                            " along the axis of " + entityText(face) + " otherwise than " +
+                            conditionName(*first->by->condition) + " on " + entityText(first->on) + " holds " +
+                            entityText(first->shared) + ", and " + conditionName(*pin.condition) +
+                            " moves the face along its axis as one; give them one motion along the axis, or keep "
+                            "one of them"));
+                    }
+            }
+        }
+    }
+}
+
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
@@ -486,6 +560,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
         }
     refuseDisagreeingMotions(placed, model);
     refuseLoadsAlongATiedPin(placed, model);
+    refuseDisagreeingPinRims(placed, model);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -473,6 +473,24 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
              condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
          ""},
+        // and so its rims move along the axis as one: a displacement of one rim must agree with what holds the other
+        {condition("support", "fixed", "faces = [[5, 1, 4]]") + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n"),
+         "load[1] (displacement) on face " + number(kFaceDimension, {5, 1, 0}) + " moves edge " +
+             number(kEdgeDimension, {5, 4, 0}) + " along the axis of face " + number(kFaceDimension, {5, 6, 2}) +
+             " otherwise than support[1] (fixed) on face " + number(kFaceDimension, {5, 1, 4}) + " holds edge " +
+             number(kEdgeDimension, {5, 4, 4})},
+        {condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n") +
+             condition("load", "displacement", "faces = [[5, 1, 4]]", "x = 0\nz = 0.2\n"),
+         "load[2] (displacement) on face " + number(kFaceDimension, {5, 1, 4})},
+        {condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n") +
+             condition("load", "displacement", "faces = [[5, 1, 4]]", "x = 0\nz = 0.1\n"),
+         ""},
+        {condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n"),
+         ""},
         // a displacement and a support, or two supports, on one entity: one would override the other
         {fixedEnd + condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0.1\n"),
          "support[1] (fixed) and load[1] (displacement) both set the motion of face " + end},
