@@ -207,9 +207,15 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
     }
     if (condition.type == "frictionless")
         return normalsOf(model, outer, inner);
-    if (condition.type == "radial" || condition.type == "pin")
-        if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>())
-            return acrossAxis(cylinder->axis());
+    // A cylinder's normals point to its axis: a radial or pin support holds its nodes along them, a radial_axial one
+    // along its axis as well. At a vertex that is one direction, along a face or a rim every one across the axis.
+    if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>();
+        cylinder && (condition.type == "radial" || condition.type == "pin" || condition.type == "radial_axial")) {
+        Directions held = normalsOf(model, outer, inner);
+        if (condition.type == "radial_axial")
+            held.push_back(cylinder->axis());
+        return held;
+    }
     return everyDirection();
 }
 

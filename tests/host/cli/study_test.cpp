@@ -577,6 +577,20 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
          ""},
+        // at a vertex a round's supports hold one radial direction, not every one across the axis
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 0]]", "value = [0, 1, 0]\n"),
+         ""},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 0]]", "value = [1, 1, 0]\n"),
+         "load[1] (force) pushes vertex " + number(kVertexDimension, {7, 4, 0}) + " of face " +
+             number(kFaceDimension, {5, 6, 2}) + " along a direction that support[2] (pin) holds"},
+        {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 4]]", "value = [0, 1, 1]\n"),
+         "along a direction that support[2] (radial_axial) holds"},
+        {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 4]]", "value = [0, 1, 0]\n"),
+         ""},
         // a bearing load pushes its hole along its own part across the axis, and along the axis
         {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
              condition("support", "radial", "faces = [[5, 6, 2]]"),
