@@ -32,10 +32,12 @@ void checkOptions(const MeshOptions& options) {
         if (sign == 0 || sign == std::string::npos)
             throw BadInput("--set takes NAME=VALUE, not '" + setting + "'");
         // The slider takes the place of --accuracy, and keeps to its bound: towards 3 the elements shrink without end.
+        // Without a number at its start the engine reads 0, and below -1 it reads -1.
+        const std::optional<double> slider = leadingFiniteNumber(setting.substr(sign + 1));
         if (sameVariableName(setting.substr(0, sign), "tsmesh slider") &&
-            !(leadingNumber(setting.substr(sign + 1)) < kTooFineAccuracy))
-            throw BadInput("--set " + setting + ": the mesher's accuracy runs from -1 (coarse) to below 3, as " +
-                           "--accuracy does");
+            !(slider && *slider >= kCoarsestAccuracy && *slider < kTooFineAccuracy))
+            throw BadInput("--set " + setting + ": the mesher's accuracy is a number from -1 (coarse) to below 3, " +
+                           "as --accuracy takes");
     }
     // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
     std::error_code unnamed;
@@ -46,9 +48,20 @@ void checkOptions(const MeshOptions& options) {
                        " a run's hidden outputs; give -o a file outside them");
     requireWritable(options.output);
 
+    // A link of that name is replaced, not written through, so it leaves the part as it is.
     std::error_code missing;
-    if (std::filesystem::equivalent(options.part.file, options.output, missing))
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(options.output, missing)) &&
+        std::filesystem::equivalent(options.part.file, options.output, missing))
         throw BadInput("the mesh would replace the part " + options.output + "; give -o another file");
+}
+
+/// The accuracy that a `tsmesh slider` of --set gives, which the mesher takes in place of --accuracy.
+std::optional<double> sliderSetting(const std::vector<std::string>& settings) {
+    std::optional<double> slider;
+    for (const std::string& setting : settings)
+        if (const std::size_t sign = setting.find('='); sameVariableName(setting.substr(0, sign), "tsmesh slider"))
+            slider = leadingFiniteNumber(setting.substr(sign + 1));
+    return slider;
 }
 
 void applySettings(EngineSession& session, const std::vector<std::string>& settings) {
@@ -85,7 +98,11 @@ struct Meshed {
 };
 
 Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptions& options, ProgressDisplay& display) {
-    const std::vector<double> ladder = options.accuracy ? std::vector{*options.accuracy} : std::vector{0.2, 0.6, 1.0};
+    // A slider among the settings is the one accuracy that the mesher meshes at, whatever it is passed.
+    std::optional<double> chosen = sliderSetting(options.settings);
+    if (!chosen)
+        chosen = options.accuracy;
+    const std::vector<double> ladder = chosen ? std::vector{*chosen} : std::vector{0.2, 0.6, 1.0};
     for (auto accuracy = ladder.begin();;) {
         if (auto mesh = tryMeshing(*accuracy, options.defeature))
             return {std::move(mesh), *accuracy};
