@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace tessara {
@@ -124,15 +125,21 @@ inline std::optional<std::string> readVariable(const char* name, const TSDatabas
     return std::move(variable->value);
 }
 
-/// The number at the start of a variable's text, as the engine reads a numeric setting: 0 where none stands there, or
-/// none that is finite. The study reader bounds such settings by the same reading.
-inline double leadingNumber(std::string_view text) {
+/// The finite number at the start of a variable's text, if one stands there.
+inline std::optional<double> leadingFiniteNumber(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
     if (text.starts_with('+'))
         text.remove_prefix(1);
     double number = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), number);
-    return std::isfinite(number) ? number : 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+/// The number at the start of a variable's text, as the engine reads a numeric setting: 0 where none stands there, or
+/// none that is finite. The study reader bounds such settings by the same reading.
+inline double leadingNumber(std::string_view text) {
+    return leadingFiniteNumber(text).value_or(0.0);
 }
 
 } // namespace tessara

@@ -120,9 +120,11 @@ HRESULT EngineSession::open(const std::string& file) {
     setVariable("appname", "Tessara");
     setVariable("installdirectory", engineFolder());
     setVariable("appmode", "batch");
-    // Logs are this run's choice: a stored database must not name files to be overwritten.
-    for (const char* log : {"tsmesh debugoutput", "tsloadtransfer output"})
-        setVariable(log, "");
+    // Logs and dumps are this run's choice: a stored database must not name files to be overwritten, nor have the
+    // mesher write its dumps over the working directory's files.
+    for (const char* variable : {"tsmesh debugoutput", "tsloadtransfer output", "tsmesh dumpedges", "tsmesh dumpfaces",
+                                 "tsmesh dumpfacesi", "tsmesh dumpelements"})
+        setVariable(variable, "");
     // The mesher then tells the console all that it logs, and never opens its default log in the working directory.
     setVariable("tsmesh output", "/dev/null");
     return result;

@@ -5,9 +5,12 @@
 #include "host/cli/interrupt.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
+#include "host/cli/output_set.h"
 #include "host/cli/progress_display.h"
+#include "host/cli/study.h"
 #include "host/cli/vtu_writer.h"
 #include "host/model/step_file.h"
+#include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/mesher.h"
 
@@ -24,14 +27,41 @@ void checkOptions(const MeshOptions& options) {
         throw BadInput("--accuracy runs from -1 (coarse) to below 3");
     if (options.defeature && !(*options.defeature >= kLeastDefeature && std::isfinite(*options.defeature)))
         throw BadInput("--defeature takes a number from -1 up; a larger one keeps more features");
-    for (const std::string& setting : options.settings)
-        if (setting.starts_with('=') || setting.find('=') == std::string::npos)
+    for (const std::string& setting : options.settings) {
+        const std::size_t sign = setting.find('=');
+        if (sign == 0 || sign == std::string::npos)
             throw BadInput("--set takes NAME=VALUE, not '" + setting + "'");
+        // The slider takes the place of --accuracy, and keeps to its bound: towards 3 the elements shrink without end.
+        // Without a number at its start the engine reads 0, and below -1 it reads -1.
+        const std::optional<double> slider = leadingFiniteNumber(setting.substr(sign + 1));
+        if (sameVariableName(setting.substr(0, sign), "tsmesh slider") &&
+            !(slider && *slider >= kCoarsestAccuracy && *slider < kTooFineAccuracy))
+            throw BadInput("--set " + setting + ": the mesher's accuracy is a number from -1 (coarse) to below 3, " +
+                           "as --accuracy takes");
+    }
+    // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
+    std::error_code unnamed;
+    const std::filesystem::path target = std::filesystem::absolute(options.output, unnamed);
+    if (const std::string set = enclosingSet(target.parent_path());
+        !unnamed && (!set.empty() || isHiddenName(target.filename().string())))
+        throw BadInput(options.output + " is " + (set.empty() ? "the name of" : "inside " + set + ",") +
+                       " a run's hidden outputs; give -o a file outside them");
     requireWritable(options.output);
 
+    // A link of that name is replaced, not written through, so it leaves the part as it is.
     std::error_code missing;
-    if (std::filesystem::equivalent(options.part.file, options.output, missing))
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(options.output, missing)) &&
+        std::filesystem::equivalent(options.part.file, options.output, missing))
         throw BadInput("the mesh would replace the part " + options.output + "; give -o another file");
+}
+
+/// The accuracy that a `tsmesh slider` of --set gives, which the mesher takes in place of --accuracy.
+std::optional<double> sliderSetting(const std::vector<std::string>& settings) {
+    std::optional<double> slider;
+    for (const std::string& setting : settings)
+        if (const std::size_t sign = setting.find('='); sameVariableName(setting.substr(0, sign), "tsmesh slider"))
+            slider = leadingFiniteNumber(setting.substr(sign + 1));
+    return slider;
 }
 
 void applySettings(EngineSession& session, const std::vector<std::string>& settings) {
@@ -68,7 +98,11 @@ struct Meshed {
 };
 
 Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptions& options, ProgressDisplay& display) {
-    const std::vector<double> ladder = options.accuracy ? std::vector{*options.accuracy} : std::vector{0.2, 0.6, 1.0};
+    // A slider among the settings is the one accuracy that the mesher meshes at, whatever it is passed.
+    std::optional<double> chosen = sliderSetting(options.settings);
+    if (!chosen)
+        chosen = options.accuracy;
+    const std::vector<double> ladder = chosen ? std::vector{*chosen} : std::vector{0.2, 0.6, 1.0};
     for (auto accuracy = ladder.begin();;) {
         if (auto mesh = tryMeshing(*accuracy, options.defeature))
             return {std::move(mesh), *accuracy};

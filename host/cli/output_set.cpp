@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -38,6 +39,34 @@ bool isSetName(std::string_view name) {
 bool isPartialName(std::string_view name) {
     return name.starts_with(kHiddenPrefix) && name.ends_with(kPartial) &&
            isDigits(name.substr(kHiddenPrefix.size(), name.size() - kHiddenPrefix.size() - kPartial.size()));
+}
+
+} // namespace
+
+bool isHiddenName(std::string_view name) {
+    return isSetName(name) || isPartialName(name) || name == kCurrent;
+}
+
+std::string enclosingSet(const fs::path& folder) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(folder, error);
+    const fs::path real = error ? folder : fs::weakly_canonical(absolute, error);
+    for (const fs::path& part : error ? absolute : real)
+        if (isHiddenName(part.string()))
+            return part.string();
+    return {};
+}
+
+namespace {
+
+/// Throws BadInput when a file of a set would lie deeper than the system reaches, which would show only once the work
+/// is done. The longest path is that of an output in a hidden folder named with the largest number.
+void requireShortEnoughPaths(const fs::path& folder, const std::vector<std::string>& names) {
+    const std::string deepest = std::string(kHiddenPrefix) + std::to_string(INT_MAX) + std::string(kPartial);
+    for (const std::string& name : names)
+        if ((folder / deepest / name).native().size() >= PATH_MAX)
+            throw BadInput("the path of " + (folder / name).string() + " would be longer, in its set, than the " +
+                           std::to_string(PATH_MAX - 1) + " bytes that a path may have; give -o a shorter one");
 }
 
 /// What the folder's entry for an output links to when the link is this program's.
@@ -88,6 +117,11 @@ bool reachesDisk(const fs::path& file) {
 } // namespace
 
 OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& names) : folder_(folder) {
+    // A run there would change what the other folder shows, and the other's next run would take its outputs away.
+    if (const std::string set = enclosingSet(folder_); !set.empty())
+        throw BadInput(folder_.string() + " lies inside " + set + ", where another folder keeps its outputs; give -o " +
+                       "a folder outside it");
+    requireShortEnoughPaths(folder_, names);
     std::error_code error;
     if (!fs::exists(folder_, error)) {
         isMade_ = fs::create_directory(folder_, error);
@@ -111,6 +145,7 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
                                ": something that is not a file has that name");
         }
         clearLeftovers();
+        prepareStaging();
     } catch (...) {
         release();
         throw;
@@ -142,6 +177,20 @@ void OutputSet::clearLeftovers() const {
         const std::string name = entry.path().filename().string();
         if ((isSetName(name) && name != current) || isPartialName(name))
             fs::remove_all(entry.path(), error);
+    }
+}
+
+/// The new set's folder is made now, and a link is tried beside it, so that a folder that takes neither, on a file
+/// system without links or one that the system keeps, is refused before the work rather than after it.
+void OutputSet::prepareStaging() {
+    try {
+        staging_ = makeSetFolder();
+        const std::string probe =
+            firstFree(folder_, kPartial, [](const fs::path& name) { return symlink(kCurrent, name.c_str()) == 0; });
+        std::error_code ignored;
+        fs::remove(folder_ / probe, ignored);
+    } catch (const Failure& error) {
+        throw BadInput(std::string(error.what()) + "; give -o a folder on a file system that takes folders and links");
     }
 }
 

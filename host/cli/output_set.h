@@ -9,6 +9,13 @@
 
 namespace tessara::host {
 
+/// Whether the name is one that only this program gives: a set's hidden folder, its staging, or the link to the
+/// current set.
+bool isHiddenName(std::string_view name);
+/// The hidden folder of a run's outputs in which `folder` lies, or nothing. Links on the way are followed, since a
+/// link to a set is the set.
+std::string enclosingSet(const std::filesystem::path& folder);
+
 /// The outputs of a run in one folder, which pass from the earlier set to the new one in a single step.
 ///
 /// Each output stands in the folder under its own name as a link to `.tessara-current/NAME`, and `.tessara-current`
@@ -21,7 +28,9 @@ namespace tessara::host {
 class OutputSet {
 public:
     /// Takes the folder, made when it is not there, and clears what a stopped run left. Throws BadInput when another
-    /// run holds the folder, or when something other than a file or a link stands under one of `names`.
+    /// run holds the folder, when it lies inside another folder's hidden set, when an output's path in a set would be
+    /// longer than a path may be, when something other than a file or a link stands under one of `names`, or when the
+    /// folder takes no folder or link of the set.
     OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names);
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
@@ -45,6 +54,7 @@ public:
 private:
     void release();
     void clearLeftovers() const;
+    void prepareStaging();
     void adoptEarlierFiles();
     void linkOutputs() const;
     void removeStaleLinks() const;

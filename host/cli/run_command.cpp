@@ -21,6 +21,7 @@
 #include "interfaces/validation.h"
 
 #include <array>
+#include <climits>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -110,10 +111,28 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
             throw BadInput(place.problem("a file that the engine writes takes a plain name, and goes into the output "
                                          "folder; '" +
                                          name + "' is not one"));
+        // The engine would open no such file, and the run would end without the log it was asked for.
+        if (name.size() > NAME_MAX)
+            throw BadInput(place.problem("a file name holds at most " + std::to_string(NAME_MAX) + " bytes"));
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
         if (const auto input = inputNamed(study, folder, name))
             throw BadInput(place.problem("'" + name + "' is " + *input + ", which the log would overwrite"));
+    }
+}
+
+/// Throws BadInput when the study or its part stands in the folder under the name of an output, which the run would
+/// replace. A link of that name is the folder's entry alone, and is replaced without harm to what it leads to.
+void checkInputsAreNoOutputs(const Study& study, const std::vector<std::string>& outputs, const fs::path& folder) {
+    std::vector<std::string> names = outputs;
+    names.push_back(std::string(kDatabaseName) + ".damaged");
+    for (const std::string& name : names) {
+        std::error_code error;
+        if (fs::is_symlink(fs::symlink_status(folder / name, error)))
+            continue;
+        if (const auto input = inputNamed(study, folder, name))
+            throw BadInput((folder / name).string() + " is " + *input +
+                           ", and the run would replace it with an output of that name; give -o another folder");
     }
 }
 
@@ -134,6 +153,22 @@ void applySettings(EngineSession& session, const Study& study, const fs::path& f
         }
 }
 
+/// The system variables that steer the engine's work. A database that a run wrote holds those of its study alone, and
+/// the record of its settings says which; one that holds others has been made by hand, and they go, so that the run
+/// does what a fresh run of the study does, within its bounds.
+constexpr std::array<const char*, 17> kEngineSettings = {
+    "ADAPTIVE_LOOPS",     "ADAPTIVE_ACCURACY",    "ADAPTIVE_CUTOFF",         "ADAPTIVE_SELECTION", "tsmesh slider",
+    "tsmesh defeature",   "tsmesh element",       "tsmesh canBeStraight",    "tsmesh delauney",    "tsmesh trans",
+    "tsmesh refinetimes", "tsmesh edgedefeature", "tsmesh defeaturePercent", "tsmesh postitermx",  "tsmesh splititermx",
+    "tsmesh timings",     "tsmesh highlight"};
+
+void clearSettingsNotInStudy(EngineSession& session, const Study& study) {
+    for (const char* setting : kEngineSettings)
+        if (std::ranges::none_of(study.settings,
+                                 [&](const auto& entry) { return sameVariableName(entry.first, setting); }))
+            session.setVariable(setting, "");
+}
+
 /// The project of an earlier run when it is of the same part, solid, units and settings; else a new one. A database
 /// that cannot be read is kept aside for the user, and the run starts afresh.
 StudyProject openProject(EngineSession& session, const Study& study, const std::vector<PlacedCondition>& conditions,
@@ -148,6 +183,7 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
                          ", and the run starts afresh");
         } else if (auto reopened = StudyProject::reopen(study); std::holds_alternative<StudyProject>(reopened)) {
             StudyProject& project = std::get<StudyProject>(reopened);
+            clearSettingsNotInStudy(session, study);
             applySettings(session, study, folder);
             project.edit(study, conditions, *session.qel().getModelLayer());
             return std::move(project);
@@ -290,6 +326,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
         folder = folder.parent_path();
     const std::vector<std::string> names = outputNames(study);
     checkFileSettings(study, names, folder);
+    checkInputsAreNoOutputs(study, names, folder);
     checkFolder(folder);
     OutputSet outputs(folder, names);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));

@@ -474,6 +474,16 @@ void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
                                               " makes the material nearly incompressible, and such elements lock: "
                                               "the stresses may be many times too high and the displacements too "
                                               "small"));
+    // Towards -1 the shear stiffness grows without end against the bulk stiffness, which holds the elements to
+    // changes of volume alone: they lock as well. At -0.9 the one is some 40 times the other, as the bulk stiffness
+    // is the shear stiffness at 0.49.
+    constexpr double kShearLockingRatio = -0.9;
+    if (material.poissonRatio <= kShearLockingRatio)
+        study.warnings.push_back(table.place("poisson_ratio")
+                                     .problem("a ratio of " + exactNumber(material.poissonRatio) +
+                                              " makes the material's shear stiffness many times its bulk stiffness, "
+                                              "and such elements lock: the stresses may be many times too high and "
+                                              "the displacements too small"));
     // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
     constexpr double kLightest = 100, kHeaviest = 25000, kSteel = 7850;
     if (!material.density)
@@ -556,11 +566,22 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
     if (sameVariableName(name, "ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
         settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
                                 " refinements, each of which solves again on a finer mesh");
+    // The engine takes the model's own accuracy in place of one beyond -1 and 1, so that a finer first mesh asked for
+    // would silently be a coarser one.
+    if (sameVariableName(name, "ADAPTIVE_ACCURACY") &&
+        std::abs(leadingWholeNumber(value, kMostAdaptiveAccuracy)) > kMostAdaptiveAccuracy)
+        settings.fail(name, "the first mesh's accuracy, in hundredths, runs from -" +
+                                std::to_string(kMostAdaptiveAccuracy) + " (coarse) to " +
+                                std::to_string(kMostAdaptiveAccuracy) + " (fine), as [mesh] accuracy does");
     // The mesher takes any accuracy above -1, and the element size shrinks without end as it nears 3. A study may ask
     // for what 'tessara mesh --accuracy' takes, finer than its [mesh] accuracy goes.
-    if (sameVariableName(name, "tsmesh slider") && !(leadingNumber(value) < kTooFineAccuracy))
-        settings.fail(name,
-                      "the mesher's accuracy runs from -1 (coarse) to below 3, as 'tessara mesh --accuracy' does");
+    // Without a number at its start the engine reads 0, and below -1 it reads -1: neither what the study says.
+    if (const std::optional<double> slider = leadingFiniteNumber(value);
+        sameVariableName(name, "tsmesh slider") &&
+        !(slider && *slider >= kCoarsestAccuracy && *slider < kTooFineAccuracy))
+        settings.fail(name, "the mesher's accuracy is a number from -1 (coarse) to below 3, as 'tessara mesh "
+                            "--accuracy' takes, not '" +
+                                value + "'");
     for (const auto& [dump, anyValue] : kDumpSettings)
         if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
             settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "

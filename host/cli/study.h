@@ -120,6 +120,8 @@ inline constexpr std::size_t kMostConditions = 1000;
 inline constexpr std::size_t kMostSettings = 200;
 /// The most refinements that ADAPTIVE_LOOPS may ask for.
 inline constexpr long kMostAdaptiveLoops = 10;
+/// The largest size of `ADAPTIVE_ACCURACY`, the first mesh's accuracy in hundredths.
+inline constexpr long kMostAdaptiveAccuracy = 100;
 /// The sizes between which a material's numbers and limits stay, in the study's units, and the least modulus.
 inline constexpr double kSmallestMaterialNumber = 1e-30;
 inline constexpr double kLargestMaterialNumber = 1e30;

@@ -40,6 +40,10 @@ std::string shortNumber(double value) {
     return text.str();
 }
 
+std::string entityText(Topoid entity) {
+    return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
+}
+
 /// A point may stand off the entity it means by this share of the part's size, and no more: a slip of a digit
 /// would otherwise pick another entity without a word.
 constexpr double kPointReach = 0.01;
@@ -48,17 +52,31 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
     const int dimension = int(kind);
     if (const auto* point = std::get_if<Xyz>(&choice.numberOrPoint)) {
         const Xyz inDrawing = units.toDrawing(*point);
-        const Topoid nearest = model.nearest(dimension, inDrawing);
+        const std::string pointText = "the point [" + shortNumber((*point)[0]) + ", " + shortNumber((*point)[1]) +
+                                      ", " + shortNumber((*point)[2]) + "]";
+        if (model.count(dimension) == 0)
+            throw BadInput(choice.place.problem(pointText + " names no " + entityWord(kind) + ": the part has none"));
+        const std::vector<Topoid> nearestOnes = model.nearestAll(dimension, inDrawing);
+        const Topoid nearest = nearestOnes.front();
         const double distance = model.distance(nearest, inDrawing);
         if (const double reach = kPointReach * model.size(); distance > reach) {
             const double toStudy = units.lengthFactorFromDrawing();
             const std::string unit = units.label(Quantity::Length);
             throw BadInput(choice.place.problem(
-                "the point [" + shortNumber((*point)[0]) + ", " + shortNumber((*point)[1]) + ", " +
-                shortNumber((*point)[2]) + "] is " + shortNumber(distance * toStudy) + " " + unit +
-                " from the nearest " + entityWord(kind) + ", " + entityWord(kind) + " " +
-                std::to_string(topoidNumber(nearest)) + "; a point must lie within " + shortNumber(reach * toStudy) +
-                " " + unit + " (1 % of the part's size) of the " + entityWord(kind) + " it means; see 'tessara info'"));
+                pointText + " is " + shortNumber(distance * toStudy) + " " + unit + " from the nearest " +
+                entityWord(kind) + ", " + entityWord(kind) + " " + std::to_string(topoidNumber(nearest)) +
+                "; a point must lie within " + shortNumber(reach * toStudy) + " " + unit +
+                " (1 % of the part's size) of the " + entityWord(kind) + " it means; see 'tessara info'"));
+        }
+        // On an edge two faces are as near as each other, and taking the lower numbered could hold or load the other
+        // one than the user means.
+        if (nearestOnes.size() > 1) {
+            std::string names;
+            for (std::size_t i = 0; i < nearestOnes.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == nearestOnes.size() ? " and " : ", ") + entityText(nearestOnes[i]);
+            throw BadInput(choice.place.problem(pointText + " is equally near " + names +
+                                                ", on what they share, so it names none of them; give a point inside "
+                                                "the one you mean, or its number"));
         }
         return nearest;
     }
@@ -146,10 +164,6 @@ std::set<Topoid> closureOf(const SolidModel& model, Topoid entity) {
     return closure;
 }
 
-std::string entityText(Topoid entity) {
-    return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
-}
-
 /// Directions that span what a condition holds, or where a load pushes, at the nodes of an entity.
 using Directions = std::vector<Xyz>;
 
@@ -193,9 +207,15 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
     }
     if (condition.type == "frictionless")
         return normalsOf(model, outer, inner);
-    if (condition.type == "radial" || condition.type == "pin")
-        if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>())
-            return acrossAxis(cylinder->axis());
+    // A cylinder's normals point to its axis: a radial or pin support holds its nodes along them, a radial_axial one
+    // along its axis as well. At a vertex that is one direction, along a face or a rim every one across the axis.
+    if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>();
+        cylinder && (condition.type == "radial" || condition.type == "pin" || condition.type == "radial_axial")) {
+        Directions held = normalsOf(model, outer, inner);
+        if (condition.type == "radial_axial")
+            held.push_back(cylinder->axis());
+        return held;
+    }
     return everyDirection();
 }
 
@@ -439,6 +459,80 @@ void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const 
     }
 }
 
+/// How far a support or a displacement moves an entity along `axis`, a unit vector: a support that holds that way
+/// keeps it still; a displacement moves it by the part of what it gives along the axis, and leaves the motion open when
+/// it lets an axis go free that the axis has a part along.
+std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
+    if (condition.type != "displacement")
+        return 0.0;
+    constexpr double kRounding = 1e-9;
+    double along = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (((condition.displacement.flags >> i) & 1U) != 0)
+            along += condition.displacement.values.at(i) * axis.at(i);
+        else if (std::abs(axis.at(i)) > kRounding)
+            return std::nullopt;
+    }
+    return along;
+}
+
+/// A pin moves all of its face along the axis as one, so what holds or moves the face's boundary along the axis, at
+/// either rim, must give it one motion there; the solver could meet only one of two. Throws BadInput at the later.
+void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+    constexpr double kRounding = 1e-9;
+    for (const PlacedCondition& pin : placed) {
+        if (pin.condition->type != "pin")
+            continue;
+        for (const Topoid face : pin.entities) {
+            const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>();
+            if (!cylinder)
+                continue;
+            Xyz axis = cylinder->axis();
+            const double length = std::hypot(axis[0], axis[1], axis[2]);
+            for (double& part : axis)
+                part /= length;
+            const std::set<Topoid> onFace = closureOf(model, face);
+            struct Rim {
+                const PlacedCondition* by;
+                Topoid on;
+                Topoid shared;
+                double motion;
+            };
+            std::optional<Rim> first;
+            for (const PlacedCondition& other : placed) {
+                if (&other == &pin || holdOf(*other.condition) == Hold::None)
+                    continue;
+                for (const Topoid entity : other.entities)
+                    // Faces first, then edges, then vertices: the message names the largest entity on the rim.
+                    for (const std::set<Topoid> closure = closureOf(model, entity);
+                         const Topoid shared : std::views::reverse(closure)) {
+                        if (shared == face || !onFace.contains(shared) ||
+                            !overlaps(heldBy(*other.condition, model, shared, entity), {axis}))
+                            continue;
+                        const std::optional<double> motion = motionAlong(*other.condition, axis);
+                        if (!motion)
+                            continue;
+                        if (!first) {
+                            first = Rim{&other, entity, shared, *motion};
+                            continue;
+                        }
+                        if (std::abs(*motion - first->motion) <=
+                            kRounding * std::max(std::abs(*motion), std::abs(first->motion)))
+                            continue;
+                        const Condition& later = *other.condition;
+                        throw BadInput(later.place.problem(
+                            conditionName(later) + " on " + entityText(entity) + " moves " + entityText(shared) +
+                            " along the axis of " + entityText(face) + " otherwise than " +
+                            conditionName(*first->by->condition) + " on " + entityText(first->on) + " holds " +
+                            entityText(first->shared) + ", and " + conditionName(*pin.condition) +
+                            " moves the face along its axis as one; give them one motion along the axis, or keep "
+                            "one of them"));
+                    }
+            }
+        }
+    }
+}
+
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
@@ -472,6 +566,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
         }
     refuseDisagreeingMotions(placed, model);
     refuseLoadsAlongATiedPin(placed, model);
+    refuseDisagreeingPinRims(placed, model);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

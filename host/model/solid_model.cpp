@@ -224,6 +224,10 @@ std::vector<Topoid> SolidModel::facesTouching(Topoid id) const {
 }
 
 Topoid SolidModel::nearest(int dimension, const Xyz& point) const {
+    return nearestAll(dimension, point).front();
+}
+
+std::vector<Topoid> SolidModel::nearestAll(int dimension, const Xyz& point) const {
     return guarded([&] {
         // A face is no nearer than its surface, which is far cheaper to measure.
         std::vector<std::pair<double, Topoid>> candidates;
@@ -234,16 +238,21 @@ Topoid SolidModel::nearest(int dimension, const Xyz& point) const {
         std::ranges::sort(candidates);
 
         const double tie = content_->boundary.tolerance();
-        auto [least, best] = std::pair(HUGE_VAL, candidates.front().second);
+        double least = HUGE_VAL;
+        std::vector<std::pair<double, Topoid>> measured;
         for (const auto& [atLeast, id] : candidates) {
             if (atLeast > least + tie)
                 break;
             const double distance = dimension == kFaceDimension ? content_->distanceToFace(id, point) : atLeast;
-            if (distance < least - tie || (distance <= least + tie && id < best))
-                best = id;
+            measured.emplace_back(distance, id);
             least = std::min(least, distance);
         }
-        return best;
+        std::vector<Topoid> nearest;
+        for (const auto& [distance, id] : measured)
+            if (distance <= least + tie)
+                nearest.push_back(id);
+        std::ranges::sort(nearest);
+        return nearest;
     });
 }
 

@@ -51,6 +51,9 @@ public:
     std::vector<Topoid> facesTouching(Topoid id) const;
     /// The face, edge or vertex nearest to a point; of several equally near, the lowest numbered.
     Topoid nearest(int dimension, const Xyz& point) const;
+    /// The faces, edges or vertices nearest to a point, lowest numbered first: more than one where they are equally
+    /// near, within the model's tolerance, as the faces on either side of an edge are to a point on it.
+    std::vector<Topoid> nearestAll(int dimension, const Xyz& point) const;
     /// From a point to the nearest point of a face, an edge or a vertex, within its bounds.
     double distance(Topoid id, const Xyz& point) const;
 

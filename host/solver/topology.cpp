@@ -88,7 +88,12 @@ double optimiseTopology(const Problem& problem, double keptFraction, int iterati
             energyDensities[e] =
                 stiffnesses[e] * Element(problem, nodes).strainEnergy(gather(displacements, nodes)) / volumes[e];
         }
-        if (!(dot(energyDensities, volumes) > 0.0))
+        // The energy goes as the square of the loads: one that the solve still carries may overflow here.
+        const double energy = dot(energyDensities, volumes);
+        if (!std::isfinite(energy))
+            throw NoSolution("the strain energy is not a finite number: the loads are too large for double "
+                             "arithmetic to carry their square");
+        if (!(energy > 0.0))
             throw NoSolution("no load strains the part, so there is nothing to optimise for");
 
         densities = redistribute(densities, filter(problem, volumes, energyDensities), volumes, keptVolume);

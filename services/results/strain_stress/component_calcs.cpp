@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessara::results {
 namespace {
@@ -86,6 +87,10 @@ ErrorEstimate estimateError(const ElementSets& sets, const ResultSet& nodalStres
         const double density = errors->getRow(element).front() / sets.volumes->getRow(element).front();
         errors->setRow(element, {&density, 1});
     }
+    // An overflowed sum would give a share of 0, which claims an exact mesh and stops the refinement; the estimate is
+    // then no number, which the program refuses, never an error smaller than the true one.
+    if (!std::isfinite(errorEnergy) || !std::isfinite(totalEnergy))
+        return {std::move(errors), std::numeric_limits<double>::quiet_NaN()};
     return {std::move(errors), totalEnergy == 0.0 ? 0.0 : 100.0 * std::sqrt(std::abs(errorEnergy / totalEnergy))};
 }
 

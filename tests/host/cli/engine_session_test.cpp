@@ -11,6 +11,10 @@ namespace {
 
 using host::EngineSession;
 
+/// The variables besides the log that name a file for the engine to write, or make the mesher write one.
+constexpr const char* kFileVariables[] = {"tsmesh debugoutput", "tsloadtransfer output", "tsmesh dumpedges",
+                                          "tsmesh dumpfaces",   "tsmesh dumpfacesi",     "tsmesh dumpelements"};
+
 TEST(EngineSession, StartsOnItsPartSilentlyAndKeepsADatabaseBetweenRuns) {
     const ScratchFolder folder;
     const auto model = box(1, 1, 1).model();
@@ -22,12 +26,17 @@ TEST(EngineSession, StartsOnItsPartSilentlyAndKeepsADatabaseBetweenRuns) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         session.setVariable("ADAPTIVE_LOOPS", "2");
         session.setVariable("tsmesh output", folder.path("victim"));
+        for (const char* file : kFileVariables)
+            session.setVariable(file, "y");
         session.saveDatabase(folder.path("study.tsdb"));
     }
     EngineSession session(model, false);
     ASSERT_TRUE(session.openDatabase(folder.path("study.tsdb")));
     EXPECT_EQ(session.database().getVariable("ADAPTIVE_LOOPS").value().value, "2");
+    // A stored database names no file for the engine to write, nor has the mesher dump into the working directory.
     EXPECT_EQ(session.database().getVariable("tsmesh output").value().value, "/dev/null");
+    for (const char* file : kFileVariables)
+        EXPECT_FALSE(session.database().getVariable(file)) << file;
     EXPECT_FALSE(session.openDatabase(folder.write("damaged.tsdb", "no database")));
     EXPECT_FALSE(session.database().getVariable("ADAPTIVE_LOOPS"));
 }

@@ -49,9 +49,13 @@ TEST_F(MeshCommand, WritesTheSameBytesEveryTimeAndNothingElse) {
     ASSERT_EQ(run({"--set", "tsmesh timings=t", "-o", "b.vtu", "--accuracy", "0.2", "--verbose"}), 0);
     EXPECT_THAT(streams.read("err"), AllOf(HasSubstr(" Total time: "), HasSubstr(" Number of elements generated: ")));
     ASSERT_EQ(run({"-o", "c.vtu", "--accuracy", "-1"}), 0);
+    // The slider among the settings is the accuracy that the mesh is made at, and says so.
+    ASSERT_EQ(run({"-o", "d.vtu", "--set", "tsmesh slider=-1"}), 0);
+    EXPECT_THAT(streams.read("out"), ContainsRegex("^accuracy +-1\n"));
     EXPECT_TRUE(folder.read("a.vtu") == folder.read("b.vtu"));
+    EXPECT_TRUE(folder.read("c.vtu") == folder.read("d.vtu"));
     EXPECT_LT(folder.read("c.vtu").size(), folder.read("a.vtu").size());
-    EXPECT_THAT(files(), ElementsAre("a.vtu", "b.vtu", "c.vtu", "part.step"));
+    EXPECT_THAT(files(), ElementsAre("a.vtu", "b.vtu", "c.vtu", "d.vtu", "part.step"));
 }
 
 TEST_F(MeshCommand, MeshesARingWhoseFlatTopIsWrittenAsACone) {
@@ -90,14 +94,32 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--accuracy", "nan"}, "--accuracy runs from -1"},
         {{"-o", "m.vtu", "--defeature", "-2"}, "--defeature takes"},
         {{"-o", "m.vtu", "--set", "colour"}, "NAME=VALUE, not 'colour'"},
+        // the slider in place of --accuracy, beyond the bound where the elements would shrink without end
+        {{"-o", "m.vtu", "--set", "TSMESH Slider=1000"}, "--set TSMESH Slider=1000: the mesher's accuracy is"},
+        {{"-o", "m.vtu", "--set", "tsmesh slider= 3"}, "the mesher's accuracy is a number from -1 (coarse) to below 3"},
+        {{"-o", "m.vtu", "--set", "tsmesh slider=nan"}, "--set tsmesh slider=nan: the mesher's accuracy is"},
+        {{"-o", "m.vtu", "--set", "tsmesh slider=-1e300"}, "--set tsmesh slider=-1e300: the mesher's accuracy is"},
         {{"-o", "nowhere/m.vtu"}, "nowhere"},
         {{"-o", "./part.step"}, "would replace the part"},
+        // inside a run's hidden set, or in place of its link to the current set
+        {{"-o", "out/.tessara-3/results.vtu"}, "is inside .tessara-3, a run's hidden outputs"},
+        {{"-o", "out/.tessara-current"}, "is the name of a run's hidden outputs"},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(run(arguments), 2) << message;
         EXPECT_THAT(streams.read("err"), HasSubstr(message));
     }
     EXPECT_THAT(files(), ElementsAre("part.step"));
+}
+
+TEST_F(MeshCommand, ReplacesALinkToThePartAndLeavesThePartAlone) {
+    box(1, 1, 1).writeStep(folder.path("part.step"));
+    const std::string part = folder.read("part.step");
+    std::filesystem::create_symlink("part.step", folder.path("l.vtu"));
+    ASSERT_EQ(run({"-o", "l.vtu"}), 0) << streams.read("err");
+    EXPECT_EQ(folder.read("part.step"), part);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.path("l.vtu")));
+    EXPECT_THAT(folder.read("l.vtu"), HasSubstr("<VTKFile"));
 }
 
 TEST_F(MeshCommand, RefusesWithinSecondsAnAccuracyThatAsksForMoreThanItMakes) {

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -105,6 +106,20 @@ TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
     fs::create_directory(folder);
     fs::create_directory(folder / "summary.json");
     EXPECT_THROW(OutputSet(folder, {"summary.json"}), host::BadInput);
+
+    // A folder so deep that a file of its set could not be opened is refused before any work, and is not made.
+    fs::path deep = parent.path();
+    while (deep.native().size() < PATH_MAX - 64)
+        deep /= std::string(200, 'd');
+    fs::create_directories(deep.parent_path());
+    try {
+        const OutputSet tooDeep(deep, {"summary.json", std::string(60, 'p') + ".png"});
+        ADD_FAILURE() << "a folder too deep for its outputs was taken";
+    } catch (const host::BadInput& error) {
+        EXPECT_THAT(error.what(), HasSubstr("give -o a shorter one"));
+    }
+    EXPECT_FALSE(fs::exists(deep));
+    EXPECT_NO_THROW(OutputSet(deep, {"summary.json"}));
 }
 
 /// The set of each generation: its number in every file, and names that come and go.

@@ -1,6 +1,7 @@
 // `tessara run`, run as a user runs it.
 
 #include "host/cli/command_line.h"
+#include "host/cli/database_envelope.h"
 #include "host/cli/study_units.h"
 #include "tests/support/allocation/failing_allocator.h"
 #include "tests/support/program_run.h"
@@ -270,6 +271,26 @@ private:
     std::string line_, previous_;
 };
 
+TEST_F(RunCommand, ADatabaseMadeByHandSteersNothingThatTheStudyDoesNotSet) {
+    // A variable that the engine does not read, whose name a hand then turns into one that it does, in the database
+    // but not in the record of the study's settings, under a seal made anew.
+    Cantilever study;
+    const std::string settings = "\n[settings]\n\"tsmesh slidex\" = \"-1\"\n";
+    ASSERT_EQ(run(study.text() + settings), 0) << streams.read("err");
+    const std::string sealed = folder.read("out/study.tsdb");
+    std::string stream(host::unsealDatabase(sealed).value());
+    stream.replace(stream.find("tsmesh slidex"), std::string("tsmesh slider").size(), "tsmesh slider");
+    folder.write("out/study.tsdb", host::sealDatabase(stream));
+
+    // A finer mesh asked for is then made as a fresh run makes it, not at the coarsest accuracy.
+    study.accuracy = "accuracy = 0.5";
+    ASSERT_EQ(run(study.text() + settings, "fresh"), 0) << streams.read("err");
+    ASSERT_EQ(run(study.text() + settings), 0) << streams.read("err");
+    EXPECT_THAT(stepsOf(), ::testing::Contains("mesh"));
+    EXPECT_EQ(summary()["mesh"], summary("fresh")["mesh"]);
+    EXPECT_TRUE(outputsOf(folder, "out") == outputsOf(folder, "fresh"));
+}
+
 TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
     const auto adaptive = [](int loops) {
         return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
@@ -349,6 +370,37 @@ TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {
     EXPECT_EQ(folder.read("out/plot-3.png"), "the user's picture");
 }
 
+TEST_F(RunCommand, NeitherReplacesItsInputsWithOutputsNorWritesIntoAnotherFoldersSet) {
+    const std::string part = folder.read("part.step");
+    const auto runIn = [&](const std::string& studyFile, const std::string& output) {
+        return exitCodeOf(startProgram({"run", studyFile, "-o", output}, folder.path(), streams));
+    };
+    // A study or a part under an output's name in the folder would be lost to the first run into it.
+    folder.write("summary.json", Cantilever().text());
+    EXPECT_EQ(runIn("summary.json", "."), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("./summary.json is the study"));
+    EXPECT_EQ(folder.read("summary.json"), Cantilever().text());
+    folder.write("results.vtu", part);
+    std::string onMesh = Cantilever().text();
+    onMesh.replace(onMesh.find("part.step"), std::string("part.step").size(), "results.vtu");
+    folder.write("study.toml", onMesh);
+    EXPECT_EQ(runIn("study.toml", "."), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("./results.vtu is the part"));
+    EXPECT_EQ(folder.read("results.vtu"), part);
+    EXPECT_FALSE(std::filesystem::exists(folder.path(".tessara-current")));
+
+    // A folder inside another's hidden set, even through a link, would change what that folder shows.
+    ASSERT_EQ(run(Cantilever().text()), 0) << streams.read("err");
+    const std::string mesh = folder.read("out/results.vtu");
+    std::filesystem::create_symlink("out/.tessara-current", folder.path("current"));
+    for (const std::string inside : {"out/.tessara-current", "out/.tessara-0", "out/.tessara-0/sub", "current"}) {
+        EXPECT_EQ(run(Cantilever().text() + "\n[[result]]\ntype = \"deformation_x\"\n", inside), 2) << inside;
+        EXPECT_THAT(streams.read("err"), HasSubstr("where another folder keeps its outputs")) << inside;
+    }
+    EXPECT_TRUE(folder.read("out/results.vtu") == mesh) << "the set of out changed";
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out/.tessara-0/sub")));
+}
+
 TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     const std::string good = Cantilever().text();
     const auto withLog = [&](const std::string& setting, const std::string& name) {
@@ -366,6 +418,8 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         // the engine reads a backslash in a path as a slash
         {"tsmesh output", "..\\\\log.txt"},
         {"tsmesh debugoutput", "sub\\\\log.txt"},
+        // longer than a file's name may be, so that the engine would write no log at all
+        {"tsmesh output", std::string(256, 'l')},
     };
     for (const auto& [setting, name] : refused) {
         const std::string study = withLog(setting, name);
@@ -437,6 +491,12 @@ TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
     std::filesystem::create_symlink("nowhere", folder.path("dangling"));
     EXPECT_EQ(run(good, "dangling"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("dangling is a link to nothing"));
+    // The system's own folders take no new folder even from the superuser, as a file system without links takes none:
+    // that is found before the work, not after it.
+    if (std::filesystem::is_directory("/sys")) {
+        EXPECT_EQ(run(good, "/sys"), 2);
+        EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("tessara: cannot write /sys"), Not(HasSubstr("meshing"))));
+    }
     // The engine would read the backslash as a slash, and save the database elsewhere or nowhere, after all the work.
     EXPECT_EQ(run(good, "out\\put"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("out\\put holds a backslash"));

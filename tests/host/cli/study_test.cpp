@@ -301,11 +301,19 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
          "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
         {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
+        {base + "[settings]\nADAPTIVE_ACCURACY = \"150\"\n",
+         "study.toml:15: settings.ADAPTIVE_ACCURACY: the first mesh's accuracy, in hundredths, runs from -100"},
+        {base + "[settings]\nadaptive_accuracy = \"-101\"\n", "settings.adaptive_accuracy: the first mesh's accuracy"},
         {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
         {base + "[settings]\n\"tsmesh slider\" = \"1000\"\n",
-         "study.toml:15: settings.tsmesh slider: the mesher's accuracy runs from -1 (coarse) to below 3"},
+         "study.toml:15: settings.tsmesh slider: the mesher's accuracy is a number from -1 (coarse) to below 3"},
         {base + "[settings]\n\"TSMESH SLIDER\" = \" +3 and finer\"\n", "settings.TSMESH SLIDER: the mesher's accuracy"},
         {base + "[settings]\n\"tsmesh slider\" = \"1e300\"\n", "settings.tsmesh slider: the mesher's accuracy"},
+        // what the engine would read as another accuracy than the one written
+        {base + "[settings]\n\"tsmesh slider\" = \"-1e300\"\n", "settings.tsmesh slider: the mesher's accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"nan\"\n", "below 3, as 'tessara mesh --accuracy' takes, not 'nan'"},
+        {base + "[settings]\n\"tsmesh slider\" = \"fine\"\n", "settings.tsmesh slider: the mesher's accuracy"},
+        {base + "[settings]\n\"tsmesh slider\" = \"1e400\"\n", "settings.tsmesh slider: the mesher's accuracy"},
         // two spellings of one variable, and a dump of the mesher into the working directory in any spelling
         {base + "[settings]\nadaptive_loops = \"1\"\nADAPTIVE_LOOPS = \"2\"\n",
          "study.toml:15: settings.adaptive_loops: the same variable as 'ADAPTIVE_LOOPS'"},
@@ -339,6 +347,9 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
         {study("mm", "poisson_ratio = 0.489\n"), {}},
         {study("mm", "poisson_ratio = 0.49\n"), {"study.toml:5: material.poisson_ratio: a ratio of 0.49", "lock"}},
         {study("mm", "poisson_ratio = 0.4999999\n"), {"a ratio of 0.4999999 makes the material nearly"}},
+        {study("mm", "poisson_ratio = -0.899\n"), {}},
+        {study("mm", "poisson_ratio = -0.9\n"), {"study.toml:5: material.poisson_ratio: a ratio of -0.9", "lock"}},
+        {study("mm", "poisson_ratio = -0.9999999\n"), {"shear stiffness many times its bulk stiffness"}},
         // steel in tonnes per cubic millimetre, and in grams per cubic centimetre where kilograms are meant
         {study("mm", "poisson_ratio = 0.3\ndensity = 7.85e-9\n"),
          {"study.toml:6: material.density: 7.85e-09 kg/mm^3, that is 7.85 kg/m^3, is lighter than any solid",
@@ -428,6 +439,10 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              "; a point must lie within 0.1342 mm (1 % of the part's size)"},
         {condition("support", "fixed", "faces = [[-0.1, 4, 2]]"), ""},
         {condition("support", "fixed", "vertices = [[0.5, 0, 0]]"), "is 0.5 mm from the nearest vertex"},
+        // a point on what two entities share names neither
+        {condition("support", "fixed", "faces = [[0, 0, 2]]"),
+         "support[1].faces: the point [0, 0, 2] is equally near face "},
+        {condition("support", "fixed", "edges = [[0, 0, 0]]"), " and edge "},
         {condition("support", "fixed", "faces = [1, 2, 3, 4, 5, 6, 7, 1]"),
          "support[1].faces: lists 8 entries, and the part has only 7 faces"},
         {condition("support", "fixed", "vertices = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]"),
@@ -457,6 +472,24 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              " along its axis, which support[2] (pin) moves as one and support[1] (fixed) holds"},
         {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
              condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         ""},
+        // and so its rims move along the axis as one: a displacement of one rim must agree with what holds the other
+        {condition("support", "fixed", "faces = [[5, 1, 4]]") + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n"),
+         "load[1] (displacement) on face " + number(kFaceDimension, {5, 1, 0}) + " moves edge " +
+             number(kEdgeDimension, {5, 4, 0}) + " along the axis of face " + number(kFaceDimension, {5, 6, 2}) +
+             " otherwise than support[1] (fixed) on face " + number(kFaceDimension, {5, 1, 4}) + " holds edge " +
+             number(kEdgeDimension, {5, 4, 4})},
+        {condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n") +
+             condition("load", "displacement", "faces = [[5, 1, 4]]", "x = 0\nz = 0.2\n"),
+         "load[2] (displacement) on face " + number(kFaceDimension, {5, 1, 4})},
+        {condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n") +
+             condition("load", "displacement", "faces = [[5, 1, 4]]", "x = 0\nz = 0.1\n"),
+         ""},
+        {condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 1, 0]]", "z = 0.1\n"),
          ""},
         // a displacement and a support, or two supports, on one entity: one would override the other
         {fixedEnd + condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0.1\n"),
@@ -543,6 +576,20 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          ""},
         {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "force", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n"),
+         ""},
+        // at a vertex a round's supports hold one radial direction, not every one across the axis
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 0]]", "value = [0, 1, 0]\n"),
+         ""},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 0]]", "value = [1, 1, 0]\n"),
+         "load[1] (force) pushes vertex " + number(kVertexDimension, {7, 4, 0}) + " of face " +
+             number(kFaceDimension, {5, 6, 2}) + " along a direction that support[2] (pin) holds"},
+        {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 4]]", "value = [0, 1, 1]\n"),
+         "along a direction that support[2] (radial_axial) holds"},
+        {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
+             condition("load", "force", "vertices = [[7, 4, 4]]", "value = [0, 1, 0]\n"),
          ""},
         // a bearing load pushes its hole along its own part across the axis, and along the axis
         {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +

@@ -162,6 +162,16 @@ TEST(Topology, KeepsTheVolumeAndMovesItToTheFlangesAtTheRoot) {
     EXPECT_NEAR(Eigen::Map<Eigen::VectorXd>(last.data(), last.size()).mean(), 0.5, 1e-9);
     EXPECT_GT(last.front(), 0.99);
     EXPECT_LT(last[6 * 12 * 3], 0.5);
+
+    // Loads that the solve carries, but whose energy overflows, are told as such, not as a stiffness gone wrong.
+    for (Vec3& force : problem.forces)
+        force *= 1e160;
+    EXPECT_THAT(
+        [&] {
+            optimiseTopology(
+                problem, 0.5, 2, [](const auto&) {}, kQuiet);
+        },
+        ThrowsMessage<NoSolution>(HasSubstr("the strain energy is not a finite number: the loads are too large")));
 }
 
 } // namespace

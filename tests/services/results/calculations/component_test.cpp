@@ -146,6 +146,30 @@ TEST_F(Components, TheErrorIsTheEnergyOfTheStressJump) {
     EXPECT_EQ(calculate([](double, double, double) { return Row(3); })->getErrorResult().percent, 0.0);
 }
 
+TEST_F(Components, TheErrorIsTheSameAtAnyScaleOrNotANumberWhereTheEnergiesOverflow) {
+    // The estimate is a ratio of energies, so the size of the displacements does not change it, until a sum of the
+    // energies overflows: then it is no number, rather than a share of what overflowed. A uniform shear beneath a small
+    // jump makes the whole energy overflow well before the error's.
+    const auto percentAt = [this](double scale) {
+        return calculate([scale](double, double, double z) {
+                   return Row{scale * (z + 0.01 * std::max(z, 0.0)), 0, 0};
+               })
+            ->getErrorResult()
+            .percent;
+    };
+    const double unscaled = percentAt(1.0);
+    ASSERT_GT(unscaled, 0.1);
+    bool overflows = false;
+    for (double scale = 1e-150; scale < 1e200; scale *= 1.4) {
+        const double percent = percentAt(scale);
+        if (std::isfinite(percent)) {
+            EXPECT_NEAR(percent, unscaled, 1e-9 * unscaled) << "displacements scaled by " << scale;
+        }
+        overflows = overflows || !std::isfinite(percent);
+    }
+    EXPECT_TRUE(overflows);
+}
+
 TEST_F(Components, UnusableInputGivesNoResultRatherThanZeroStress) {
     const std::function<void()> faults[] = {[&] { poissonRatio = 0.5; }, [&] { nodesPerElement = 7; },
                                             [&] { missingRows = 1; }, [&] { unitCode = 10; }};
