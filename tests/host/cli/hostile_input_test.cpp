@@ -136,9 +136,16 @@ protected:
         Outputs outputs{filesIn(folder.path("out")), {}, {}};
         fs::copy(folder.path("out"), saved(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         folder.write("study.toml", studyText(-200));
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
-        outputs.update = std::chrono::steady_clock::now() - start;
+        // The quicker of two updates: on a busy machine one of them may take far longer than the runs that follow,
+        // and the moments spread over it would then all fall after the switch.
+        outputs.update = std::chrono::duration<double>::max();
+        for (int trial = 0; trial < 2; ++trial) {
+            restoreEarlier();
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(run({"run", "study.toml", "-o", "out"}), 0) << err();
+            outputs.update =
+                std::min<std::chrono::duration<double>>(outputs.update, std::chrono::steady_clock::now() - start);
+        }
         outputs.later = filesIn(folder.path("out"));
         restoreEarlier();
         return outputs;
