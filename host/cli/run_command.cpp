@@ -174,7 +174,12 @@ void clearSettingsNotInStudy(EngineSession& session, const Study& study) {
 StudyProject openProject(EngineSession& session, const Study& study, const std::vector<PlacedCondition>& conditions,
                          OutputSet& outputs, const fs::path& folder, ProgressDisplay& display) {
     const fs::path database = outputs.current(kDatabaseName);
-    if (!database.empty()) {
+    std::error_code error;
+    if (!database.empty() && !fs::is_regular_file(fs::status(database, error))) {
+        // A folder, a pipe or a device in the set's place for the database holds nothing to keep, and a pipe or a
+        // device would stall the run or feed it without end.
+        display.note("cannot read " + (folder / kDatabaseName).string() + ": it is not a file; the run starts afresh");
+    } else if (!database.empty()) {
         if (!session.openDatabase(database)) {
             const fs::path aside = folder / (std::string(kDatabaseName) + ".damaged");
             outputs.setAside(kDatabaseName, aside.filename().string());

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -231,6 +232,26 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
         ASSERT_EQ(run(study.text()), 0) << what << ": " << streams.read("err");
         EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as out/study.tsdb.damaged")) << what;
         EXPECT_TRUE(folder.read("out/study.tsdb.damaged") == bytes) << what;
+        EXPECT_TRUE(outputsOf(folder, "out") == fresh) << what;
+    }
+    // What stands in the set in the database's place may be no file at all: a pipe would stall the run, a device feed
+    // it without end.
+    const auto replaceDatabase = [&](const std::function<void(const std::filesystem::path&)>& make) {
+        const std::filesystem::path inSet = std::filesystem::canonical(folder.path("out/study.tsdb"));
+        std::filesystem::remove(inSet);
+        make(inSet);
+    };
+    const std::pair<const char*, std::function<void(const std::filesystem::path&)>> strangers[] = {
+        {"a folder", [](const auto& place) { std::filesystem::create_directory(place); }},
+        {"a pipe", [](const auto& place) { mkfifo(place.c_str(), 0600); }},
+        {"a device", [](const auto& place) { std::filesystem::create_symlink("/dev/zero", place); }},
+    };
+    for (const auto& [what, make] : strangers) {
+        replaceDatabase(make);
+        ASSERT_EQ(run(study.text()), 0) << what << ": " << streams.read("err");
+        EXPECT_THAT(streams.read("err"),
+                    HasSubstr("cannot read out/study.tsdb: it is not a file; the run starts afresh"))
+            << what;
         EXPECT_TRUE(outputsOf(folder, "out") == fresh) << what;
     }
     // The database the run wrote in place of the damaged one serves the next run.
