@@ -10,7 +10,6 @@ namespace {
 
 using Roots = std::array<double, 3>;
 
-constexpr double kZeroTensor = 1e-20;
 // Relative to the largest component.
 constexpr double kZeroComponent = 1e-8;
 constexpr double kZeroRoot = 1e-9;
@@ -57,7 +56,10 @@ PrincipalValues principalStressValues(const Tensor& stress) {
         }
         largest = std::max(largest, std::abs(component));
     }
-    if (largest <= kZeroTensor)
+    // The roots are taken of the tensor scaled by its largest component, so a tensor of the smallest loads that a
+    // study takes has them as exactly as any other: only one of zeros has none. A floor on the size of the tensor
+    // would give 0 where its components are not.
+    if (largest == 0.0)
         return values;
 
     Tensor scaled = stress;

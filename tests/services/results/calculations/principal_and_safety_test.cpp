@@ -34,7 +34,9 @@ TEST(PrincipalValues, KnownTensorsGiveTheirRootsInDescendingOrder) {
         {turned({100, 0, 0}), {100, 0, 0, 100, 100, 50}, 1e-3},
         {{0, 0, 5, 10, 0, 0}, {10, 5, -10, 20, std::sqrt(325.0), 10}, 1e-12},
         {{7, 7, 7, 0, 0, 0}, {7, 7, 7, 0, 0, 0}, 0},
-        {{1e-21, 0, 0, 0, 1e-21, 0}, {}, 0},
+        // as small as the smallest loads make them, and none at all
+        {{1e-21, 0, 0, 0, 1e-21, 0}, {1e-21, 1e-21, -1e-21, 2e-21, 2e-21, 1e-21}, 1e-31},
+        {{0, 0, 0, 0, 0, 0}, {}, 0},
     };
     for (const auto& c : cases)
         EXPECT_THAT(principalStressValues(c.stress), Pointwise(DoubleNear(c.tolerance), c.expected));
