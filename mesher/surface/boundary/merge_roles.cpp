@@ -5,6 +5,7 @@
 #include "mesher/foundation/distance.h"
 #include "mesher/geometry/curve.h"
 #include "mesher/geometry/nurbs_surf.h"
+#include "mesher/geometry/surface.h"
 #include "mesher/surface/boundary/boundary_edges.h"
 
 #include <algorithm>
@@ -164,11 +165,27 @@ Status projectionGap(const Party& party, const Party& other, std::optional<doubl
     return Status::Ok;
 }
 
+/// Whether `party` lies on a face that `other` is not on and whose surface is not a plane.
+bool hasCurvedOwnFace(const Party& party, const Party& other) {
+    return std::ranges::any_of(party.topoids, [&](Topoid topoid) {
+        const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
+        return face && !other.liesOn(topoid) && face->surface() && face->surface()->surfaceKind() != SurfaceKind::Plane;
+    });
+}
+
 Status chooseBetweenEdgeNodes(const Party& visited, const Party& target, const MergeGap& gap, Keep& keep) {
     bool together = false;
     TS_TRY(runTogether(visited.node, target.node, together));
     if (!together) {
         keep = Keep::Neither;
+        return Status::Ok;
+    }
+    // A plane whose boundary has moved is meshed with relaxed angles, but a curved face holds its triangles to its
+    // surface: a rim moved off it, as where a line leaves a vertex tangent to a round, tilts every triangle on it. So
+    // where only one node has a curved face that the other is not on, that node stays, and the plane's rim comes to it.
+    const bool visitedCurved = hasCurvedOwnFace(visited, target);
+    if (visitedCurved != hasCurvedOwnFace(target, visited)) {
+        keep = visitedCurved ? Keep::Visited : Keep::Target;
         return Status::Ok;
     }
     // At a step, the outer node stays.

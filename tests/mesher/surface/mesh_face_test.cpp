@@ -389,8 +389,11 @@ TEST(MeshFace, GivesRealPartsAClosedSurfaceOfTheirAreaTheSameOnEveryRun) {
 
 TEST(MeshFace, MeshesRealPartsAtTheSlidersWhereTheyOnceFailed) {
     // A drilled hole bites into the rim of a wide groove, and the arc of the bite bulges so far from its chord that a
-    // side from the groove's end to its far rim once passed over it.
-    const std::map<std::string, double> cases{{"printer_base_spoolholder", 1.0}};
+    // side from the groove's end to its far rim once passed over it. In the others a flat side leaves a round tangent
+    // to it, and closing the cusp between them once moved the round's rim onto the flat, off its cylinder by more than
+    // the finest slider's triangles could follow.
+    const std::map<std::string, double> cases{
+        {"printer_base_spoolholder", 1.0}, {"mambo_m3", 2.9}, {"mambo_s5", 2.9}, {"mambo_s24", 2.9}};
     const std::vector<CorpusPart> parts = corpusParts();
     if (parts.empty())
         GTEST_SKIP() << "no ../shared/parts";
