@@ -119,6 +119,13 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         if (const auto input = inputNamed(study, folder, name))
             throw BadInput(place.problem("'" + name + "' is " + *input + ", which the log would overwrite"));
     }
+    // Each log opens its file afresh, so two of one name would cut into each other.
+    const auto* first = fileSetting(study, kFileSettings[0]);
+    const auto* second = fileSetting(study, kFileSettings[1]);
+    if (first && second && first->second == second->second)
+        throw BadInput(study.settingPlaces.at(second->first)
+                           .problem("'" + second->second + "' is the file of '" + first->first +
+                                    "' as well; give each log a name of its own"));
 }
 
 /// Throws BadInput when the study or its part stands in the folder under the name of an output, which the run would

@@ -450,6 +450,11 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path("log.txt"))) << name;
     }
+    // Two logs in one file would cut into each other.
+    EXPECT_EQ(run(withLog("tsmesh output", "log.txt") + "\"tsmesh debugoutput\" = \"log.txt\"\n"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh debugoutput: 'log.txt' is the file of 'tsmesh output' "
+                                               "as well; give each log a name of its own"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     // Written into the study's own folder, a log may not take the place of the study or of its part.
     const std::string part = folder.read("part.step");
     for (const auto& [setting, name] :
