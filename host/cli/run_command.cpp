@@ -230,9 +230,9 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
     std::string failure;
     const std::vector<Topoid> culprits = session.takeFailedEntities();
     if (const std::string tooFine = session.consoleLine(kTooFinePrefix); !tooFine.empty()) {
-        failure = where + "the accuracy " + tooFine + "; choose a coarser accuracy";
         if (clock.lastStep() != "refine")
-            throw BadInput(failure);
+            throw BadInput(where + "the accuracy " + tooFine + "; choose a coarser accuracy");
+        failure = where + tooFine + "; ask for fewer ADAPTIVE_LOOPS or a smaller ADAPTIVE_CUTOFF";
     } else if (!culprits.empty())
         failure =
             where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " + adviceFor(study);

@@ -122,4 +122,13 @@ Status stopBeyond(double made, double most, const char* what) {
     return fail();
 }
 
+Status stopRefinementBeyond(double made, double most) {
+    if (!(made > most))
+        return Status::Ok;
+    if (TSConsole* console = mesherConsole())
+        console->print("Too fine: the refinement would make more than the %s elements that a refinement makes\n",
+                       roughly(most).c_str());
+    return fail();
+}
+
 } // namespace tessara::mesher

@@ -4,6 +4,7 @@
 #include "mesher/attributes/options.h"
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
+#include "mesher/attributes/work_bound.h"
 #include "mesher/entities/host_mesh/mesh_delta.h"
 #include "mesher/entities/queue_links.h"
 #include "mesher/foundation/scoped_value.h"
@@ -59,8 +60,10 @@ Status splitEdges(std::vector<MBE1*>& candidates, const LinkSets& links) {
         std::vector<MBE1*> refused;
         for (MBE1* edge : candidates) {
             // A fine mesh has many candidates, and a user who cancels should not wait for them all; a cancelled
-            // refinement fails, and the host keeps its mesh.
+            // refinement fails, and the host keeps its mesh. So does one that would make more elements than a solve
+            // can take.
             TS_TRY(checkCancel());
+            TS_TRY(stopRefinementBeyond(MBE3::getCount(), kMostRefinedElements));
             if (maySplit(*edge))
                 TS_TRY(splitVolumeEdge(*edge, links));
             else

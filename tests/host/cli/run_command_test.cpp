@@ -364,6 +364,30 @@ TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
     }
 }
 
+TEST_F(RunCommand, ARefinementThatWouldPassTheMostElementsIsNotMadeAndTheLastSolveIsKept) {
+    // Every element is split in each refinement, some 7 times as many each time: the third would pass the most that
+    // a refinement makes, and is stopped before the solve that would follow it.
+    const auto everyElement = [](int loops) {
+        return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
+               "[settings]\nADAPTIVE_CUTOFF = \"100\"\nADAPTIVE_SELECTION = \"ELEMENTS\"\n"
+               "ADAPTIVE_LOOPS = \"" +
+               std::to_string(loops) +
+               "\"\n\n[[support]]\ntype = \"fixed\"\nfaces = [1]\n\n[[load]]\ntype = \"pressure\"\nfaces = [2]\n"
+               "value = 1.0\n\n[[result]]\ntype = \"equivalent_stress\"\n";
+    };
+    ASSERT_EQ(run(everyElement(2), "stopping"), 0) << streams.read("err");
+    ASSERT_EQ(run(everyElement(10)), 1) << streams.read("err");
+    EXPECT_THAT(streams.read("err"),
+                HasSubstr("tessara: study.toml: the mesh could not be refined after the last solve: the refinement "
+                          "would make more than the 100000 elements that a refinement makes; ask for fewer "
+                          "ADAPTIVE_LOOPS or a smaller ADAPTIVE_CUTOFF; the results written are those of the last "
+                          "solve\n"));
+    EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post"));
+    EXPECT_EQ(summary()["mesh"], summary("stopping")["mesh"]);
+    EXPECT_EQ(summary()["results"], summary("stopping")["results"]);
+    EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("stopping/results.vtu"));
+}
+
 TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {
     holedBlock(40, 20, 20, 5).writeStep(folder.path("part.step"));
     Cantilever study;
