@@ -392,8 +392,12 @@ TEST(MeshFace, MeshesRealPartsAtTheSlidersWhereTheyOnceFailed) {
     // side from the groove's end to its far rim once passed over it. In the others a flat side leaves a round tangent
     // to it, and closing the cusp between them once moved the round's rim onto the flat, off its cylinder by more than
     // the finest slider's triangles could follow.
-    const std::map<std::string, double> cases{
-        {"printer_base_spoolholder", 1.0}, {"mambo_m3", 2.9}, {"mambo_s5", 2.9}, {"mambo_s24", 2.9}};
+    std::map<std::string, double> cases{{"printer_base_spoolholder", 1.0}};
+#ifndef __SANITIZE_ADDRESS__
+    // Each of these is a surface of a million triangles or more: a minute in all here, far longer than the sanitizers'
+    // run allows a test, whose other tests go through the same merges at coarser sliders.
+    cases.insert({{"mambo_m3", 2.9}, {"mambo_s5", 2.9}, {"mambo_s24", 2.9}});
+#endif
     const std::vector<CorpusPart> parts = corpusParts();
     if (parts.empty())
         GTEST_SKIP() << "no ../shared/parts";
