@@ -44,6 +44,9 @@ std::string entityText(Topoid entity) {
     return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
 }
 
+/// Parts of directions and motions below this share of their size are rounding, not a push or a hold.
+constexpr double kRounding = 1e-9;
+
 /// A point may stand off the entity it means by this share of the part's size, and no more: a slip of a digit
 /// would otherwise pick another entity without a word.
 constexpr double kPointReach = 0.01;
@@ -268,7 +271,6 @@ Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity)
 /// traction is the twist times the offset from the face's centroid; on a whole round the centroid lies on the axis
 /// and the axis is a principal one, so that the traction runs along the circles, across every normal of the face.
 bool twistsAboutAxis(const Condition& load, const SolidModel& model, Topoid entity) {
-    constexpr double kRounding = 1e-9;
     if (load.type != "moment" || topoidDimension(entity) != kFaceDimension)
         return false;
     const QelEntity& face = *model.getEntity(entity);
@@ -283,7 +285,6 @@ bool twistsAboutAxis(const Condition& load, const SolidModel& model, Topoid enti
 
 /// Whether some direction of the one has a part along some direction of the other that is more than rounding.
 bool overlaps(const Directions& these, const Directions& those) {
-    constexpr double kRounding = 1e-9;
     for (const Xyz& a : these)
         for (const Xyz& b : those) {
             const double along = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -354,7 +355,6 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
                 row[3] += direction.at(axis) / length * given.at(axis);
         rows.push_back(row);
     }
-    constexpr double kRounding = 1e-9;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const auto pivot = std::ranges::max_element(
             rows, [axis](const auto& a, const auto& b) { return std::abs(a.at(axis)) < std::abs(b.at(axis)); });
@@ -417,46 +417,50 @@ void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const 
             }
 }
 
+/// Calls `visit` with each face of a pin support that is a cylinder, the pin and the cylinder.
+template <class Visit>
+void forEachPinFace(const std::vector<PlacedCondition>& placed, const SolidModel& model, Visit visit) {
+    for (const PlacedCondition& pin : placed) {
+        if (pin.condition->type != "pin")
+            continue;
+        for (const Topoid face : pin.entities)
+            if (const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>())
+                visit(pin, face, *cylinder);
+    }
+}
+
 /// A pin moves all of its face along the axis as one. Where another support or a displacement holds that motion
 /// anywhere on the face's boundary, on the rim that a fixed end shares with it say, the pin holds the whole face along
 /// its axis, and what a load pushes along the axis there moves nothing. Throws BadInput at such a load.
 void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    for (const PlacedCondition& pin : placed) {
-        if (pin.condition->type != "pin")
-            continue;
-        for (const Topoid face : pin.entities) {
-            const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>();
-            if (!cylinder)
-                continue;
-            const Directions axis{cylinder->axis()};
-            const std::set<Topoid> onFace = closureOf(model, face);
-            const auto holdsAxis = [&](const PlacedCondition& other) {
-                if (&other == &pin || holdOf(*other.condition) == Hold::None)
-                    return false;
-                for (const Topoid entity : other.entities)
-                    for (const Topoid shared : closureOf(model, entity))
-                        if (shared != face && onFace.contains(shared) &&
-                            overlaps(heldBy(*other.condition, model, shared, entity), axis))
-                            return true;
+    forEachPinFace(placed, model, [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
+        const Directions axis{cylinder.axis()};
+        const std::set<Topoid> onFace = closureOf(model, face);
+        const auto holdsAxis = [&](const PlacedCondition& other) {
+            if (&other == &pin || holdOf(*other.condition) == Hold::None)
                 return false;
-            };
-            const auto holder = std::ranges::find_if(placed, holdsAxis);
-            if (holder == placed.end())
-                continue;
-            for (const PlacedCondition& load : placed)
-                for (const Topoid entity : load.entities)
-                    if (holdOf(*load.condition) == Hold::None && onFace.contains(entity) &&
-                        !twistsAboutAxis(*load.condition, model, entity) &&
-                        overlaps(pushOf(*load.condition, model, entity), axis))
-                        throw BadInput(load.condition->place.problem(
-                            conditionName(*load.condition) + " pushes " + entityText(entity) +
-                            (entity == face ? " along its axis" : " along the axis of " + entityText(face)) +
-                            ", which " + conditionName(*pin.condition) + " moves as one and " +
-                            conditionName(*holder->condition) +
-                            " holds on its boundary, so that part of the load would move nothing; remove one of "
-                            "them, or give the load across the axis"));
-        }
-    }
+            for (const Topoid entity : other.entities)
+                for (const Topoid shared : closureOf(model, entity))
+                    if (shared != face && onFace.contains(shared) &&
+                        overlaps(heldBy(*other.condition, model, shared, entity), axis))
+                        return true;
+            return false;
+        };
+        const auto holder = std::ranges::find_if(placed, holdsAxis);
+        if (holder == placed.end())
+            return;
+        for (const PlacedCondition& load : placed)
+            for (const Topoid entity : load.entities)
+                if (holdOf(*load.condition) == Hold::None && onFace.contains(entity) &&
+                    !twistsAboutAxis(*load.condition, model, entity) &&
+                    overlaps(pushOf(*load.condition, model, entity), axis))
+                    throw BadInput(load.condition->place.problem(
+                        conditionName(*load.condition) + " pushes " + entityText(entity) +
+                        (entity == face ? " along its axis" : " along the axis of " + entityText(face)) + ", which " +
+                        conditionName(*pin.condition) + " moves as one and " + conditionName(*holder->condition) +
+                        " holds on its boundary, so that part of the load would move nothing; remove one of "
+                        "them, or give the load across the axis"));
+    });
 }
 
 /// How far a support or a displacement moves an entity along `axis`, a unit vector: a support that holds that way
@@ -465,7 +469,6 @@ void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const 
 std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
     if (condition.type != "displacement")
         return 0.0;
-    constexpr double kRounding = 1e-9;
     double along = 0.0;
     for (std::size_t i = 0; i < 3; ++i) {
         if (((condition.displacement.flags >> i) & 1U) != 0)
@@ -479,58 +482,50 @@ std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
 /// A pin moves all of its face along the axis as one, so what holds or moves the face's boundary along the axis, at
 /// either rim, must give it one motion there; the solver could meet only one of two. Throws BadInput at the later.
 void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    constexpr double kRounding = 1e-9;
-    for (const PlacedCondition& pin : placed) {
-        if (pin.condition->type != "pin")
-            continue;
-        for (const Topoid face : pin.entities) {
-            const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>();
-            if (!cylinder)
+    forEachPinFace(placed, model, [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
+        Xyz axis = cylinder.axis();
+        const double length = std::hypot(axis[0], axis[1], axis[2]);
+        for (double& part : axis)
+            part /= length;
+        const std::set<Topoid> onFace = closureOf(model, face);
+        struct Rim {
+            const PlacedCondition* by;
+            Topoid on;
+            Topoid shared;
+            double motion;
+        };
+        std::optional<Rim> first;
+        for (const PlacedCondition& other : placed) {
+            if (&other == &pin || holdOf(*other.condition) == Hold::None)
                 continue;
-            Xyz axis = cylinder->axis();
-            const double length = std::hypot(axis[0], axis[1], axis[2]);
-            for (double& part : axis)
-                part /= length;
-            const std::set<Topoid> onFace = closureOf(model, face);
-            struct Rim {
-                const PlacedCondition* by;
-                Topoid on;
-                Topoid shared;
-                double motion;
-            };
-            std::optional<Rim> first;
-            for (const PlacedCondition& other : placed) {
-                if (&other == &pin || holdOf(*other.condition) == Hold::None)
-                    continue;
-                for (const Topoid entity : other.entities)
-                    // Faces first, then edges, then vertices: the message names the largest entity on the rim.
-                    for (const std::set<Topoid> closure = closureOf(model, entity);
-                         const Topoid shared : std::views::reverse(closure)) {
-                        if (shared == face || !onFace.contains(shared) ||
-                            !overlaps(heldBy(*other.condition, model, shared, entity), {axis}))
-                            continue;
-                        const std::optional<double> motion = motionAlong(*other.condition, axis);
-                        if (!motion)
-                            continue;
-                        if (!first) {
-                            first = Rim{&other, entity, shared, *motion};
-                            continue;
-                        }
-                        if (std::abs(*motion - first->motion) <=
-                            kRounding * std::max(std::abs(*motion), std::abs(first->motion)))
-                            continue;
-                        const Condition& later = *other.condition;
-                        throw BadInput(later.place.problem(
-                            conditionName(later) + " on " + entityText(entity) + " moves " + entityText(shared) +
-                            " along the axis of " + entityText(face) + " otherwise than " +
-                            conditionName(*first->by->condition) + " on " + entityText(first->on) + " holds " +
-                            entityText(first->shared) + ", and " + conditionName(*pin.condition) +
-                            " moves the face along its axis as one; give them one motion along the axis, or keep "
-                            "one of them"));
+            for (const Topoid entity : other.entities)
+                // Faces first, then edges, then vertices: the message names the largest entity on the rim.
+                for (const std::set<Topoid> closure = closureOf(model, entity);
+                     const Topoid shared : std::views::reverse(closure)) {
+                    if (shared == face || !onFace.contains(shared) ||
+                        !overlaps(heldBy(*other.condition, model, shared, entity), {axis}))
+                        continue;
+                    const std::optional<double> motion = motionAlong(*other.condition, axis);
+                    if (!motion)
+                        continue;
+                    if (!first) {
+                        first = Rim{&other, entity, shared, *motion};
+                        continue;
                     }
-            }
+                    if (std::abs(*motion - first->motion) <=
+                        kRounding * std::max(std::abs(*motion), std::abs(first->motion)))
+                        continue;
+                    const Condition& later = *other.condition;
+                    throw BadInput(later.place.problem(
+                        conditionName(later) + " on " + entityText(entity) + " moves " + entityText(shared) +
+                        " along the axis of " + entityText(face) + " otherwise than " +
+                        conditionName(*first->by->condition) + " on " + entityText(first->on) + " holds " +
+                        entityText(first->shared) + ", and " + conditionName(*pin.condition) +
+                        " moves the face along its axis as one; give them one motion along the axis, or keep "
+                        "one of them"));
+                }
         }
-    }
+    });
 }
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
