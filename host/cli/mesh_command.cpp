@@ -23,7 +23,7 @@ namespace {
 constexpr double kLeastDefeature = -1.0;
 
 void checkOptions(const MeshOptions& options) {
-    if (options.accuracy && !(*options.accuracy >= kCoarsestAccuracy && *options.accuracy < kTooFineAccuracy))
+    if (options.accuracy && !isMesherAccuracy(*options.accuracy))
         throw BadInput("--accuracy runs from -1 (coarse) to below 3");
     if (options.defeature && !(*options.defeature >= kLeastDefeature && std::isfinite(*options.defeature)))
         throw BadInput("--defeature takes a number from -1 up; a larger one keeps more features");
@@ -34,8 +34,7 @@ void checkOptions(const MeshOptions& options) {
         // The slider takes the place of --accuracy, and keeps to its bound: towards 3 the elements shrink without end.
         // Without a number at its start the engine reads 0, and below -1 it reads -1.
         const std::optional<double> slider = leadingFiniteNumber(setting.substr(sign + 1));
-        if (sameVariableName(setting.substr(0, sign), "tsmesh slider") &&
-            !(slider && *slider >= kCoarsestAccuracy && *slider < kTooFineAccuracy))
+        if (sameVariableName(setting.substr(0, sign), "tsmesh slider") && !(slider && isMesherAccuracy(*slider)))
             throw BadInput("--set " + setting + ": the mesher's accuracy is a number from -1 (coarse) to below 3, " +
                            "as --accuracy takes");
     }

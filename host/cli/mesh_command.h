@@ -13,6 +13,11 @@ namespace tessara::host {
 /// elements shrink without end.
 inline constexpr double kCoarsestAccuracy = -1.0;
 inline constexpr double kTooFineAccuracy = 3.0;
+
+/// Whether the mesher takes `accuracy`: from the coarsest up to, not including, the one that is too fine.
+constexpr bool isMesherAccuracy(double accuracy) {
+    return accuracy >= kCoarsestAccuracy && accuracy < kTooFineAccuracy;
+}
 /// Begins the console line with which the mesher refuses an accuracy that asks for more elements than it makes.
 inline constexpr const char* kTooFinePrefix = "Too fine: ";
 

@@ -577,8 +577,7 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
     // for what 'tessara mesh --accuracy' takes, finer than its [mesh] accuracy goes.
     // Without a number at its start the engine reads 0, and below -1 it reads -1: neither what the study says.
     if (const std::optional<double> slider = leadingFiniteNumber(value);
-        sameVariableName(name, "tsmesh slider") &&
-        !(slider && *slider >= kCoarsestAccuracy && *slider < kTooFineAccuracy))
+        sameVariableName(name, "tsmesh slider") && !(slider && isMesherAccuracy(*slider)))
         settings.fail(name, "the mesher's accuracy is a number from -1 (coarse) to below 3, as 'tessara mesh "
                             "--accuracy' takes, not '" +
                                 value + "'");
