@@ -4,6 +4,7 @@
 #include "host/cli/interrupt.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -82,6 +83,11 @@ void requireWritable(const fs::path& file) {
         throw BadInput("cannot write " + file.string() + ": something that is not a file has that name");
     if (access((target.parent_path() / ".").c_str(), W_OK | X_OK) != 0)
         throw BadInput(cannotWrite(file, errno) + "; choose a folder that exists and that you may write to");
+    // Else the name would fail only once the work is done.
+    const long longestName = pathconf(target.parent_path().c_str(), _PC_NAME_MAX);
+    if ((longestName > 0 && target.filename().native().size() > static_cast<std::size_t>(longestName)) ||
+        target.native().size() >= PATH_MAX)
+        throw BadInput(cannotWrite(file, ENAMETOOLONG) + "; give -o a shorter name");
 }
 
 OutputFiles::~OutputFiles() {

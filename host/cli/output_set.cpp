@@ -116,7 +116,8 @@ bool reachesDisk(const fs::path& file) {
 
 } // namespace
 
-OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& names) : folder_(folder) {
+OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& names, const std::string& inPlaceMark)
+    : folder_(folder) {
     // A run there would change what the other folder shows, and the other's next run would take its outputs away.
     if (const std::string set = enclosingSet(folder_); !set.empty())
         throw BadInput(folder_.string() + " lies inside " + set + ", where another folder keeps its outputs; give -o " +
@@ -126,7 +127,8 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
     if (!fs::exists(folder_, error)) {
         isMade_ = fs::create_directory(folder_, error);
         if (error)
-            throw Failure("cannot make the folder " + folder_.string() + ": " + error.message());
+            throw BadInput("cannot make the folder " + folder_.string() + ": " + error.message() +
+                           "; give -o a folder that can be made");
     }
     lock_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock_ < 0)
@@ -138,12 +140,7 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
                        "; wait for it to end, or give -o another folder");
     }
     try {
-        for (const std::string& name : names) {
-            const fs::file_status status = fs::symlink_status(folder_ / name, error);
-            if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
-                throw BadInput("cannot write " + (folder_ / name).string() +
-                               ": something that is not a file has that name");
-        }
+        requireOnlyOutputsUnder(names, inPlaceMark);
         clearLeftovers();
         prepareStaging();
     } catch (...) {
@@ -168,6 +165,22 @@ void OutputSet::release() {
     if (lock_ >= 0)
         close(lock_);
     lock_ = -1;
+}
+
+void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
+    std::error_code error;
+    const bool isInPlaceVersions = !inPlaceMark.empty() && currentSet().empty() &&
+                                   fs::is_regular_file(fs::symlink_status(folder_ / inPlaceMark, error));
+    for (const std::string& name : names) {
+        const fs::path entry = folder_ / name;
+        const fs::file_status status = fs::symlink_status(entry, error);
+        if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
+            throw BadInput("cannot write " + entry.string() + ": something that is not a file has that name");
+        // A link is replaced, leaving what it points to as it is; a file would be lost.
+        if (fs::is_regular_file(status) && !isInPlaceVersions)
+            throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +
+                           "name; move it away, or give -o another folder");
+    }
 }
 
 void OutputSet::clearLeftovers() const {
@@ -278,7 +291,7 @@ void OutputSet::commit() {
 }
 
 /// An output that an earlier version wrote in place moves into the current set without changing what the folder
-/// shows, so that its link can take its place before the switch.
+/// shows, so that its link can take its place before the switch. Only a folder of such a version has any.
 void OutputSet::adoptEarlierFiles() {
     for (const std::string& name : staged_) {
         const fs::path entry = folder_ / name;

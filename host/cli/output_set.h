@@ -29,9 +29,15 @@ class OutputSet {
 public:
     /// Takes the folder, made when it is not there, and clears what a stopped run left. Throws BadInput when another
     /// run holds the folder, when it lies inside another folder's hidden set, when an output's path in a set would be
-    /// longer than a path may be, when something other than a file or a link stands under one of `names`, or when the
-    /// folder takes no folder or link of the set.
-    OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names);
+    /// longer than a path may be, when the folder cannot be made, when something other than a link of this program's
+    /// stands under one of `names`, or when the folder takes no folder or link of the set.
+    ///
+    /// The versions before the set wrote their outputs in place, as files. A folder that holds no set and a file named
+    /// `inPlaceMark`, the output by which such a folder is known, is one of theirs: the files there under the names of
+    /// outputs are that version's, and the first commit replaces them. In any other folder a file under an output's
+    /// name is the user's, and is refused.
+    OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names,
+              const std::string& inPlaceMark = {});
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
     /// Discards a set not committed, and takes the folder away again when it made it and it is left empty.
@@ -53,6 +59,7 @@ public:
 
 private:
     void release();
+    void requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const;
     void clearLeftovers() const;
     void prepareStaging();
     void adoptEarlierFiles();

@@ -176,6 +176,15 @@ void clearSettingsNotInStudy(EngineSession& session, const Study& study) {
             session.setVariable(setting, "");
 }
 
+/// `folder/name`, or with "-2", "-3" and on after it, the first that names nothing, so that what was kept before stays.
+fs::path firstFreeName(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    fs::path free = folder / name;
+    for (int number = 2; fs::exists(fs::symlink_status(free, error)); ++number)
+        free = folder / (name + "-" + std::to_string(number));
+    return free;
+}
+
 /// The project of an earlier run when it is of the same part, solid, units and settings; else a new one. A database
 /// that cannot be read is kept aside for the user, and the run starts afresh.
 StudyProject openProject(EngineSession& session, const Study& study, const std::vector<PlacedCondition>& conditions,
@@ -188,7 +197,7 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
         display.note("cannot read " + (folder / kDatabaseName).string() + ": it is not a file; the run starts afresh");
     } else if (!database.empty()) {
         if (!session.openDatabase(database)) {
-            const fs::path aside = folder / (std::string(kDatabaseName) + ".damaged");
+            const fs::path aside = firstFreeName(folder, std::string(kDatabaseName) + ".damaged");
             outputs.setAside(kDatabaseName, aside.filename().string());
             display.note("cannot read " + (folder / kDatabaseName).string() +
                          ": it is damaged, cut short or of another version; it is kept as " + aside.string() +
@@ -340,7 +349,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     checkFileSettings(study, names, folder);
     checkInputsAreNoOutputs(study, names, folder);
     checkFolder(folder);
-    OutputSet outputs(folder, names);
+    OutputSet outputs(folder, names, kDatabaseName);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
     for (const std::string& warning : study.warnings)
         display->note("tessara: warning: " + warning);

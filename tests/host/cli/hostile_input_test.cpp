@@ -356,5 +356,23 @@ TEST_F(HostileUse, AFullDiskOrAFolderItMayNotWriteKeepsTheEarlierOutputs) {
     EXPECT_TRUE(filesIn(folder.path("out")) == outputs.earlier);
 }
 
+TEST_F(HostileUse, AnOutputNameThatCannotBeMadeIsRefusedBeforeAnyWork) {
+    const std::string tooLong(300, 'n');
+    const struct {
+        std::vector<std::string> command;
+        const char* advice;
+    } cases[] = {
+        {{"run", "study.toml", "-o", "missing/out"}, "; choose a folder that exists and that you may write to\n"},
+        {{"run", "study.toml", "-o", tooLong}, ": File name too long; give -o a shorter name\n"},
+        {{"mesh", "part.step", "-o", "missing/m.vtu"}, "; choose a folder that exists and that you may write to\n"},
+        {{"mesh", "part.step", "-o", tooLong + ".vtu"}, ": File name too long; give -o a shorter name\n"},
+    };
+    for (const auto& [command, advice] : cases) {
+        EXPECT_EQ(run(command), 2) << command[3];
+        EXPECT_THAT(err(), AllOf(StartsWith("tessara: cannot write "), EndsWith(advice))) << command[3];
+        EXPECT_THAT(err(), Not(HasSubstr("meshing"))) << command[3];
+    }
+}
+
 } // namespace
 } // namespace tessara::testing

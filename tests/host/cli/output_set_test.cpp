@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -46,12 +47,15 @@ auto onlyTheCurrentSet() {
     return UnorderedElementsAre(".tessara-current", ::testing::MatchesRegex("\\.tessara-[0-9]+"));
 }
 
+/// The database, by which a folder of the versions that wrote their outputs in place is known.
+constexpr const char* kMark = "study.tsdb";
+
 void commitSet(const fs::path& folder, const std::map<std::string, std::string>& files) {
     std::vector<std::string> names;
     names.reserve(files.size());
     for (const auto& [name, content] : files)
         names.push_back(name);
-    OutputSet set(folder, names);
+    OutputSet set(folder, names, kMark);
     for (const auto& [name, content] : files)
         set.write(name, [&](std::ostream& out) { out << content; });
     set.commit();
@@ -60,15 +64,19 @@ void commitSet(const fs::path& folder, const std::map<std::string, std::string>&
 TEST(OutputSet, ReplacesTheWholeEarlierSetAndLeavesTheUsersFilesAndLinksTargetsAlone) {
     const ScratchFolder folder, elsewhere;
     folder.write("plot-3.png", "the user's");
+    // A folder of a version that wrote its outputs in place.
     folder.write("summary.json", "an earlier version's");
+    folder.write(kMark, "an earlier version's");
     fs::create_symlink(elsewhere.write("target", "precious"), folder.path("results.vtu"));
     folder.write(".tessara-7.partial", "left by a kill");
     fs::create_directory(folder.path(".tessara-9"));
 
-    commitSet(folder.path(), {{"results.vtu", "1"}, {"summary.json", "1"}, {"plot-1.png", "1"}});
-    EXPECT_EQ(visible(folder),
-              (std::map<std::string, std::string>{
-                  {"plot-1.png", "1"}, {"plot-3.png", "the user's"}, {"results.vtu", "1"}, {"summary.json", "1"}}));
+    commitSet(folder.path(), {{"results.vtu", "1"}, {"summary.json", "1"}, {"plot-1.png", "1"}, {kMark, "1"}});
+    EXPECT_EQ(visible(folder), (std::map<std::string, std::string>{{"plot-1.png", "1"},
+                                                                   {"plot-3.png", "the user's"},
+                                                                   {"results.vtu", "1"},
+                                                                   {"summary.json", "1"},
+                                                                   {kMark, "1"}}));
     EXPECT_EQ(elsewhere.read("target"), "precious");
     EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
 
@@ -88,6 +96,36 @@ TEST(OutputSet, ReplacesTheWholeEarlierSetAndLeavesTheUsersFilesAndLinksTargetsA
     EXPECT_EQ(folder.read("summary.json.kept"), "2");
     EXPECT_FALSE(fs::is_symlink(folder.path("summary.json.kept")));
     EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
+}
+
+TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
+    // A file under an output's name is an earlier version's only in a folder without a set that holds its database.
+    const std::pair<const char*, std::function<void(const ScratchFolder&)>> folders[] = {
+        {"a new folder", [](const ScratchFolder&) {}},
+        {"a folder with a set",
+         [](const ScratchFolder& folder) {
+             commitSet(folder.path(), {{kMark, "1"}});
+         }},
+        {"a folder with a set and a database in place",
+         [](const ScratchFolder& folder) {
+             commitSet(folder.path(), {{"results.vtu", "1"}});
+             folder.write(kMark, "the user's");
+         }},
+    };
+    for (const auto& [what, prepare] : folders) {
+        const ScratchFolder folder;
+        prepare(folder);
+        folder.write("summary.json", "the user's");
+        try {
+            const OutputSet set(folder.path(), {"results.vtu", "summary.json", kMark}, kMark);
+            ADD_FAILURE() << what << ": the user's file was taken";
+        } catch (const host::BadInput& error) {
+            EXPECT_THAT(error.what(), HasSubstr(folder.path("summary.json") +
+                                                ": a file that this program did not write has that name"))
+                << what;
+        }
+        EXPECT_EQ(folder.read("summary.json"), "the user's") << what;
+    }
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {

@@ -230,9 +230,14 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
         }
         folder.write("out/study.tsdb", bytes);
         ASSERT_EQ(run(study.text()), 0) << what << ": " << streams.read("err");
-        EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as out/study.tsdb.damaged")) << what;
-        EXPECT_TRUE(folder.read("out/study.tsdb.damaged") == bytes) << what;
+        // Each damaged database is kept beside those kept before.
+        const std::string kept = "out/study.tsdb.damaged" + (damage == 0 ? "" : "-" + std::to_string(damage + 1));
+        EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as " + kept + ",")) << what;
+        EXPECT_TRUE(folder.read(kept) == bytes) << what;
         EXPECT_TRUE(outputsOf(folder, "out") == fresh) << what;
+    }
+    if (cases > 1) {
+        EXPECT_TRUE(folder.read("out/study.tsdb.damaged") != folder.read("out/study.tsdb.damaged-2"));
     }
     // What stands in the set in the database's place may be no file at all: a pipe would stall the run, a device feed
     // it without end.
