@@ -494,7 +494,7 @@ void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
     if (perCubicMetre >= kLightest && perCubicMetre <= kHeaviest)
         return;
     const std::string unit = units.label(Quantity::Density);
-    std::string text = shortNumber(*material.density) + " " + unit;
+    std::string text = exactNumber(*material.density) + " " + unit;
     if (study.unitSystem != unit_system::kMetre)
         text += ", that is " + shortNumber(perCubicMetre) + " kg/m^3,";
     text += " is " + std::string(perCubicMetre < kLightest ? "lighter" : "heavier") +

@@ -356,6 +356,7 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
           "in a study in mm the density is in kg/mm^3, steel's being 7.85e-06"}},
         {study("m", "poisson_ratio = 0.3\ndensity = 7.85\n"), {"7.85 kg/m^3 is lighter", "steel's being 7850"}},
         {study("m", "poisson_ratio = 0.3\ndensity = 7850000\n"), {"is heavier than any solid"}},
+        {study("m", "poisson_ratio = 0.3\ndensity = 25001\n"), {"25001 kg/m^3 is heavier than any solid"}},
         {study("in", "poisson_ratio = 0.3\ndensity = 0.2836\n"), {}},
         {study("in", "poisson_ratio = 0.3\ndensity = 490\n"), {"lbm/in^3", "is heavier"}},
         {study("cm", "poisson_ratio = 0.3\ndensity = 2.7\n"), {}},
