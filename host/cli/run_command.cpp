@@ -22,6 +22,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -222,10 +223,32 @@ std::string adviceFor(const Study& study) {
     return study.accuracy ? "try another accuracy in [mesh]" : "try an accuracy in [mesh], or a defeature factor";
 }
 
-/// Brings the study up to date, or throws. A refinement that fails leaves the solution before it on its own mesh,
-/// and that work is kept: its results are made without a further refinement, and the failure is answered.
+/// Why the update failed, as the engine's console and its trail say.
+std::string failureOf(EngineSession& session, const SolidModel& model, const Study& study, const StepClock& clock) {
+    const std::string where = study.file.filename().string() + ": ";
+    const std::vector<Topoid> culprits = session.takeFailedEntities();
+    if (const std::string tooFine = session.consoleLine(kTooFinePrefix); !tooFine.empty()) {
+        if (clock.lastStep() != "refine")
+            throw BadInput(where + "the accuracy " + tooFine + "; choose a coarser accuracy");
+        return where + tooFine + "; ask for fewer ADAPTIVE_LOOPS or a smaller ADAPTIVE_CUTOFF";
+    }
+    if (!culprits.empty())
+        return where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " + adviceFor(study);
+    if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
+        return where + "no solution: " + reason;
+    return where + "the analysis failed; run again with --verbose to see the engine's log";
+}
+
+/// Makes a fresh project of the study in an empty database, and answers its validation.
+using StartAfresh = std::function<ObjectId()>;
+
+/// Brings the study up to date, or throws. Work that a late failure leaves standing is kept, and the failure is
+/// answered. A refinement that fails leaves the solution before it on its own mesh, whose results are then made
+/// without a further refinement. A step that fails after a refinement, on the refined mesh (its loads, its solve or
+/// its results), has lost the mesh solved before, which the refinement replaced; the loop is deterministic, so a fresh
+/// run with one refinement fewer ends on that mesh and its solution. A second failure keeps nothing.
 std::optional<std::string> update(EngineSession& session, const SolidModel& model, const Study& study,
-                                  ObjectId validation, const StepClock& clock) {
+                                  ObjectId validation, const StepClock& clock, const StartAfresh& startAfresh) {
     const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
     if (!updater)
         throw Failure("the engine's solution controller is not in " + engineFolder().string() + "; build again");
@@ -235,29 +258,28 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
         return std::nullopt;
     if (answer == StepResult::ServiceNotLoaded)
         throw Failure("a service of the engine would not load; build again");
-    const std::string where = study.file.filename().string() + ": ";
-    std::string failure;
-    const std::vector<Topoid> culprits = session.takeFailedEntities();
-    if (const std::string tooFine = session.consoleLine(kTooFinePrefix); !tooFine.empty()) {
-        if (clock.lastStep() != "refine")
-            throw BadInput(where + "the accuracy " + tooFine + "; choose a coarser accuracy");
-        failure = where + tooFine + "; ask for fewer ADAPTIVE_LOOPS or a smaller ADAPTIVE_CUTOFF";
-    } else if (!culprits.empty())
-        failure =
-            where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " + adviceFor(study);
-    else if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
-        failure = where + "no solution: " + reason;
-    else
-        failure = where + "the analysis failed; run again with --verbose to see the engine's log";
-    if (clock.lastStep() != "refine")
+    const std::string failure = failureOf(session, model, study, clock);
+    const bool refinementFailed = clock.lastStep() == "refine";
+    const int refinements = clock.refinements();
+    if (!refinementFailed && refinements == 0)
         throw Failure(failure);
 
-    session.setVariable(kAdaptiveLoops, "0");
+    const int loops = refinementFailed ? 0 : refinements - 1;
+    if (!refinementFailed)
+        validation = startAfresh();
+    session.setVariable(kAdaptiveLoops, std::to_string(loops));
     answer = updater->update(validation, StepClock::hostCallback);
     throwIfInterrupted();
     if (answer != StepResult::Done)
-        throw Failure(failure);
-    return where + "the mesh could not be refined after the last solve: " + failure.substr(where.size());
+        throw Failure(failure + "; the results of the last solve could not be made again either");
+    const std::string where = study.file.filename().string() + ": ";
+    const std::string reason = failure.substr(where.size());
+    if (refinementFailed)
+        return where + "the mesh could not be refined after the last solve: " + reason +
+               "; the results written are those of the last solve";
+    return where + "the analysis of the mesh after refinement " + std::to_string(refinements) + " failed: " + reason +
+           "; the results written are those of the last solve, made again from a fresh mesh with " + kAdaptiveLoops +
+           " = " + std::to_string(loops);
 }
 
 /// The environment's mesh, as the solver and the posts saw it.
@@ -362,8 +384,12 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     EngineSession session(model, options.verbose);
     StudyProject project = openProject(session, study, conditions, outputs, folder, *display);
     StepClock clock;
-    const std::optional<std::string> refinementFailure =
-        update(session, *model, study, project.ids().validation, clock);
+    const std::optional<std::string> lateFailure = update(session, *model, study, project.ids().validation, clock, [&] {
+        session.startEmptyDatabase();
+        applySettings(session, study, folder);
+        project = StudyProject::build(study, conditions, *session.qel().getModelLayer());
+        return project.ids().validation;
+    });
     const std::vector<StepTime> steps = clock.steps();
 
     display->show("writing the results", kAll);
@@ -383,13 +409,13 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     writePictures(outputs, study, results, *mesh, *display);
     meshHolder.release();
     // Without a database the next run starts afresh, and meets the same failure rather than these results silently.
-    if (!refinementFailure)
+    if (!lateFailure)
         session.saveDatabase(outputs.stage(kDatabaseName), folder);
     outputs.commit();
     display.reset();
     printTable(out, results);
-    if (refinementFailure)
-        throw Failure(*refinementFailure + "; the results written are those of the last solve");
+    if (lateFailure)
+        throw Failure(*lateFailure);
 }
 
 } // namespace tessara::host

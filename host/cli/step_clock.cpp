@@ -55,6 +55,8 @@ void StepClock::report(const char* stageCode) {
         return;
     }
     hasSolved_ = hasSolved_ || code == stage::kSolve;
+    if (std::string_view(name) == "refine" && lastStep() != "refine")
+        ++refinements_;
     if (current_ >= 0 && steps_[std::size_t(current_)].name == name)
         return;
     stopCurrent();

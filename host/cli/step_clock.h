@@ -33,6 +33,9 @@ public:
     std::vector<StepTime> steps() const;
     /// The step reported last, whether or not it has ended; empty before any.
     std::string lastStep() const { return last_ < 0 ? std::string() : steps_[std::size_t(last_)].name; }
+    /// How many refinements of the mesh have started. Each follows a solve, so a failure in any later step leaves
+    /// them all made.
+    int refinements() const { return refinements_; }
 
 private:
     void stopCurrent();
@@ -44,6 +47,7 @@ private:
     int last_ = -1;
     std::chrono::steady_clock::time_point since_{};
     bool hasSolved_ = false;
+    int refinements_ = 0;
 };
 
 } // namespace tessara::host

@@ -2,6 +2,7 @@
 
 #include "host/cli/command_line.h"
 #include "host/cli/database_envelope.h"
+#include "host/cli/interrupt.h"
 #include "host/cli/study_units.h"
 #include "tests/support/allocation/failing_allocator.h"
 #include "tests/support/program_run.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <ranges>
 #include <set>
 #include <streambuf>
 #include <sys/stat.h>
@@ -265,13 +267,13 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
     EXPECT_THAT(stepsOf(), Not(::testing::Contains("solve")));
 }
 
-/// The progress of a run, passed on to a file. Once the given refinement of the mesh is under way, the allocation
-/// after `allocations` more fails, as when memory runs out there. The mesher reads the mesh straight after a solve only
-/// to refine it, so that is where a refinement shows first.
-class RefinementOutOfMemory : public std::streambuf {
+/// The progress of a run, passed on to a file. Each time that the line `second` follows the line `first`, `act` hears
+/// how many times it has. The mesher reads the mesh straight after a solve only to refine it, so that is where a
+/// refinement shows first; the loads are placed straight before each solve.
+class StepWatch : public std::streambuf {
 public:
-    RefinementOutOfMemory(const std::string& file, int refinement, long allocations)
-        : file_(file), refinement_(refinement), allocations_(allocations) {}
+    StepWatch(const std::string& file, std::string first, std::string second, std::function<void(int)> act)
+        : file_(file), first_(std::move(first)), second_(std::move(second)), act_(std::move(act)) {}
 
 private:
     int overflow(int character) override {
@@ -282,8 +284,8 @@ private:
         if (character != '\n') {
             line_ += char(character);
         } else {
-            if (previous_ == "solving" && line_ == "reading the mesh" && ++refinements_ == refinement_)
-                failAllocationAfter(allocations_);
+            if (previous_ == first_ && line_ == second_)
+                act_(++seen_);
             previous_ = std::exchange(line_, {});
         }
         return character;
@@ -291,9 +293,9 @@ private:
     int sync() override { return file_.flush() ? 0 : -1; }
 
     std::ofstream file_;
-    const int refinement_;
-    const long allocations_;
-    int refinements_ = 0;
+    const std::string first_, second_;
+    const std::function<void(int)> act_;
+    int seen_ = 0;
     std::string line_, previous_;
 };
 
@@ -317,24 +319,30 @@ TEST_F(RunCommand, ADatabaseMadeByHandSteersNothingThatTheStudyDoesNotSet) {
     EXPECT_TRUE(outputsOf(folder, "out") == outputsOf(folder, "fresh"));
 }
 
-TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
-    const auto adaptive = [](int loops) {
-        return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
-               "[settings]\nADAPTIVE_LOOPS = \"" +
-               std::to_string(loops) +
-               "\"\n\n[[support]]\ntype = \"fixed\"\nfaces = [1]\n\n[[load]]\ntype = \"pressure\"\nfaces = [2]\n"
-               "value = 1.0\n\n[[result]]\ntype = \"equivalent_stress\"\n";
-    };
-    // The program in a child of the test, where memory runs out in its second refinement: a failure that any part can
-    // meet, and that no improvement of the mesher takes away.
-    const auto runOutOfMemory = [&](long allocations) {
-        folder.write("study.toml", adaptive(2));
+/// A study refined where its error is, at most `loops` times.
+std::string adaptiveStudy(int loops) {
+    return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n\n"
+           "[settings]\nADAPTIVE_LOOPS = \"" +
+           std::to_string(loops) +
+           "\"\n\n[[support]]\ntype = \"fixed\"\nfaces = [1]\n\n[[load]]\ntype = \"pressure\"\nfaces = [2]\n"
+           "value = 1.0\n\n[[result]]\ntype = \"equivalent_stress\"\n";
+}
+
+/// Runs the program into "out" in a child of the test, whose progress a StepWatch of the lines `first` and `second`
+/// follows: memory runs out there, or Ctrl-C comes, a failure that any part can meet and no improvement of the mesher
+/// takes away.
+class LateFailure : public RunCommand {
+protected:
+    int runWatched(const std::string& study, const std::string& first, const std::string& second,
+                   const std::function<void(int)>& act) const {
+        folder.write("study.toml", study);
         const pid_t child = fork();
         if (child == 0) {
             int code = 127;
             if (chdir(folder.path().c_str()) == 0) {
+                host::catchInterrupts();
                 std::ofstream out(streams.path("out"));
-                RefinementOutOfMemory progress(streams.path("err"), 2, allocations);
+                StepWatch progress(streams.path("err"), first, second, act);
                 std::ostream err(&progress);
                 code = int(host::runCommandLine({"run", "study.toml", "-o", "out"}, out, err));
                 out.close();
@@ -343,29 +351,113 @@ TEST_F(RunCommand, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
             _exit(code);
         }
         return exitCodeOf(child);
+    }
+    /// Runs the study with memory running out once, after `allocations` more, at the given time that `second`
+    /// follows `first`.
+    int runOutOfMemory(const std::string& study, const std::string& first, const std::string& second, int time,
+                       long allocations) const {
+        return runWatched(study, first, second, [=](int seen) {
+            if (seen == time)
+                failAllocationAfter(allocations);
+        });
+    }
+
+    /// Whether "out" holds the results of the run into `other`, as its own.
+    void expectResultsOf(const std::string& other, const std::string& what) const {
+        EXPECT_THAT(streams.read("out"), HasSubstr("equivalent_stress  min ")) << what;
+        // Without its database the next run starts afresh and meets the same failure, rather than giving these results
+        // without a word.
+        EXPECT_THAT(files(), ElementsAre("equivalent_stress.png", "results.vtu", "summary.json")) << what;
+        EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post")) << what;
+        EXPECT_TRUE(folder.read("out/results.vtu") == folder.read(other + "/results.vtu")) << what;
+        EXPECT_EQ(summary()["results"], summary(other)["results"]) << what;
+        EXPECT_EQ(summary()["error_percent"], summary(other)["error_percent"]) << what;
+    }
+};
+
+TEST_F(LateFailure, AFailedRefinementKeepsTheResultsOfTheLastSolveAndSaysSo) {
+    // The results are those of a study that stops refining just before the failure, in its second refinement.
+    ASSERT_EQ(run(adaptiveStudy(1), "stopping"), 0) << streams.read("err");
+    const auto outOfMemory = [&](long allocations) {
+        return runOutOfMemory(adaptiveStudy(2), "solving", "reading the mesh", 2, allocations);
     };
-    // The results are those of a study that stops refining just before the failure.
-    ASSERT_EQ(run(adaptive(1), "stopping"), 0) << streams.read("err");
 
     // As the mesher reads the mesh, and among the splits of its edges.
     for (const long allocations : {0L, 3000L}) {
         std::filesystem::remove_all(folder.path("out"));
-        ASSERT_EQ(runOutOfMemory(allocations), 1) << allocations << ": " << streams.read("err");
+        ASSERT_EQ(outOfMemory(allocations), 1) << allocations << ": " << streams.read("err");
         EXPECT_THAT(streams.read("err"), AllOf(HasSubstr("tessara: study.toml: the mesh could not be refined after the "
                                                          "last solve: "),
                                                HasSubstr("; the results written are those of the last solve\n")))
             << allocations;
-        EXPECT_THAT(streams.read("out"), HasSubstr("equivalent_stress  min ")) << allocations;
-        EXPECT_THAT(files(), ElementsAre("equivalent_stress.png", "results.vtu", "summary.json")) << allocations;
+        expectResultsOf("stopping", std::to_string(allocations));
+        EXPECT_EQ(outOfMemory(allocations), 1) << allocations;
         EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post")) << allocations;
-        EXPECT_TRUE(folder.read("out/results.vtu") == folder.read("stopping/results.vtu")) << allocations;
-        EXPECT_EQ(summary()["results"], summary("stopping")["results"]) << allocations;
-        EXPECT_EQ(summary()["error_percent"], summary("stopping")["error_percent"]) << allocations;
+    }
+}
 
-        // Without its database the next run starts afresh and meets the same failure, rather than giving these results
-        // without a word.
-        EXPECT_EQ(runOutOfMemory(allocations), 1) << allocations;
-        EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "refine", "post")) << allocations;
+TEST_F(LateFailure, AFailedSolveOrPostAfterARefinementWritesTheResultsOfTheSolveBeforeAndSaysSo) {
+    // What fails comes after the second refinement: the results are those of the second solve, which a study that
+    // refines once ends with.
+    ASSERT_EQ(run(adaptiveStudy(1), "stopping"), 0) << streams.read("err");
+    struct Case {
+        const char* first;
+        const char* second;
+        int time;
+        long allocations;
+    };
+    // As the third solve starts, within it, and as the results of its mesh are computed.
+    for (const Case& at :
+         {Case{"placing loads and supports", "solving", 3, 0}, Case{"placing loads and supports", "solving", 3, 1000},
+          Case{"solving", "computing results", 1, 0}}) {
+        const std::string what = std::string(at.second) + " " + std::to_string(at.allocations);
+        const auto outOfMemory = [&] {
+            return runOutOfMemory(adaptiveStudy(2), at.first, at.second, at.time, at.allocations);
+        };
+        std::filesystem::remove_all(folder.path("out"));
+        ASSERT_EQ(outOfMemory(), 1) << what << ": " << streams.read("err");
+        EXPECT_THAT(streams.read("err"),
+                    AllOf(HasSubstr("tessara: study.toml: the analysis of the mesh after refinement 2 failed: "),
+                          HasSubstr("; the results written are those of the last solve, made again from a fresh mesh "
+                                    "with ADAPTIVE_LOOPS = 1\n")))
+            << what;
+        expectResultsOf("stopping", what);
+        EXPECT_EQ(outOfMemory(), 1) << what;
+        expectResultsOf("stopping", what);
+    }
+}
+
+TEST_F(LateFailure, ASecondFailureOrACtrlCOnTheWayBackToTheSolveBeforeKeepsTheEarlierSet) {
+    ASSERT_EQ(run(adaptiveStudy(0)), 0) << streams.read("err");
+    const std::string earlier = folder.read("out/results.vtu");
+    const std::set<std::string> earlierFiles = files();
+    // The third solve fails; then the second solve of the fresh run fails as well, or Ctrl-C comes as it starts.
+    struct Case {
+        std::function<void()> second;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {[] { failAllocationAfter(0); }, 1,
+         "tessara: study.toml: no solution: memory ran out; try a coarser mesh; the results of the last solve could "
+         "not be made again either\n"},
+        {[] { std::raise(SIGINT); }, 130, "tessara: stopped\n"}};
+    for (const auto& [second, code, says] : cases) {
+        EXPECT_EQ(runWatched(adaptiveStudy(2), "placing loads and supports", "solving",
+                             [&](int seen) {
+                                 if (seen == 3)
+                                     failAllocationAfter(0);
+                                 if (seen == 5)
+                                     second();
+                             }),
+                  code)
+            << streams.read("err");
+        const std::string err = streams.read("err");
+        EXPECT_THAT(err, AllOf(HasSubstr(says), Not(HasSubstr("the results written")))) << code;
+        // Five solves began: three of the run, and two of the fresh one.
+        EXPECT_EQ(std::ranges::distance(std::views::split(err, std::string_view("\nsolving\n"))) - 1, 5) << code;
+        EXPECT_EQ(files(), earlierFiles) << code;
+        EXPECT_TRUE(folder.read("out/results.vtu") == earlier) << code;
     }
 }
 

@@ -29,6 +29,7 @@ TEST(StepClock, NamesEachStepOnceInTheOrderItFirstRanWithAllItsTime) {
     }
     EXPECT_THAT(clock.steps(), ::testing::ElementsAre(IsStep("mesh", 4), IsStep("loads", 2), IsStep("solve", 6),
                                                       IsStep("refine", 4), IsStep("post", 1)));
+    EXPECT_EQ(clock.refinements(), 1);
 }
 
 TEST(StepClock, ReportsNoStepWhenTheEngineFoundNothingToDo) {
