@@ -1,6 +1,7 @@
 #include "host/cli/study_project.h"
 
 #include "host/cli/errors.h"
+#include "host/cli/part_facts.h"
 #include "host/cli/study_units.h"
 #include "host/model/model_layer.h"
 #include "interfaces/database_access.h"
@@ -91,51 +92,18 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
     return makeTopoid(dimension, number);
 }
 
-/// The direction out of the material at a point of a face.
-Xyz outwardNormal(const SolidModel& model, const QelEntity& face, const Xyz& point) {
-    bool outward = true;
-    for (const QelUse& use : model.getRegion()->downUses())
-        if (&use.usedEntity() == &face)
-            outward = use.sense() == face.sameSense();
-    const Uv uv = face.surfaceGeom()->project(point, {kNoStart, kNoStart}).uv;
-    Xyz normal = face.surfaceGeom()->normal(uv.u, uv.v);
-    for (double& component : normal)
-        component = outward ? component : -component;
-    return normal;
-}
-
-/// A face that goes all the way round a hole: the material lies outside the cylinder, so the face's outward normal
-/// points to the axis. The outside of a boss or a shaft goes all the way round as well.
-bool isRoundHole(const SolidModel& model, Topoid entity) {
-    const QelEntity& face = *model.getEntity(entity);
-    const auto* cylinder = face.dataAs<QelCylinderData>();
-    if (face.closure() != Closure::FullCylinder || !cylinder)
-        return false;
-    const Xyz point = model.describe(entity).point;
-    const Xyz normal = outwardNormal(model, face, point);
-    const Xyz axis = cylinder->axis(), base = cylinder->axisPoint();
-    double along = 0, axisSquared = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        along += (point[i] - base[i]) * axis[i];
-        axisSquared += axis[i] * axis[i];
-    }
-    double outwardFromAxis = 0;
-    for (std::size_t i = 0; i < 3; ++i)
-        outwardFromAxis += (point[i] - base[i] - along / axisSquared * axis[i]) * normal[i];
-    return outwardFromAxis < 0;
-}
-
-void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, const SolidModel& model) {
-    const bool isCylinder = model.describe(entity).kind == "cylinder";
+void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, PartFacts& part) {
+    const bool isCylinder = part.kind(entity) == "cylinder";
     // A bearing load spreads over the whole round of the hole.
     if (condition.shape == FaceShape::Any || (condition.shape == FaceShape::Cylinder && isCylinder) ||
-        (condition.shape == FaceShape::RoundHole && isCylinder && isRoundHole(model, entity)))
+        (condition.shape == FaceShape::RoundHole && isCylinder && part.isRoundHole(entity)))
         return;
     const std::string what =
         condition.shape == FaceShape::RoundHole ? "the face of a full round hole" : "a cylindrical face";
-    const std::string kind = !isCylinder ? "a " + std::string(model.describe(entity).kind)
-                             : model.getEntity(entity)->closure() == Closure::FullCylinder ? "the outside of a cylinder"
-                                                                                           : "part of a cylinder";
+    const std::string kind = !isCylinder ? "a " + std::string(part.kind(entity))
+                             : part.model().getEntity(entity)->closure() == Closure::FullCylinder
+                                 ? "the outside of a cylinder"
+                                 : "part of a cylinder";
     throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is " + kind + "; a " +
                                         condition.type + " " + (condition.isSupport ? "support" : "load") + " needs " +
                                         what));
@@ -151,20 +119,6 @@ Hold holdOf(const Condition& condition) {
     if (condition.isSupport)
         return condition.type == "fixed" ? Hold::Fixed : Hold::Partly;
     return condition.type == "displacement" ? Hold::Prescribed : Hold::None;
-}
-
-/// The entity and every entity on its boundary: a face's edges and vertices, an edge's vertices.
-std::set<Topoid> closureOf(const SolidModel& model, Topoid entity) {
-    std::set<Topoid> closure{entity};
-    std::vector<Topoid> open{entity};
-    while (!open.empty()) {
-        const QelEntity* current = model.getEntity(open.back());
-        open.pop_back();
-        for (const QelUse& use : current->downUses())
-            if (closure.insert(use.usedEntity().id()).second)
-                open.push_back(use.usedEntity().id());
-    }
-    return closure;
 }
 
 /// Directions that span what a condition holds, or where a load pushes, at the nodes of an entity.
@@ -185,22 +139,21 @@ Directions acrossAxis(const Xyz& axis) {
     return {first, cross(axis, first)};
 }
 
-/// The normals of a face at the nodes of `part`, the face itself or an edge or vertex of it: the one normal of a
+/// The normals of a face at the nodes of `on`, the face itself or an edge or vertex of it: the one normal of a
 /// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal.
-Directions normalsOf(const SolidModel& model, Topoid face, Topoid part) {
-    const QelEntity& entity = *model.getEntity(face);
-    if (topoidDimension(part) == 0)
-        return {outwardNormal(model, entity, model.describe(part).point)};
-    const std::string_view kind = model.describe(face).kind;
+Directions normalsOf(PartFacts& part, Topoid face, Topoid on) {
+    if (topoidDimension(on) == kVertexDimension)
+        return {part.outwardNormal(face, on)};
+    const std::string_view kind = part.kind(face);
     if (kind == "plane")
-        return {outwardNormal(model, entity, model.describe(face).point)};
-    if (const auto* cylinder = entity.dataAs<QelCylinderData>(); kind == "cylinder" && cylinder)
+        return {part.outwardNormal(face, face)};
+    if (const auto* cylinder = part.model().getEntity(face)->dataAs<QelCylinderData>(); kind == "cylinder" && cylinder)
         return acrossAxis(cylinder->axis());
     return everyDirection();
 }
 
 /// What a support or a displacement on `outer` holds at the nodes of `inner`, which lies on it.
-Directions heldBy(const Condition& condition, const SolidModel& model, Topoid inner, Topoid outer) {
+Directions heldBy(const Condition& condition, PartFacts& part, Topoid inner, Topoid outer) {
     if (condition.type == "displacement") {
         Directions held;
         for (std::size_t axis = 0; axis < 3; ++axis)
@@ -209,12 +162,12 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
         return held;
     }
     if (condition.type == "frictionless")
-        return normalsOf(model, outer, inner);
+        return normalsOf(part, outer, inner);
     // A cylinder's normals point to its axis: a radial or pin support holds its nodes along them, a radial_axial one
     // along its axis as well. At a vertex that is one direction, along a face or a rim every one across the axis.
-    if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>();
+    if (const auto* cylinder = part.model().getEntity(outer)->dataAs<QelCylinderData>();
         cylinder && (condition.type == "radial" || condition.type == "pin" || condition.type == "radial_axial")) {
-        Directions held = normalsOf(model, outer, inner);
+        Directions held = normalsOf(part, outer, inner);
         if (condition.type == "radial_axial")
             held.push_back(cylinder->axis());
         return held;
@@ -225,9 +178,9 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
 /// Where a bearing load pushes the nodes of its hole. The mesher spreads the part across the axis over the half of the
 /// hole that faces it, each node pushed along that part alone, and the part along the axis over the whole face; a load
 /// that lies along the axis but for rounding is pushed as it stands.
-Directions bearingPushOf(const Condition& load, const SolidModel& model, Topoid entity) {
+Directions bearingPushOf(const Condition& load, const PartFacts& part, Topoid entity) {
     constexpr double kAxialCosine = 0.99999;
-    const auto* cylinder = model.getEntity(entity)->dataAs<QelCylinderData>();
+    const auto* cylinder = part.model().getEntity(entity)->dataAs<QelCylinderData>();
     const Xyz& force = load.vector;
     if (!cylinder)
         return {force};
@@ -247,18 +200,18 @@ Directions bearingPushOf(const Condition& load, const SolidModel& model, Topoid 
 }
 
 /// Where a force, a pressure, a moment or a bearing load pushes the nodes of its entity; nothing for other loads.
-Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity) {
+Directions pushOf(const Condition& load, PartFacts& part, Topoid entity) {
     if (load.type == "force")
         return {load.vector};
     if (load.type == "bearing")
-        return bearingPushOf(load, model, entity);
+        return bearingPushOf(load, part, entity);
     if (load.type == "pressure")
-        return normalsOf(model, entity, entity);
+        return normalsOf(part, entity, entity);
     if (load.type == "moment") {
         // A moment pushes each node along the moment times the node's offset from the middle: on a plane the
         // offsets lie in the plane, elsewhere they may point anywhere.
-        const bool plane = topoidDimension(entity) == kFaceDimension && model.describe(entity).kind == "plane";
-        const Directions offsets = plane ? acrossAxis(normalsOf(model, entity, entity).front()) : everyDirection();
+        const bool plane = topoidDimension(entity) == kFaceDimension && part.kind(entity) == "plane";
+        const Directions offsets = plane ? acrossAxis(normalsOf(part, entity, entity).front()) : everyDirection();
         Directions pushes;
         for (const Xyz& offset : offsets)
             pushes.push_back(cross(load.vector, offset));
@@ -296,7 +249,7 @@ bool overlaps(const Directions& these, const Directions& those) {
 
 /// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
 std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer,
-                                    const SolidModel& model) {
+                                    PartFacts& part) {
     const Hold innerHold = holdOf(on), outerHold = holdOf(around);
     const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
     const std::string both = conditionName(around) + " and " + conditionName(on);
@@ -309,9 +262,10 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
                " holds, so the load would move nothing; remove one of them";
     // What a partial hold takes up of a load never reaches the part.
     // Frictionless, radial and pin supports hold a round only along its normals and its axis.
-    const bool turnsFreely = inner == outer && around.type != "displacement" && twistsAboutAxis(on, model, inner);
+    const bool turnsFreely =
+        inner == outer && around.type != "displacement" && twistsAboutAxis(on, part.model(), inner);
     if (innerHold == Hold::None && outerHold != Hold::None && !turnsFreely &&
-        overlaps(pushOf(on, model, inner), heldBy(around, model, inner, outer))) {
+        overlaps(pushOf(on, part, inner), heldBy(around, part, inner, outer))) {
         if (on.type == "pressure")
             return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
                    " holds, so the pressure would move nothing; remove one of them";
@@ -371,50 +325,71 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
     return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kRounding * size; });
 }
 
+/// A displacement or a support, with the entity that it was given on.
+using Reach = std::pair<std::size_t, Topoid>;
+
+/// Throws BadInput, at the later of the two, where a displacement and a support or another displacement, which both
+/// reach `shared`, set its motion otherwise.
+void refuseDisagreeingPair(const std::vector<PlacedCondition>& placed, PartFacts& part, Topoid shared, Reach a,
+                           Reach b) {
+    const auto [first, firstOn] = a;
+    const auto [second, secondOn] = b;
+    const Condition& one = *placed[first].condition;
+    const Condition& other = *placed[second].condition;
+    const Condition& later = *placed[std::max(first, second)].condition;
+    if (first == second || (one.isSupport && other.isSupport))
+        return;
+    if (one.isSupport || other.isSupport) {
+        const auto [support, supportOn] = one.isSupport ? a : b;
+        const auto [displacement, displacementOn] = one.isSupport ? b : a;
+        const Condition& held = *placed[support].condition;
+        const Condition& moved = *placed[displacement].condition;
+        if (!canHoldAndDisplace(moved.displacement, heldBy(held, part, shared, supportOn)))
+            throw BadInput(later.place.problem(conditionName(moved) + " on " + entityText(displacementOn) + " moves " +
+                                               entityText(shared) + " along what " + conditionName(held) + " on " +
+                                               entityText(supportOn) +
+                                               " holds there, and one would override the other; give the "
+                                               "displacement no motion along what is held, or keep one of them"));
+        return;
+    }
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        if (((one.displacement.flags & other.displacement.flags) >> axis) & 1U &&
+            one.displacement.values.at(axis) != other.displacement.values.at(axis))
+            throw BadInput(later.place.problem(
+                conditionName(one) + " on " + entityText(firstOn) + " and " + conditionName(other) + " on " +
+                entityText(secondOn) + " give " + entityText(shared) + " different motions along " +
+                std::string(1, "xyz"[axis]) + "; give them one value there, or keep one of them"));
+}
+
 /// Displacements and supports on entities that share a boundary, an edge of two faces say, both set the motion of
 /// what they share: along an axis that two displacements give, they must give it one value, and along what a support
 /// holds there a displacement must give nothing. Throws BadInput, at the later of the two.
-void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    // For each entity, the displacements and supports that reach it, with the entity that each was given on.
-    std::map<Topoid, std::vector<std::pair<std::size_t, Topoid>>> reaching;
+void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+    // For each entity, the displacements and supports that reach it.
+    std::map<Topoid, std::vector<Reach>> reaching;
     for (std::size_t i = 0; i < placed.size(); ++i)
         if (holdOf(*placed[i].condition) != Hold::None)
             for (const Topoid entity : placed[i].entities)
-                for (const Topoid inner : closureOf(model, entity))
+                for (const Topoid inner : part.closure(entity))
                     reaching[inner].emplace_back(i, entity);
-    // Faces first, then edges, then vertices: the message names the largest entity that the two share.
-    for (const auto& [shared, holds] : std::views::reverse(reaching))
+    // Faces first, then edges, then vertices: the message names the largest entity that the two share. Two supports
+    // always agree, so only the pairs with a displacement are met, in the order of their places: a thousand supports
+    // that reach one vertex make no million pairs.
+    for (const auto& [shared, holds] : std::views::reverse(reaching)) {
+        std::vector<std::size_t> displacements;
         for (std::size_t a = 0; a < holds.size(); ++a)
-            for (std::size_t b = a + 1; b < holds.size(); ++b) {
-                const auto [first, firstOn] = holds[a];
-                const auto [second, secondOn] = holds[b];
-                const Condition& one = *placed[first].condition;
-                const Condition& other = *placed[second].condition;
-                const Condition& later = *placed[std::max(first, second)].condition;
-                if (first == second || (one.isSupport && other.isSupport))
-                    continue;
-                if (one.isSupport || other.isSupport) {
-                    const auto [support, supportOn] = one.isSupport ? holds[a] : holds[b];
-                    const auto [displacement, displacementOn] = one.isSupport ? holds[b] : holds[a];
-                    const Condition& held = *placed[support].condition;
-                    const Condition& moved = *placed[displacement].condition;
-                    if (!canHoldAndDisplace(moved.displacement, heldBy(held, model, shared, supportOn)))
-                        throw BadInput(later.place.problem(
-                            conditionName(moved) + " on " + entityText(displacementOn) + " moves " +
-                            entityText(shared) + " along what " + conditionName(held) + " on " + entityText(supportOn) +
-                            " holds there, and one would override the other; give the displacement no motion "
-                            "along what is held, or keep one of them"));
-                    continue;
-                }
-                for (std::size_t axis = 0; axis < 3; ++axis)
-                    if (((one.displacement.flags & other.displacement.flags) >> axis) & 1U &&
-                        one.displacement.values.at(axis) != other.displacement.values.at(axis))
-                        throw BadInput(later.place.problem(conditionName(one) + " on " + entityText(firstOn) + " and " +
-                                                           conditionName(other) + " on " + entityText(secondOn) +
-                                                           " give " + entityText(shared) + " different motions along " +
-                                                           std::string(1, "xyz"[axis]) +
-                                                           "; give them one value there, or keep one of them"));
+            if (!placed[holds[a].first].condition->isSupport)
+                displacements.push_back(a);
+        for (std::size_t a = 0; a < holds.size(); ++a) {
+            if (!placed[holds[a].first].condition->isSupport) {
+                for (std::size_t b = a + 1; b < holds.size(); ++b)
+                    refuseDisagreeingPair(placed, part, shared, holds[a], holds[b]);
+                continue;
             }
+            for (auto b = std::ranges::upper_bound(displacements, a); b != displacements.end(); ++b)
+                refuseDisagreeingPair(placed, part, shared, holds[a], holds[*b]);
+        }
+    }
 }
 
 /// Calls `visit` with each face of a pin support that is a cylinder, the pin and the cylinder.
@@ -432,17 +407,17 @@ void forEachPinFace(const std::vector<PlacedCondition>& placed, const SolidModel
 /// A pin moves all of its face along the axis as one. Where another support or a displacement holds that motion
 /// anywhere on the face's boundary, on the rim that a fixed end shares with it say, the pin holds the whole face along
 /// its axis, and what a load pushes along the axis there moves nothing. Throws BadInput at such a load.
-void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    forEachPinFace(placed, model, [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
+void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+    forEachPinFace(placed, part.model(), [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
         const Directions axis{cylinder.axis()};
-        const std::set<Topoid> onFace = closureOf(model, face);
+        const std::set<Topoid>& onFace = part.closure(face);
         const auto holdsAxis = [&](const PlacedCondition& other) {
             if (&other == &pin || holdOf(*other.condition) == Hold::None)
                 return false;
             for (const Topoid entity : other.entities)
-                for (const Topoid shared : closureOf(model, entity))
+                for (const Topoid shared : part.closure(entity))
                     if (shared != face && onFace.contains(shared) &&
-                        overlaps(heldBy(*other.condition, model, shared, entity), axis))
+                        overlaps(heldBy(*other.condition, part, shared, entity), axis))
                         return true;
             return false;
         };
@@ -452,8 +427,8 @@ void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const 
         for (const PlacedCondition& load : placed)
             for (const Topoid entity : load.entities)
                 if (holdOf(*load.condition) == Hold::None && onFace.contains(entity) &&
-                    !twistsAboutAxis(*load.condition, model, entity) &&
-                    overlaps(pushOf(*load.condition, model, entity), axis))
+                    !twistsAboutAxis(*load.condition, part.model(), entity) &&
+                    overlaps(pushOf(*load.condition, part, entity), axis))
                     throw BadInput(load.condition->place.problem(
                         conditionName(*load.condition) + " pushes " + entityText(entity) +
                         (entity == face ? " along its axis" : " along the axis of " + entityText(face)) + ", which " +
@@ -481,13 +456,13 @@ std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
 
 /// A pin moves all of its face along the axis as one, so what holds or moves the face's boundary along the axis, at
 /// either rim, must give it one motion there; the solver could meet only one of two. Throws BadInput at the later.
-void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    forEachPinFace(placed, model, [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
+void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+    forEachPinFace(placed, part.model(), [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
         Xyz axis = cylinder.axis();
         const double length = std::hypot(axis[0], axis[1], axis[2]);
-        for (double& part : axis)
-            part /= length;
-        const std::set<Topoid> onFace = closureOf(model, face);
+        for (double& component : axis)
+            component /= length;
+        const std::set<Topoid>& onFace = part.closure(face);
         struct Rim {
             const PlacedCondition* by;
             Topoid on;
@@ -500,10 +475,9 @@ void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const 
                 continue;
             for (const Topoid entity : other.entities)
                 // Faces first, then edges, then vertices: the message names the largest entity on the rim.
-                for (const std::set<Topoid> closure = closureOf(model, entity);
-                     const Topoid shared : std::views::reverse(closure)) {
+                for (const Topoid shared : std::views::reverse(part.closure(entity))) {
                     if (shared == face || !onFace.contains(shared) ||
-                        !overlaps(heldBy(*other.condition, model, shared, entity), {axis}))
+                        !overlaps(heldBy(*other.condition, part, shared, entity), {axis}))
                         continue;
                     const std::optional<double> motion = motionAlong(*other.condition, axis);
                     if (!motion)
@@ -529,7 +503,7 @@ void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const 
 }
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
-void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+void refuseConflicts(const std::vector<PlacedCondition>& placed, PartFacts& part) {
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
     // study that lists one load many times is then checked as fast as one that lists it once. Two displacements
     // never do, since each sets the motion that the other would.
@@ -544,7 +518,7 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                 std::ranges::none_of(on, [&](std::size_t j) { return sameKind(i, j); }))
                 on.push_back(i);
     for (const auto& [entity, outers] : conditionsOn)
-        for (const Topoid inner : closureOf(model, entity)) {
+        for (const Topoid inner : part.closure(entity)) {
             const auto found = conditionsOn.find(inner);
             if (found == conditionsOn.end())
                 continue;
@@ -555,13 +529,13 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidMode
                     const Condition& outerCondition = *placed[i].condition;
                     const Condition& innerCondition = *placed[j].condition;
                     if (const std::optional<std::string> why =
-                            conflict(innerCondition, inner, outerCondition, entity, model))
+                            conflict(innerCondition, inner, outerCondition, entity, part))
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
         }
-    refuseDisagreeingMotions(placed, model);
-    refuseLoadsAlongATiedPin(placed, model);
-    refuseDisagreeingPinRims(placed, model);
+    refuseDisagreeingMotions(placed, part);
+    refuseLoadsAlongATiedPin(placed, part);
+    refuseDisagreeingPinRims(placed, part);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -806,6 +780,7 @@ std::string placedConditionLine(const PlacedCondition& placed) {
 
 std::vector<PlacedCondition> placeConditions(const Study& study, const SolidModel& model) {
     const StudyUnits units(study.unitSystem);
+    PartFacts part(model);
     std::vector<PlacedCondition> placed;
     for (const std::vector<Condition>* list : {&study.supports, &study.loads})
         for (const Condition& condition : *list) {
@@ -820,14 +795,14 @@ std::vector<PlacedCondition> placeConditions(const Study& study, const SolidMode
             PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}, {}});
             for (const EntityChoice& choice : condition.entities) {
                 const Topoid entity = findEntity(choice, condition.kind, model, units);
-                checkShape(condition, choice, entity, model);
+                checkShape(condition, choice, entity, part);
                 if (entry.entities.contains(entity))
                     continue;
                 entry.entities.add(entity, true);
-                entry.names.push_back({condition.kind, topoidNumber(entity), std::string(model.describe(entity).kind)});
+                entry.names.push_back({condition.kind, topoidNumber(entity), std::string(part.kind(entity))});
             }
         }
-    refuseConflicts(placed, model);
+    refuseConflicts(placed, part);
     return placed;
 }
 
