@@ -325,29 +325,47 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
     return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kRounding * size; });
 }
 
-/// A displacement or a support, with the entity that it was given on.
-using Reach = std::pair<std::size_t, Topoid>;
+/// A displacement or a support that reaches an entity: the condition, and the entity of its list, at `position`, that
+/// is the entity or has it on its boundary.
+struct Reach {
+    std::size_t condition = 0;
+    std::size_t position = 0;
+    Topoid on = 0;
+};
+
+/// For each entity, the displacements and supports that reach it, in the order of the conditions and of their lists.
+using Reaching = std::map<Topoid, std::vector<Reach>>;
+
+Reaching reachOfHolds(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+    Reaching reaching;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (holdOf(*placed[i].condition) != Hold::None)
+            for (std::size_t position = 0; const Topoid entity : placed[i].entities) {
+                for (const Topoid inner : part.closure(entity))
+                    reaching[inner].push_back({i, position, entity});
+                ++position;
+            }
+    return reaching;
+}
 
 /// Throws BadInput, at the later of the two, where a displacement and a support or another displacement, which both
 /// reach `shared`, set its motion otherwise.
-void refuseDisagreeingPair(const std::vector<PlacedCondition>& placed, PartFacts& part, Topoid shared, Reach a,
-                           Reach b) {
-    const auto [first, firstOn] = a;
-    const auto [second, secondOn] = b;
-    const Condition& one = *placed[first].condition;
-    const Condition& other = *placed[second].condition;
-    const Condition& later = *placed[std::max(first, second)].condition;
-    if (first == second || (one.isSupport && other.isSupport))
+void refuseDisagreeingPair(const std::vector<PlacedCondition>& placed, PartFacts& part, Topoid shared, const Reach& a,
+                           const Reach& b) {
+    const Condition& one = *placed[a.condition].condition;
+    const Condition& other = *placed[b.condition].condition;
+    const Condition& later = *placed[std::max(a.condition, b.condition)].condition;
+    if (a.condition == b.condition || (one.isSupport && other.isSupport))
         return;
     if (one.isSupport || other.isSupport) {
-        const auto [support, supportOn] = one.isSupport ? a : b;
-        const auto [displacement, displacementOn] = one.isSupport ? b : a;
-        const Condition& held = *placed[support].condition;
-        const Condition& moved = *placed[displacement].condition;
-        if (!canHoldAndDisplace(moved.displacement, heldBy(held, part, shared, supportOn)))
-            throw BadInput(later.place.problem(conditionName(moved) + " on " + entityText(displacementOn) + " moves " +
+        const Reach& support = one.isSupport ? a : b;
+        const Reach& displacement = one.isSupport ? b : a;
+        const Condition& held = *placed[support.condition].condition;
+        const Condition& moved = *placed[displacement.condition].condition;
+        if (!canHoldAndDisplace(moved.displacement, heldBy(held, part, shared, support.on)))
+            throw BadInput(later.place.problem(conditionName(moved) + " on " + entityText(displacement.on) + " moves " +
                                                entityText(shared) + " along what " + conditionName(held) + " on " +
-                                               entityText(supportOn) +
+                                               entityText(support.on) +
                                                " holds there, and one would override the other; give the "
                                                "displacement no motion along what is held, or keep one of them"));
         return;
@@ -356,32 +374,26 @@ void refuseDisagreeingPair(const std::vector<PlacedCondition>& placed, PartFacts
         if (((one.displacement.flags & other.displacement.flags) >> axis) & 1U &&
             one.displacement.values.at(axis) != other.displacement.values.at(axis))
             throw BadInput(later.place.problem(
-                conditionName(one) + " on " + entityText(firstOn) + " and " + conditionName(other) + " on " +
-                entityText(secondOn) + " give " + entityText(shared) + " different motions along " +
+                conditionName(one) + " on " + entityText(a.on) + " and " + conditionName(other) + " on " +
+                entityText(b.on) + " give " + entityText(shared) + " different motions along " +
                 std::string(1, "xyz"[axis]) + "; give them one value there, or keep one of them"));
 }
 
 /// Displacements and supports on entities that share a boundary, an edge of two faces say, both set the motion of
 /// what they share: along an axis that two displacements give, they must give it one value, and along what a support
 /// holds there a displacement must give nothing. Throws BadInput, at the later of the two.
-void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, PartFacts& part) {
-    // For each entity, the displacements and supports that reach it.
-    std::map<Topoid, std::vector<Reach>> reaching;
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        if (holdOf(*placed[i].condition) != Hold::None)
-            for (const Topoid entity : placed[i].entities)
-                for (const Topoid inner : part.closure(entity))
-                    reaching[inner].emplace_back(i, entity);
+void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const Reaching& reaching, PartFacts& part) {
     // Faces first, then edges, then vertices: the message names the largest entity that the two share. Two supports
     // always agree, so only the pairs with a displacement are met, in the order of their places: a thousand supports
     // that reach one vertex make no million pairs.
     for (const auto& [shared, holds] : std::views::reverse(reaching)) {
+        const auto isSupport = [&](std::size_t at) { return placed[holds[at].condition].condition->isSupport; };
         std::vector<std::size_t> displacements;
         for (std::size_t a = 0; a < holds.size(); ++a)
-            if (!placed[holds[a].first].condition->isSupport)
+            if (!isSupport(a))
                 displacements.push_back(a);
         for (std::size_t a = 0; a < holds.size(); ++a) {
-            if (!placed[holds[a].first].condition->isSupport) {
+            if (!isSupport(a)) {
                 for (std::size_t b = a + 1; b < holds.size(); ++b)
                     refuseDisagreeingPair(placed, part, shared, holds[a], holds[b]);
                 continue;
@@ -392,49 +404,88 @@ void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, PartFa
     }
 }
 
-/// Calls `visit` with each face of a pin support that is a cylinder, the pin and the cylinder.
+/// Calls `visit` with each face of a pin support that is a cylinder: the pin's place among the conditions, the face
+/// and the cylinder.
 template <class Visit>
 void forEachPinFace(const std::vector<PlacedCondition>& placed, const SolidModel& model, Visit visit) {
-    for (const PlacedCondition& pin : placed) {
-        if (pin.condition->type != "pin")
+    for (std::size_t pin = 0; pin < placed.size(); ++pin) {
+        if (placed[pin].condition->type != "pin")
             continue;
-        for (const Topoid face : pin.entities)
+        for (const Topoid face : placed[pin].entities)
             if (const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>())
                 visit(pin, face, *cylinder);
     }
 }
 
+/// What reaches the boundary of a pin's face, `face` itself left out, in the order of the conditions and of their
+/// lists, and on each entity of the list faces first, then edges, then vertices.
+std::vector<std::pair<Topoid, Reach>> reachOfRim(Topoid face, const Reaching& reaching, PartFacts& part) {
+    std::vector<std::pair<Topoid, Reach>> rim;
+    for (const Topoid shared : part.closure(face))
+        if (const auto found = reaching.find(shared); shared != face && found != reaching.end())
+            for (const Reach& reach : found->second)
+                rim.emplace_back(shared, reach);
+    std::ranges::sort(rim, [](const auto& a, const auto& b) {
+        return std::tie(a.second.condition, a.second.position, b.first) <
+               std::tie(b.second.condition, b.second.position, a.first);
+    });
+    return rim;
+}
+
 /// A pin moves all of its face along the axis as one. Where another support or a displacement holds that motion
 /// anywhere on the face's boundary, on the rim that a fixed end shares with it say, the pin holds the whole face along
 /// its axis, and what a load pushes along the axis there moves nothing. Throws BadInput at such a load.
-void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, PartFacts& part) {
-    forEachPinFace(placed, part.model(), [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
-        const Directions axis{cylinder.axis()};
-        const std::set<Topoid>& onFace = part.closure(face);
-        const auto holdsAxis = [&](const PlacedCondition& other) {
-            if (&other == &pin || holdOf(*other.condition) == Hold::None)
-                return false;
-            for (const Topoid entity : other.entities)
-                for (const Topoid shared : part.closure(entity))
-                    if (shared != face && onFace.contains(shared) &&
-                        overlaps(heldBy(*other.condition, part, shared, entity), axis))
-                        return true;
-            return false;
-        };
-        const auto holder = std::ranges::find_if(placed, holdsAxis);
-        if (holder == placed.end())
+void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const Reaching& reaching, PartFacts& part) {
+    // For each entity, the loads on it, in the order of the loads and of their lists.
+    std::map<Topoid, std::vector<std::pair<std::size_t, std::size_t>>> loadsOn;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (holdOf(*placed[i].condition) == Hold::None)
+            for (std::size_t position = 0; const Topoid entity : placed[i].entities)
+                loadsOn[entity].emplace_back(i, position++);
+    // What holds a face along its axis, and the first load that pushes it there, are the same for every pin on it.
+    struct Tied {
+        std::vector<std::size_t> holders; ///< Ascending.
+        std::optional<std::pair<std::size_t, Topoid>> load;
+    };
+    std::map<Topoid, Tied> tiedFaces;
+    const auto tiedFace = [&](Topoid face, const Directions& axis) -> const Tied& {
+        const auto [found, isNew] = tiedFaces.try_emplace(face);
+        Tied& tied = found->second;
+        if (!isNew)
+            return tied;
+        for (const auto& [shared, reach] : reachOfRim(face, reaching, part))
+            if ((tied.holders.empty() || tied.holders.back() != reach.condition) &&
+                overlaps(heldBy(*placed[reach.condition].condition, part, shared, reach.on), axis))
+                tied.holders.push_back(reach.condition);
+        if (tied.holders.empty())
+            return tied;
+        std::vector<std::tuple<std::size_t, std::size_t, Topoid>> loads;
+        for (const Topoid entity : part.closure(face))
+            if (const auto on = loadsOn.find(entity); on != loadsOn.end())
+                for (const auto& [load, position] : on->second)
+                    loads.emplace_back(load, position, entity);
+        std::ranges::sort(loads);
+        for (const auto& [load, position, entity] : loads)
+            if (const Condition& condition = *placed[load].condition;
+                !twistsAboutAxis(condition, part.model(), entity) && overlaps(pushOf(condition, part, entity), axis)) {
+                tied.load.emplace(load, entity);
+                break;
+            }
+        return tied;
+    };
+    forEachPinFace(placed, part.model(), [&](std::size_t pin, Topoid face, const QelCylinderData& cylinder) {
+        const Tied& tied = tiedFace(face, {cylinder.axis()});
+        const auto holder = std::ranges::find_if(tied.holders, [pin](std::size_t other) { return other != pin; });
+        if (holder == tied.holders.end() || !tied.load)
             return;
-        for (const PlacedCondition& load : placed)
-            for (const Topoid entity : load.entities)
-                if (holdOf(*load.condition) == Hold::None && onFace.contains(entity) &&
-                    !twistsAboutAxis(*load.condition, part.model(), entity) &&
-                    overlaps(pushOf(*load.condition, part, entity), axis))
-                    throw BadInput(load.condition->place.problem(
-                        conditionName(*load.condition) + " pushes " + entityText(entity) +
-                        (entity == face ? " along its axis" : " along the axis of " + entityText(face)) + ", which " +
-                        conditionName(*pin.condition) + " moves as one and " + conditionName(*holder->condition) +
-                        " holds on its boundary, so that part of the load would move nothing; remove one of "
-                        "them, or give the load across the axis"));
+        const auto [load, entity] = *tied.load;
+        const Condition& pushed = *placed[load].condition;
+        throw BadInput(pushed.place.problem(
+            conditionName(pushed) + " pushes " + entityText(entity) +
+            (entity == face ? " along its axis" : " along the axis of " + entityText(face)) + ", which " +
+            conditionName(*placed[pin].condition) + " moves as one and " + conditionName(*placed[*holder].condition) +
+            " holds on its boundary, so that part of the load would move nothing; remove one of them, or give the load "
+            "across the axis"));
     });
 }
 
@@ -456,49 +507,68 @@ std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
 
 /// A pin moves all of its face along the axis as one, so what holds or moves the face's boundary along the axis, at
 /// either rim, must give it one motion there; the solver could meet only one of two. Throws BadInput at the later.
-void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, PartFacts& part) {
-    forEachPinFace(placed, part.model(), [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
+void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const Reaching& reaching, PartFacts& part) {
+    struct Rim {
+        std::size_t by;
+        Topoid on;
+        Topoid shared;
+        double motion;
+    };
+    const auto agree = [](const Rim& a, const Rim& b) {
+        return std::abs(a.motion - b.motion) <= kRounding * std::max(std::abs(a.motion), std::abs(b.motion));
+    };
+    // What holds or moves a face's rims along its axis is the same for every pin on it. But a pin does not tie its
+    // face to itself, so each pin leaves its own out, and they come together in the order of the conditions.
+    struct Rims {
+        std::vector<Rim> rims;
+        std::vector<std::size_t> disagreeingWithFirst; ///< Places in `rims`, ascending.
+    };
+    std::map<Topoid, Rims> rimsOfFaces;
+    const auto rimsOf = [&](Topoid face, const Xyz& axis) -> const Rims& {
+        const auto [found, isNew] = rimsOfFaces.try_emplace(face);
+        Rims& rims = found->second;
+        if (!isNew)
+            return rims;
+        for (const auto& [shared, reach] : reachOfRim(face, reaching, part)) {
+            const Condition& condition = *placed[reach.condition].condition;
+            if (!overlaps(heldBy(condition, part, shared, reach.on), {axis}))
+                continue;
+            if (const std::optional<double> motion = motionAlong(condition, axis))
+                rims.rims.push_back({reach.condition, reach.on, shared, *motion});
+        }
+        for (std::size_t at = 1; at < rims.rims.size(); ++at)
+            if (!agree(rims.rims[at], rims.rims.front()))
+                rims.disagreeingWithFirst.push_back(at);
+        return rims;
+    };
+    forEachPinFace(placed, part.model(), [&](std::size_t pin, Topoid face, const QelCylinderData& cylinder) {
         Xyz axis = cylinder.axis();
         const double length = std::hypot(axis[0], axis[1], axis[2]);
         for (double& component : axis)
             component /= length;
-        const std::set<Topoid>& onFace = part.closure(face);
-        struct Rim {
-            const PlacedCondition* by;
-            Topoid on;
-            Topoid shared;
-            double motion;
+        const auto& [rims, disagreeingWithFirst] = rimsOf(face, axis);
+        const auto refuse = [&](const Rim& first, const Rim& later) {
+            const Condition& condition = *placed[later.by].condition;
+            throw BadInput(condition.place.problem(
+                conditionName(condition) + " on " + entityText(later.on) + " moves " + entityText(later.shared) +
+                " along the axis of " + entityText(face) + " otherwise than " +
+                conditionName(*placed[first.by].condition) + " on " + entityText(first.on) + " holds " +
+                entityText(first.shared) + ", and " + conditionName(*placed[pin].condition) +
+                " moves the face along its axis as one; give them one motion along the axis, or keep one of them"));
         };
-        std::optional<Rim> first;
-        for (const PlacedCondition& other : placed) {
-            if (&other == &pin || holdOf(*other.condition) == Hold::None)
-                continue;
-            for (const Topoid entity : other.entities)
-                // Faces first, then edges, then vertices: the message names the largest entity on the rim.
-                for (const Topoid shared : std::views::reverse(part.closure(entity))) {
-                    if (shared == face || !onFace.contains(shared) ||
-                        !overlaps(heldBy(*other.condition, part, shared, entity), {axis}))
-                        continue;
-                    const std::optional<double> motion = motionAlong(*other.condition, axis);
-                    if (!motion)
-                        continue;
-                    if (!first) {
-                        first = Rim{&other, entity, shared, *motion};
-                        continue;
-                    }
-                    if (std::abs(*motion - first->motion) <=
-                        kRounding * std::max(std::abs(*motion), std::abs(first->motion)))
-                        continue;
-                    const Condition& later = *other.condition;
-                    throw BadInput(later.place.problem(
-                        conditionName(later) + " on " + entityText(entity) + " moves " + entityText(shared) +
-                        " along the axis of " + entityText(face) + " otherwise than " +
-                        conditionName(*first->by->condition) + " on " + entityText(first->on) + " holds " +
-                        entityText(first->shared) + ", and " + conditionName(*pin.condition) +
-                        " moves the face along its axis as one; give them one motion along the axis, or keep "
-                        "one of them"));
-                }
+        if (rims.empty())
+            return;
+        if (rims.front().by != pin) {
+            for (const std::size_t at : disagreeingWithFirst)
+                if (rims[at].by != pin)
+                    refuse(rims.front(), rims[at]);
+            return;
         }
+        // The pin's own come first: the next condition's stand first.
+        const auto first = std::ranges::find_if(rims, [pin](const Rim& rim) { return rim.by != pin; });
+        for (auto later = first == rims.end() ? first : std::next(first); later != rims.end(); ++later)
+            if (!agree(*later, *first))
+                refuse(*first, *later);
     });
 }
 
@@ -507,35 +577,36 @@ void refuseConflicts(const std::vector<PlacedCondition>& placed, PartFacts& part
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
     // study that lists one load many times is then checked as fast as one that lists it once. Two displacements
     // never do, since each sets the motion that the other would.
-    const auto sameKind = [&](std::size_t a, std::size_t b) {
-        const Condition &first = *placed[a].condition, &second = *placed[b].condition;
-        return first.type == second.type && first.type != "displacement" && first.vector == second.vector;
-    };
     std::map<Topoid, std::vector<std::size_t>> conditionsOn;
+    std::set<std::tuple<Topoid, std::string_view, Xyz>> kindsOn;
     for (std::size_t i = 0; i < placed.size(); ++i)
-        for (const Topoid entity : placed[i].entities)
-            if (std::vector<std::size_t>& on = conditionsOn[entity];
-                std::ranges::none_of(on, [&](std::size_t j) { return sameKind(i, j); }))
-                on.push_back(i);
+        for (const Condition& condition = *placed[i].condition; const Topoid entity : placed[i].entities)
+            if (condition.type == "displacement" || kindsOn.emplace(entity, condition.type, condition.vector).second)
+                conditionsOn[entity].push_back(i);
     for (const auto& [entity, outers] : conditionsOn)
         for (const Topoid inner : part.closure(entity)) {
             const auto found = conditionsOn.find(inner);
             if (found == conditionsOn.end())
                 continue;
-            for (const std::size_t i : outers)
+            for (const std::size_t i : outers) {
+                const Condition& outerCondition = *placed[i].condition;
+                // Only what holds can cancel or override what lies on it.
+                if (holdOf(outerCondition) == Hold::None)
+                    continue;
                 for (const std::size_t j : found->second) {
                     if (j == i)
                         continue;
-                    const Condition& outerCondition = *placed[i].condition;
                     const Condition& innerCondition = *placed[j].condition;
                     if (const std::optional<std::string> why =
                             conflict(innerCondition, inner, outerCondition, entity, part))
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
+            }
         }
-    refuseDisagreeingMotions(placed, part);
-    refuseLoadsAlongATiedPin(placed, part);
-    refuseDisagreeingPinRims(placed, part);
+    const Reaching reaching = reachOfHolds(placed, part);
+    refuseDisagreeingMotions(placed, reaching, part);
+    refuseLoadsAlongATiedPin(placed, reaching, part);
+    refuseDisagreeingPinRims(placed, reaching, part);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
