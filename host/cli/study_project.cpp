@@ -1,6 +1,7 @@
 #include "host/cli/study_project.h"
 
 #include "host/cli/errors.h"
+#include "host/cli/part_facts.h"
 #include "host/cli/study_units.h"
 #include "host/model/model_layer.h"
 #include "interfaces/database_access.h"
@@ -91,51 +92,18 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
     return makeTopoid(dimension, number);
 }
 
-/// The direction out of the material at a point of a face.
-Xyz outwardNormal(const SolidModel& model, const QelEntity& face, const Xyz& point) {
-    bool outward = true;
-    for (const QelUse& use : model.getRegion()->downUses())
-        if (&use.usedEntity() == &face)
-            outward = use.sense() == face.sameSense();
-    const Uv uv = face.surfaceGeom()->project(point, {kNoStart, kNoStart}).uv;
-    Xyz normal = face.surfaceGeom()->normal(uv.u, uv.v);
-    for (double& component : normal)
-        component = outward ? component : -component;
-    return normal;
-}
-
-/// A face that goes all the way round a hole: the material lies outside the cylinder, so the face's outward normal
-/// points to the axis. The outside of a boss or a shaft goes all the way round as well.
-bool isRoundHole(const SolidModel& model, Topoid entity) {
-    const QelEntity& face = *model.getEntity(entity);
-    const auto* cylinder = face.dataAs<QelCylinderData>();
-    if (face.closure() != Closure::FullCylinder || !cylinder)
-        return false;
-    const Xyz point = model.describe(entity).point;
-    const Xyz normal = outwardNormal(model, face, point);
-    const Xyz axis = cylinder->axis(), base = cylinder->axisPoint();
-    double along = 0, axisSquared = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        along += (point[i] - base[i]) * axis[i];
-        axisSquared += axis[i] * axis[i];
-    }
-    double outwardFromAxis = 0;
-    for (std::size_t i = 0; i < 3; ++i)
-        outwardFromAxis += (point[i] - base[i] - along / axisSquared * axis[i]) * normal[i];
-    return outwardFromAxis < 0;
-}
-
-void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, const SolidModel& model) {
-    const bool isCylinder = model.describe(entity).kind == "cylinder";
+void checkShape(const Condition& condition, const EntityChoice& choice, Topoid entity, PartFacts& part) {
+    const bool isCylinder = part.kind(entity) == "cylinder";
     // A bearing load spreads over the whole round of the hole.
     if (condition.shape == FaceShape::Any || (condition.shape == FaceShape::Cylinder && isCylinder) ||
-        (condition.shape == FaceShape::RoundHole && isCylinder && isRoundHole(model, entity)))
+        (condition.shape == FaceShape::RoundHole && isCylinder && part.isRoundHole(entity)))
         return;
     const std::string what =
         condition.shape == FaceShape::RoundHole ? "the face of a full round hole" : "a cylindrical face";
-    const std::string kind = !isCylinder ? "a " + std::string(model.describe(entity).kind)
-                             : model.getEntity(entity)->closure() == Closure::FullCylinder ? "the outside of a cylinder"
-                                                                                           : "part of a cylinder";
+    const std::string kind = !isCylinder ? "a " + std::string(part.kind(entity))
+                             : part.model().getEntity(entity)->closure() == Closure::FullCylinder
+                                 ? "the outside of a cylinder"
+                                 : "part of a cylinder";
     throw BadInput(choice.place.problem("face " + std::to_string(topoidNumber(entity)) + " is " + kind + "; a " +
                                         condition.type + " " + (condition.isSupport ? "support" : "load") + " needs " +
                                         what));
@@ -151,20 +119,6 @@ Hold holdOf(const Condition& condition) {
     if (condition.isSupport)
         return condition.type == "fixed" ? Hold::Fixed : Hold::Partly;
     return condition.type == "displacement" ? Hold::Prescribed : Hold::None;
-}
-
-/// The entity and every entity on its boundary: a face's edges and vertices, an edge's vertices.
-std::set<Topoid> closureOf(const SolidModel& model, Topoid entity) {
-    std::set<Topoid> closure{entity};
-    std::vector<Topoid> open{entity};
-    while (!open.empty()) {
-        const QelEntity* current = model.getEntity(open.back());
-        open.pop_back();
-        for (const QelUse& use : current->downUses())
-            if (closure.insert(use.usedEntity().id()).second)
-                open.push_back(use.usedEntity().id());
-    }
-    return closure;
 }
 
 /// Directions that span what a condition holds, or where a load pushes, at the nodes of an entity.
@@ -185,22 +139,21 @@ Directions acrossAxis(const Xyz& axis) {
     return {first, cross(axis, first)};
 }
 
-/// The normals of a face at the nodes of `part`, the face itself or an edge or vertex of it: the one normal of a
+/// The normals of a face at the nodes of `on`, the face itself or an edge or vertex of it: the one normal of a
 /// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal.
-Directions normalsOf(const SolidModel& model, Topoid face, Topoid part) {
-    const QelEntity& entity = *model.getEntity(face);
-    if (topoidDimension(part) == 0)
-        return {outwardNormal(model, entity, model.describe(part).point)};
-    const std::string_view kind = model.describe(face).kind;
+Directions normalsOf(PartFacts& part, Topoid face, Topoid on) {
+    if (topoidDimension(on) == kVertexDimension)
+        return {part.outwardNormal(face, on)};
+    const std::string_view kind = part.kind(face);
     if (kind == "plane")
-        return {outwardNormal(model, entity, model.describe(face).point)};
-    if (const auto* cylinder = entity.dataAs<QelCylinderData>(); kind == "cylinder" && cylinder)
+        return {part.outwardNormal(face, face)};
+    if (const auto* cylinder = part.model().getEntity(face)->dataAs<QelCylinderData>(); kind == "cylinder" && cylinder)
         return acrossAxis(cylinder->axis());
     return everyDirection();
 }
 
 /// What a support or a displacement on `outer` holds at the nodes of `inner`, which lies on it.
-Directions heldBy(const Condition& condition, const SolidModel& model, Topoid inner, Topoid outer) {
+Directions heldBy(const Condition& condition, PartFacts& part, Topoid inner, Topoid outer) {
     if (condition.type == "displacement") {
         Directions held;
         for (std::size_t axis = 0; axis < 3; ++axis)
@@ -209,12 +162,12 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
         return held;
     }
     if (condition.type == "frictionless")
-        return normalsOf(model, outer, inner);
+        return normalsOf(part, outer, inner);
     // A cylinder's normals point to its axis: a radial or pin support holds its nodes along them, a radial_axial one
     // along its axis as well. At a vertex that is one direction, along a face or a rim every one across the axis.
-    if (const auto* cylinder = model.getEntity(outer)->dataAs<QelCylinderData>();
+    if (const auto* cylinder = part.model().getEntity(outer)->dataAs<QelCylinderData>();
         cylinder && (condition.type == "radial" || condition.type == "pin" || condition.type == "radial_axial")) {
-        Directions held = normalsOf(model, outer, inner);
+        Directions held = normalsOf(part, outer, inner);
         if (condition.type == "radial_axial")
             held.push_back(cylinder->axis());
         return held;
@@ -225,9 +178,9 @@ Directions heldBy(const Condition& condition, const SolidModel& model, Topoid in
 /// Where a bearing load pushes the nodes of its hole. The mesher spreads the part across the axis over the half of the
 /// hole that faces it, each node pushed along that part alone, and the part along the axis over the whole face; a load
 /// that lies along the axis but for rounding is pushed as it stands.
-Directions bearingPushOf(const Condition& load, const SolidModel& model, Topoid entity) {
+Directions bearingPushOf(const Condition& load, const PartFacts& part, Topoid entity) {
     constexpr double kAxialCosine = 0.99999;
-    const auto* cylinder = model.getEntity(entity)->dataAs<QelCylinderData>();
+    const auto* cylinder = part.model().getEntity(entity)->dataAs<QelCylinderData>();
     const Xyz& force = load.vector;
     if (!cylinder)
         return {force};
@@ -247,18 +200,18 @@ Directions bearingPushOf(const Condition& load, const SolidModel& model, Topoid 
 }
 
 /// Where a force, a pressure, a moment or a bearing load pushes the nodes of its entity; nothing for other loads.
-Directions pushOf(const Condition& load, const SolidModel& model, Topoid entity) {
+Directions pushOf(const Condition& load, PartFacts& part, Topoid entity) {
     if (load.type == "force")
         return {load.vector};
     if (load.type == "bearing")
-        return bearingPushOf(load, model, entity);
+        return bearingPushOf(load, part, entity);
     if (load.type == "pressure")
-        return normalsOf(model, entity, entity);
+        return normalsOf(part, entity, entity);
     if (load.type == "moment") {
         // A moment pushes each node along the moment times the node's offset from the middle: on a plane the
         // offsets lie in the plane, elsewhere they may point anywhere.
-        const bool plane = topoidDimension(entity) == kFaceDimension && model.describe(entity).kind == "plane";
-        const Directions offsets = plane ? acrossAxis(normalsOf(model, entity, entity).front()) : everyDirection();
+        const bool plane = topoidDimension(entity) == kFaceDimension && part.kind(entity) == "plane";
+        const Directions offsets = plane ? acrossAxis(normalsOf(part, entity, entity).front()) : everyDirection();
         Directions pushes;
         for (const Xyz& offset : offsets)
             pushes.push_back(cross(load.vector, offset));
@@ -296,7 +249,7 @@ bool overlaps(const Directions& these, const Directions& those) {
 
 /// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
 std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer,
-                                    const SolidModel& model) {
+                                    PartFacts& part) {
     const Hold innerHold = holdOf(on), outerHold = holdOf(around);
     const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
     const std::string both = conditionName(around) + " and " + conditionName(on);
@@ -309,9 +262,10 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
                " holds, so the load would move nothing; remove one of them";
     // What a partial hold takes up of a load never reaches the part.
     // Frictionless, radial and pin supports hold a round only along its normals and its axis.
-    const bool turnsFreely = inner == outer && around.type != "displacement" && twistsAboutAxis(on, model, inner);
+    const bool turnsFreely =
+        inner == outer && around.type != "displacement" && twistsAboutAxis(on, part.model(), inner);
     if (innerHold == Hold::None && outerHold != Hold::None && !turnsFreely &&
-        overlaps(pushOf(on, model, inner), heldBy(around, model, inner, outer))) {
+        overlaps(pushOf(on, part, inner), heldBy(around, part, inner, outer))) {
         if (on.type == "pressure")
             return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
                    " holds, so the pressure would move nothing; remove one of them";
@@ -371,95 +325,167 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
     return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kRounding * size; });
 }
 
+/// A displacement or a support that reaches an entity: the condition, and the entity of its list, at `position`, that
+/// is the entity or has it on its boundary.
+struct Reach {
+    std::size_t condition = 0;
+    std::size_t position = 0;
+    Topoid on = 0;
+};
+
+/// For each entity, the displacements and supports that reach it, in the order of the conditions and of their lists.
+using Reaching = std::map<Topoid, std::vector<Reach>>;
+
+Reaching reachOfHolds(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+    Reaching reaching;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (holdOf(*placed[i].condition) != Hold::None)
+            for (std::size_t position = 0; const Topoid entity : placed[i].entities) {
+                for (const Topoid inner : part.closure(entity))
+                    reaching[inner].push_back({i, position, entity});
+                ++position;
+            }
+    return reaching;
+}
+
+/// Throws BadInput, at the later of the two, where a displacement and a support or another displacement, which both
+/// reach `shared`, set its motion otherwise.
+void refuseDisagreeingPair(const std::vector<PlacedCondition>& placed, PartFacts& part, Topoid shared, const Reach& a,
+                           const Reach& b) {
+    const Condition& one = *placed[a.condition].condition;
+    const Condition& other = *placed[b.condition].condition;
+    const Condition& later = *placed[std::max(a.condition, b.condition)].condition;
+    if (a.condition == b.condition || (one.isSupport && other.isSupport))
+        return;
+    if (one.isSupport || other.isSupport) {
+        const Reach& support = one.isSupport ? a : b;
+        const Reach& displacement = one.isSupport ? b : a;
+        const Condition& held = *placed[support.condition].condition;
+        const Condition& moved = *placed[displacement.condition].condition;
+        if (!canHoldAndDisplace(moved.displacement, heldBy(held, part, shared, support.on)))
+            throw BadInput(later.place.problem(conditionName(moved) + " on " + entityText(displacement.on) + " moves " +
+                                               entityText(shared) + " along what " + conditionName(held) + " on " +
+                                               entityText(support.on) +
+                                               " holds there, and one would override the other; give the "
+                                               "displacement no motion along what is held, or keep one of them"));
+        return;
+    }
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        if (((one.displacement.flags & other.displacement.flags) >> axis) & 1U &&
+            one.displacement.values.at(axis) != other.displacement.values.at(axis))
+            throw BadInput(later.place.problem(
+                conditionName(one) + " on " + entityText(a.on) + " and " + conditionName(other) + " on " +
+                entityText(b.on) + " give " + entityText(shared) + " different motions along " +
+                std::string(1, "xyz"[axis]) + "; give them one value there, or keep one of them"));
+}
+
 /// Displacements and supports on entities that share a boundary, an edge of two faces say, both set the motion of
 /// what they share: along an axis that two displacements give, they must give it one value, and along what a support
 /// holds there a displacement must give nothing. Throws BadInput, at the later of the two.
-void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    // For each entity, the displacements and supports that reach it, with the entity that each was given on.
-    std::map<Topoid, std::vector<std::pair<std::size_t, Topoid>>> reaching;
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        if (holdOf(*placed[i].condition) != Hold::None)
-            for (const Topoid entity : placed[i].entities)
-                for (const Topoid inner : closureOf(model, entity))
-                    reaching[inner].emplace_back(i, entity);
-    // Faces first, then edges, then vertices: the message names the largest entity that the two share.
-    for (const auto& [shared, holds] : std::views::reverse(reaching))
+void refuseDisagreeingMotions(const std::vector<PlacedCondition>& placed, const Reaching& reaching, PartFacts& part) {
+    // Faces first, then edges, then vertices: the message names the largest entity that the two share. Two supports
+    // always agree, so only the pairs with a displacement are met, in the order of their places: a thousand supports
+    // that reach one vertex make no million pairs.
+    for (const auto& [shared, holds] : std::views::reverse(reaching)) {
+        const auto isSupport = [&](std::size_t at) { return placed[holds[at].condition].condition->isSupport; };
+        std::vector<std::size_t> displacements;
         for (std::size_t a = 0; a < holds.size(); ++a)
-            for (std::size_t b = a + 1; b < holds.size(); ++b) {
-                const auto [first, firstOn] = holds[a];
-                const auto [second, secondOn] = holds[b];
-                const Condition& one = *placed[first].condition;
-                const Condition& other = *placed[second].condition;
-                const Condition& later = *placed[std::max(first, second)].condition;
-                if (first == second || (one.isSupport && other.isSupport))
-                    continue;
-                if (one.isSupport || other.isSupport) {
-                    const auto [support, supportOn] = one.isSupport ? holds[a] : holds[b];
-                    const auto [displacement, displacementOn] = one.isSupport ? holds[b] : holds[a];
-                    const Condition& held = *placed[support].condition;
-                    const Condition& moved = *placed[displacement].condition;
-                    if (!canHoldAndDisplace(moved.displacement, heldBy(held, model, shared, supportOn)))
-                        throw BadInput(later.place.problem(
-                            conditionName(moved) + " on " + entityText(displacementOn) + " moves " +
-                            entityText(shared) + " along what " + conditionName(held) + " on " + entityText(supportOn) +
-                            " holds there, and one would override the other; give the displacement no motion "
-                            "along what is held, or keep one of them"));
-                    continue;
-                }
-                for (std::size_t axis = 0; axis < 3; ++axis)
-                    if (((one.displacement.flags & other.displacement.flags) >> axis) & 1U &&
-                        one.displacement.values.at(axis) != other.displacement.values.at(axis))
-                        throw BadInput(later.place.problem(conditionName(one) + " on " + entityText(firstOn) + " and " +
-                                                           conditionName(other) + " on " + entityText(secondOn) +
-                                                           " give " + entityText(shared) + " different motions along " +
-                                                           std::string(1, "xyz"[axis]) +
-                                                           "; give them one value there, or keep one of them"));
+            if (!isSupport(a))
+                displacements.push_back(a);
+        for (std::size_t a = 0; a < holds.size(); ++a) {
+            if (!isSupport(a)) {
+                for (std::size_t b = a + 1; b < holds.size(); ++b)
+                    refuseDisagreeingPair(placed, part, shared, holds[a], holds[b]);
+                continue;
             }
+            for (auto b = std::ranges::upper_bound(displacements, a); b != displacements.end(); ++b)
+                refuseDisagreeingPair(placed, part, shared, holds[a], holds[*b]);
+        }
+    }
 }
 
-/// Calls `visit` with each face of a pin support that is a cylinder, the pin and the cylinder.
+/// Calls `visit` with each face of a pin support that is a cylinder: the pin's place among the conditions, the face
+/// and the cylinder.
 template <class Visit>
 void forEachPinFace(const std::vector<PlacedCondition>& placed, const SolidModel& model, Visit visit) {
-    for (const PlacedCondition& pin : placed) {
-        if (pin.condition->type != "pin")
+    for (std::size_t pin = 0; pin < placed.size(); ++pin) {
+        if (placed[pin].condition->type != "pin")
             continue;
-        for (const Topoid face : pin.entities)
+        for (const Topoid face : placed[pin].entities)
             if (const auto* cylinder = model.getEntity(face)->dataAs<QelCylinderData>())
                 visit(pin, face, *cylinder);
     }
 }
 
+/// What reaches the boundary of a pin's face, `face` itself left out, in the order of the conditions and of their
+/// lists, and on each entity of the list faces first, then edges, then vertices.
+std::vector<std::pair<Topoid, Reach>> reachOfRim(Topoid face, const Reaching& reaching, PartFacts& part) {
+    std::vector<std::pair<Topoid, Reach>> rim;
+    for (const Topoid shared : part.closure(face))
+        if (const auto found = reaching.find(shared); shared != face && found != reaching.end())
+            for (const Reach& reach : found->second)
+                rim.emplace_back(shared, reach);
+    std::ranges::sort(rim, [](const auto& a, const auto& b) {
+        return std::tie(a.second.condition, a.second.position, b.first) <
+               std::tie(b.second.condition, b.second.position, a.first);
+    });
+    return rim;
+}
+
 /// A pin moves all of its face along the axis as one. Where another support or a displacement holds that motion
 /// anywhere on the face's boundary, on the rim that a fixed end shares with it say, the pin holds the whole face along
 /// its axis, and what a load pushes along the axis there moves nothing. Throws BadInput at such a load.
-void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    forEachPinFace(placed, model, [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
-        const Directions axis{cylinder.axis()};
-        const std::set<Topoid> onFace = closureOf(model, face);
-        const auto holdsAxis = [&](const PlacedCondition& other) {
-            if (&other == &pin || holdOf(*other.condition) == Hold::None)
-                return false;
-            for (const Topoid entity : other.entities)
-                for (const Topoid shared : closureOf(model, entity))
-                    if (shared != face && onFace.contains(shared) &&
-                        overlaps(heldBy(*other.condition, model, shared, entity), axis))
-                        return true;
-            return false;
-        };
-        const auto holder = std::ranges::find_if(placed, holdsAxis);
-        if (holder == placed.end())
+void refuseLoadsAlongATiedPin(const std::vector<PlacedCondition>& placed, const Reaching& reaching, PartFacts& part) {
+    // For each entity, the loads on it, in the order of the loads and of their lists.
+    std::map<Topoid, std::vector<std::pair<std::size_t, std::size_t>>> loadsOn;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (holdOf(*placed[i].condition) == Hold::None)
+            for (std::size_t position = 0; const Topoid entity : placed[i].entities)
+                loadsOn[entity].emplace_back(i, position++);
+    // What holds a face along its axis, and the first load that pushes it there, are the same for every pin on it.
+    struct Tied {
+        std::vector<std::size_t> holders; ///< Ascending.
+        std::optional<std::pair<std::size_t, Topoid>> load;
+    };
+    std::map<Topoid, Tied> tiedFaces;
+    const auto tiedFace = [&](Topoid face, const Directions& axis) -> const Tied& {
+        const auto [found, isNew] = tiedFaces.try_emplace(face);
+        Tied& tied = found->second;
+        if (!isNew)
+            return tied;
+        for (const auto& [shared, reach] : reachOfRim(face, reaching, part))
+            if ((tied.holders.empty() || tied.holders.back() != reach.condition) &&
+                overlaps(heldBy(*placed[reach.condition].condition, part, shared, reach.on), axis))
+                tied.holders.push_back(reach.condition);
+        if (tied.holders.empty())
+            return tied;
+        std::vector<std::tuple<std::size_t, std::size_t, Topoid>> loads;
+        for (const Topoid entity : part.closure(face))
+            if (const auto on = loadsOn.find(entity); on != loadsOn.end())
+                for (const auto& [load, position] : on->second)
+                    loads.emplace_back(load, position, entity);
+        std::ranges::sort(loads);
+        for (const auto& [load, position, entity] : loads)
+            if (const Condition& condition = *placed[load].condition;
+                !twistsAboutAxis(condition, part.model(), entity) && overlaps(pushOf(condition, part, entity), axis)) {
+                tied.load.emplace(load, entity);
+                break;
+            }
+        return tied;
+    };
+    forEachPinFace(placed, part.model(), [&](std::size_t pin, Topoid face, const QelCylinderData& cylinder) {
+        const Tied& tied = tiedFace(face, {cylinder.axis()});
+        const auto holder = std::ranges::find_if(tied.holders, [pin](std::size_t other) { return other != pin; });
+        if (holder == tied.holders.end() || !tied.load)
             return;
-        for (const PlacedCondition& load : placed)
-            for (const Topoid entity : load.entities)
-                if (holdOf(*load.condition) == Hold::None && onFace.contains(entity) &&
-                    !twistsAboutAxis(*load.condition, model, entity) &&
-                    overlaps(pushOf(*load.condition, model, entity), axis))
-                    throw BadInput(load.condition->place.problem(
-                        conditionName(*load.condition) + " pushes " + entityText(entity) +
-                        (entity == face ? " along its axis" : " along the axis of " + entityText(face)) + ", which " +
-                        conditionName(*pin.condition) + " moves as one and " + conditionName(*holder->condition) +
-                        " holds on its boundary, so that part of the load would move nothing; remove one of "
-                        "them, or give the load across the axis"));
+        const auto [load, entity] = *tied.load;
+        const Condition& pushed = *placed[load].condition;
+        throw BadInput(pushed.place.problem(
+            conditionName(pushed) + " pushes " + entityText(entity) +
+            (entity == face ? " along its axis" : " along the axis of " + entityText(face)) + ", which " +
+            conditionName(*placed[pin].condition) + " moves as one and " + conditionName(*placed[*holder].condition) +
+            " holds on its boundary, so that part of the load would move nothing; remove one of them, or give the load "
+            "across the axis"));
     });
 }
 
@@ -481,87 +507,106 @@ std::optional<double> motionAlong(const Condition& condition, const Xyz& axis) {
 
 /// A pin moves all of its face along the axis as one, so what holds or moves the face's boundary along the axis, at
 /// either rim, must give it one motion there; the solver could meet only one of two. Throws BadInput at the later.
-void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
-    forEachPinFace(placed, model, [&](const PlacedCondition& pin, Topoid face, const QelCylinderData& cylinder) {
+void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const Reaching& reaching, PartFacts& part) {
+    struct Rim {
+        std::size_t by;
+        Topoid on;
+        Topoid shared;
+        double motion;
+    };
+    const auto agree = [](const Rim& a, const Rim& b) {
+        return std::abs(a.motion - b.motion) <= kRounding * std::max(std::abs(a.motion), std::abs(b.motion));
+    };
+    // What holds or moves a face's rims along its axis is the same for every pin on it. But a pin does not tie its
+    // face to itself, so each pin leaves its own out, and they come together in the order of the conditions.
+    struct Rims {
+        std::vector<Rim> rims;
+        std::vector<std::size_t> disagreeingWithFirst; ///< Places in `rims`, ascending.
+    };
+    std::map<Topoid, Rims> rimsOfFaces;
+    const auto rimsOf = [&](Topoid face, const Xyz& axis) -> const Rims& {
+        const auto [found, isNew] = rimsOfFaces.try_emplace(face);
+        Rims& rims = found->second;
+        if (!isNew)
+            return rims;
+        for (const auto& [shared, reach] : reachOfRim(face, reaching, part)) {
+            const Condition& condition = *placed[reach.condition].condition;
+            if (!overlaps(heldBy(condition, part, shared, reach.on), {axis}))
+                continue;
+            if (const std::optional<double> motion = motionAlong(condition, axis))
+                rims.rims.push_back({reach.condition, reach.on, shared, *motion});
+        }
+        for (std::size_t at = 1; at < rims.rims.size(); ++at)
+            if (!agree(rims.rims[at], rims.rims.front()))
+                rims.disagreeingWithFirst.push_back(at);
+        return rims;
+    };
+    forEachPinFace(placed, part.model(), [&](std::size_t pin, Topoid face, const QelCylinderData& cylinder) {
         Xyz axis = cylinder.axis();
         const double length = std::hypot(axis[0], axis[1], axis[2]);
-        for (double& part : axis)
-            part /= length;
-        const std::set<Topoid> onFace = closureOf(model, face);
-        struct Rim {
-            const PlacedCondition* by;
-            Topoid on;
-            Topoid shared;
-            double motion;
+        for (double& component : axis)
+            component /= length;
+        const auto& [rims, disagreeingWithFirst] = rimsOf(face, axis);
+        const auto refuse = [&](const Rim& first, const Rim& later) {
+            const Condition& condition = *placed[later.by].condition;
+            throw BadInput(condition.place.problem(
+                conditionName(condition) + " on " + entityText(later.on) + " moves " + entityText(later.shared) +
+                " along the axis of " + entityText(face) + " otherwise than " +
+                conditionName(*placed[first.by].condition) + " on " + entityText(first.on) + " holds " +
+                entityText(first.shared) + ", and " + conditionName(*placed[pin].condition) +
+                " moves the face along its axis as one; give them one motion along the axis, or keep one of them"));
         };
-        std::optional<Rim> first;
-        for (const PlacedCondition& other : placed) {
-            if (&other == &pin || holdOf(*other.condition) == Hold::None)
-                continue;
-            for (const Topoid entity : other.entities)
-                // Faces first, then edges, then vertices: the message names the largest entity on the rim.
-                for (const std::set<Topoid> closure = closureOf(model, entity);
-                     const Topoid shared : std::views::reverse(closure)) {
-                    if (shared == face || !onFace.contains(shared) ||
-                        !overlaps(heldBy(*other.condition, model, shared, entity), {axis}))
-                        continue;
-                    const std::optional<double> motion = motionAlong(*other.condition, axis);
-                    if (!motion)
-                        continue;
-                    if (!first) {
-                        first = Rim{&other, entity, shared, *motion};
-                        continue;
-                    }
-                    if (std::abs(*motion - first->motion) <=
-                        kRounding * std::max(std::abs(*motion), std::abs(first->motion)))
-                        continue;
-                    const Condition& later = *other.condition;
-                    throw BadInput(later.place.problem(
-                        conditionName(later) + " on " + entityText(entity) + " moves " + entityText(shared) +
-                        " along the axis of " + entityText(face) + " otherwise than " +
-                        conditionName(*first->by->condition) + " on " + entityText(first->on) + " holds " +
-                        entityText(first->shared) + ", and " + conditionName(*pin.condition) +
-                        " moves the face along its axis as one; give them one motion along the axis, or keep "
-                        "one of them"));
-                }
+        if (rims.empty())
+            return;
+        if (rims.front().by != pin) {
+            for (const std::size_t at : disagreeingWithFirst)
+                if (rims[at].by != pin)
+                    refuse(rims.front(), rims[at]);
+            return;
         }
+        // The pin's own come first: the next condition's stand first.
+        const auto first = std::ranges::find_if(rims, [pin](const Rim& rim) { return rim.by != pin; });
+        for (auto later = first == rims.end() ? first : std::next(first); later != rims.end(); ++later)
+            if (!agree(*later, *first))
+                refuse(*first, *later);
     });
 }
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
-void refuseConflicts(const std::vector<PlacedCondition>& placed, const SolidModel& model) {
+void refuseConflicts(const std::vector<PlacedCondition>& placed, PartFacts& part) {
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
     // study that lists one load many times is then checked as fast as one that lists it once. Two displacements
     // never do, since each sets the motion that the other would.
-    const auto sameKind = [&](std::size_t a, std::size_t b) {
-        const Condition &first = *placed[a].condition, &second = *placed[b].condition;
-        return first.type == second.type && first.type != "displacement" && first.vector == second.vector;
-    };
     std::map<Topoid, std::vector<std::size_t>> conditionsOn;
+    std::set<std::tuple<Topoid, std::string_view, Xyz>> kindsOn;
     for (std::size_t i = 0; i < placed.size(); ++i)
-        for (const Topoid entity : placed[i].entities)
-            if (std::vector<std::size_t>& on = conditionsOn[entity];
-                std::ranges::none_of(on, [&](std::size_t j) { return sameKind(i, j); }))
-                on.push_back(i);
+        for (const Condition& condition = *placed[i].condition; const Topoid entity : placed[i].entities)
+            if (condition.type == "displacement" || kindsOn.emplace(entity, condition.type, condition.vector).second)
+                conditionsOn[entity].push_back(i);
     for (const auto& [entity, outers] : conditionsOn)
-        for (const Topoid inner : closureOf(model, entity)) {
+        for (const Topoid inner : part.closure(entity)) {
             const auto found = conditionsOn.find(inner);
             if (found == conditionsOn.end())
                 continue;
-            for (const std::size_t i : outers)
+            for (const std::size_t i : outers) {
+                const Condition& outerCondition = *placed[i].condition;
+                // Only what holds can cancel or override what lies on it.
+                if (holdOf(outerCondition) == Hold::None)
+                    continue;
                 for (const std::size_t j : found->second) {
                     if (j == i)
                         continue;
-                    const Condition& outerCondition = *placed[i].condition;
                     const Condition& innerCondition = *placed[j].condition;
                     if (const std::optional<std::string> why =
-                            conflict(innerCondition, inner, outerCondition, entity, model))
+                            conflict(innerCondition, inner, outerCondition, entity, part))
                         throw BadInput((i > j ? outerCondition : innerCondition).place.problem(*why));
                 }
+            }
         }
-    refuseDisagreeingMotions(placed, model);
-    refuseLoadsAlongATiedPin(placed, model);
-    refuseDisagreeingPinRims(placed, model);
+    const Reaching reaching = reachOfHolds(placed, part);
+    refuseDisagreeingMotions(placed, reaching, part);
+    refuseLoadsAlongATiedPin(placed, reaching, part);
+    refuseDisagreeingPinRims(placed, reaching, part);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -806,6 +851,7 @@ std::string placedConditionLine(const PlacedCondition& placed) {
 
 std::vector<PlacedCondition> placeConditions(const Study& study, const SolidModel& model) {
     const StudyUnits units(study.unitSystem);
+    PartFacts part(model);
     std::vector<PlacedCondition> placed;
     for (const std::vector<Condition>* list : {&study.supports, &study.loads})
         for (const Condition& condition : *list) {
@@ -820,14 +866,14 @@ std::vector<PlacedCondition> placeConditions(const Study& study, const SolidMode
             PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}, {}});
             for (const EntityChoice& choice : condition.entities) {
                 const Topoid entity = findEntity(choice, condition.kind, model, units);
-                checkShape(condition, choice, entity, model);
+                checkShape(condition, choice, entity, part);
                 if (entry.entities.contains(entity))
                     continue;
                 entry.entities.add(entity, true);
-                entry.names.push_back({condition.kind, topoidNumber(entity), std::string(model.describe(entity).kind)});
+                entry.names.push_back({condition.kind, topoidNumber(entity), std::string(part.kind(entity))});
             }
         }
-    refuseConflicts(placed, model);
+    refuseConflicts(placed, part);
     return placed;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <regex>
 
 namespace tessara::testing {
@@ -642,6 +643,30 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
                 ::testing::ThrowsMessage<BadInput>(
                     HasSubstr("is the outside of a cylinder; a bearing load needs the face of a full round hole")));
     EXPECT_THROW(host::placeConditions(bearingOn("faces = [[0, 5, 5]]"), *cylinder(5, 10).model()), BadInput);
+}
+
+TEST_F(StudyFile, ChecksTheMostConditionsOnEveryFaceWithoutMeetingEachPairOfThem) {
+    // Each pin's face is tied along its axis by the supports at its rims, and each support reaches the edges and
+    // vertices that it shares with the others: checked pair by pair, and measured again for each, this took minutes.
+    const auto model = holedBlock(10, 8, 4, 2).model();
+    const Topoid hole = model->nearest(kFaceDimension, {5, 6, 2});
+    std::string others;
+    for (std::uint32_t face = 1; face <= model->count(kFaceDimension); ++face)
+        if (makeTopoid(kFaceDimension, face) != hole)
+            others += (others.empty() ? "" : ", ") + std::to_string(face);
+    const std::string pair = "[[support]]\ntype = \"pin\"\nfaces = [" + std::to_string(topoidNumber(hole)) +
+                             "]\n[[support]]\ntype = \"frictionless\"\nfaces = [" + others + "]\n";
+    constexpr int kPairs = 500;
+    const host::Study study = read(std::string(kHeader) + repeated(pair, kPairs) + kResult);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<host::PlacedCondition> placed = host::placeConditions(study, *model);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(placed.size(), std::size_t(2 * kPairs));
+    EXPECT_EQ(placed.front().entities, TSIdList({hole}));
+    EXPECT_EQ(placed.back().entities.count(), 6);
+    // About a tenth of a second; the bound leaves room for a loaded machine and the sanitizers.
+    EXPECT_LT(took.count(), 30.0);
 }
 
 TEST(StudyUnits, ConvertsThroughTheEnginesTable) {
