@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::string_view kMagic = "tessara-tsdb-v1\n";
 constexpr std::size_t kWordBytes = 8;
-constexpr std::size_t kTrailerBytes = 2 * kWordBytes + kMagic.size();
+constexpr std::size_t kTrailerBytes = kDatabaseTrailerBytes;
+static_assert(kTrailerBytes == 2 * kWordBytes + kMagic.size());
 
 constexpr std::array<std::uint64_t, 256> crcTable() {
     constexpr std::uint64_t kPolynomial = 0xC96C5795D7870F42ULL;
@@ -55,11 +56,18 @@ std::string sealDatabase(std::string_view stream) {
     return std::string(stream) + databaseTrailer(stream);
 }
 
+std::optional<std::uint64_t> sealedStreamLength(std::string_view trailer, std::uint64_t fileSize) {
+    if (trailer.size() != kTrailerBytes || fileSize < kTrailerBytes || !trailer.ends_with(kMagic) ||
+        wordAt(trailer, 0) != fileSize - kTrailerBytes)
+        return std::nullopt;
+    return fileSize - kTrailerBytes;
+}
+
 std::optional<std::string_view> unsealDatabase(std::string_view file) {
-    if (file.size() < kTrailerBytes || !file.ends_with(kMagic))
+    if (file.size() < kTrailerBytes || !sealedStreamLength(file.substr(file.size() - kTrailerBytes), file.size()))
         return std::nullopt;
     const std::string_view stream = file.substr(0, file.size() - kTrailerBytes);
-    if (wordAt(file, stream.size()) != stream.size() || wordAt(file, stream.size() + kWordBytes) != crc64(stream))
+    if (wordAt(file, stream.size() + kWordBytes) != crc64(stream))
         return std::nullopt;
     return stream;
 }

@@ -26,4 +26,12 @@ std::string sealDatabase(std::string_view stream);
 /// The stream at the start of `file`, or nothing when `file` is not a whole and intact stream with its trailer.
 std::optional<std::string_view> unsealDatabase(std::string_view file);
 
+/// The bytes of the trailer.
+inline constexpr std::size_t kDatabaseTrailerBytes = 32;
+
+/// The length of the stream that `trailer`, the last bytes of a file of `fileSize` bytes, ends; nothing when they are
+/// no trailer, or when it gives the file another size than it has. So a file grown or cut is known by its size and
+/// its end alone, however large it has grown, before a byte of its stream is read.
+std::optional<std::uint64_t> sealedStreamLength(std::string_view trailer, std::uint64_t fileSize);
+
 } // namespace tessara::host

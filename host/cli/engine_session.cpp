@@ -56,6 +56,23 @@ std::optional<std::string> contentOf(const fs::path& file) {
     return bytes;
 }
 
+/// The bytes of a database file whose trailer gives it the size that it has; nothing otherwise. Only the trailer is
+/// read before that holds, since a file grown by damage may be far larger than memory.
+std::optional<std::string> sealedContentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (!in || size < std::streamoff(kDatabaseTrailerBytes))
+        return std::nullopt;
+    std::string trailer(kDatabaseTrailerBytes, '\0');
+    if (!in.seekg(size - std::streamoff(trailer.size())) || !in.read(trailer.data(), std::streamsize(trailer.size())) ||
+        !sealedStreamLength(trailer, std::uint64_t(size)))
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.seekg(0) || !in.read(bytes.data(), std::streamsize(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 /// Having no window, the program remembers what the mesher would show in one.
@@ -105,7 +122,7 @@ void EngineSession::startEmptyDatabase() {
 }
 
 bool EngineSession::openDatabase(const fs::path& file) {
-    const std::optional<std::string> content = contentOf(file);
+    const std::optional<std::string> content = sealedContentOf(file);
     if (!content || !unsealDatabase(*content)) {
         startEmptyDatabase();
         return false;

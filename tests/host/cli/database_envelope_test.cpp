@@ -33,5 +33,16 @@ TEST(DatabaseEnvelope, GivesBackTheStreamAndRefusesEveryFlippedBitAndEveryCut) {
     EXPECT_FALSE(unsealDatabase(stream));
 }
 
+TEST(DatabaseEnvelope, KnowsAFileGrownOrCutByItsSizeAndItsTrailerAlone) {
+    const std::string trailer = host::databaseTrailer("stream");
+    ASSERT_EQ(trailer.size(), host::kDatabaseTrailerBytes);
+    EXPECT_EQ(host::sealedStreamLength(trailer, 6 + trailer.size()), 6U);
+    for (const std::uint64_t size : {std::uint64_t{0}, std::uint64_t{31}, std::uint64_t{37}, std::uint64_t{39},
+                                     std::uint64_t{1} << 40U, ~std::uint64_t{0}})
+        EXPECT_FALSE(host::sealedStreamLength(trailer, size)) << size;
+    EXPECT_FALSE(host::sealedStreamLength(trailer.substr(1), 6 + trailer.size()));
+    EXPECT_FALSE(host::sealedStreamLength(std::string(trailer.size(), '\0'), trailer.size()));
+}
+
 } // namespace
 } // namespace tessara::testing

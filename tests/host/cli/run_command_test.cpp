@@ -24,6 +24,7 @@
 #include <ranges>
 #include <set>
 #include <streambuf>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -189,6 +190,15 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
 }
 
 /// The outputs as a user reads them, but for the time each step took, which no two runs share.
+/// Holds a run to the address space that a machine's memory gives, where no sanitizer reserves more than that.
+void limitAddressSpace() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    constexpr rlim_t kRoom = rlim_t{6} << 30U;
+    const rlimit room{kRoom, kRoom};
+    setrlimit(RLIMIT_AS, &room);
+#endif
+}
+
 std::map<std::string, std::string> outputsOf(const ScratchFolder& folder, const std::string& output) {
     std::map<std::string, std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path(output))) {
@@ -261,6 +271,17 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
             << what;
         EXPECT_TRUE(outputsOf(folder, "out") == fresh) << what;
     }
+    // Bytes run onto the end of a database, a terabyte of them here, are seen by its size alone: reading it all would
+    // take more memory than the machine has, and block the folder.
+    replaceDatabase([&](const auto& place) {
+        std::ofstream(place, std::ios::binary) << sound;
+        std::filesystem::resize_file(place, sound.size() + (std::uintmax_t(1) << 40U));
+    });
+    ASSERT_EQ(exitCodeOf(startProgram({"run", "study.toml", "-o", "out"}, folder.path(), streams, limitAddressSpace)),
+              0)
+        << streams.read("err");
+    EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as out/study.tsdb.damaged"));
+    EXPECT_TRUE(outputsOf(folder, "out") == fresh);
     // The database the run wrote in place of the damaged one serves the next run.
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
     EXPECT_THAT(streams.read("err"), Not(HasSubstr("cannot read")));
