@@ -203,8 +203,10 @@ std::vector<EntityChoice> readEntities(TableReader& table, std::string_view key)
         EntityChoice choice{0u, table.place(key)};
         choice.place.line = std::max<std::uint32_t>(entry.source().begin.line, 1);
         if (const std::optional<std::int64_t> number = entry.value_exact<std::int64_t>()) {
-            if (*number < 1 || *number > std::numeric_limits<std::int32_t>::max())
+            if (*number < 1)
                 table.fail(key, "numbers of entities start at 1, not " + std::to_string(*number));
+            if (*number > std::numeric_limits<std::int32_t>::max())
+                table.fail(key, "no part has an entity " + std::to_string(*number) + "; see 'tessara info'");
             choice.numberOrPoint = std::uint32_t(*number);
         } else if (const std::optional<Xyz> point = TableReader::vectorOf(entry)) {
             choice.numberOrPoint = *point;

@@ -243,6 +243,8 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {"part = \"p.step\"\nunits = \"furlong\"\n", "study.toml:2: units: unknown units 'furlong'"},
         {base + "[[load]]\ntype = \"pressure\"\nfaces = [0]\nvalue = 1\n",
          "load[1].faces: numbers of entities start at 1"},
+        {base + "[[load]]\ntype = \"pressure\"\nfaces = [4294967296]\nvalue = 1\n",
+         "load[1].faces: no part has an entity 4294967296; see 'tessara info'"},
         {base + "[[load]]\ntype = \"pressure\"\nfaces = [[1, 2]]\nvalue = 1\n", "load[1].faces: expected a number"},
         {"part = 1\n", "study.toml:1: part: expected a text in quotes"},
         {base + "[[load]]\ntype = \"force\"\nfaces = [2]\nvalue = 1\n",
