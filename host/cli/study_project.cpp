@@ -63,6 +63,11 @@ Topoid findEntity(const EntityChoice& choice, EntityKind kind, const SolidModel&
         const std::vector<Topoid> nearestOnes = model.nearestAll(dimension, inDrawing);
         const Topoid nearest = nearestOnes.front();
         const double distance = model.distance(nearest, inDrawing);
+        // So far off that its distance overflows, where every entity is as far and none is the nearest.
+        if (!std::isfinite(distance))
+            throw BadInput(choice.place.problem(pointText + " lies further from the part than a distance can be " +
+                                                "measured; give a point on the " + entityWord(kind) +
+                                                " it means, or its number"));
         if (const double reach = kPointReach * model.size(); distance > reach) {
             const double toStudy = units.lengthFactorFromDrawing();
             const std::string unit = units.label(Quantity::Length);

@@ -443,6 +443,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              "; a point must lie within 0.1342 mm (1 % of the part's size)"},
         {condition("support", "fixed", "faces = [[-0.1, 4, 2]]"), ""},
         {condition("support", "fixed", "vertices = [[0.5, 0, 0]]"), "is 0.5 mm from the nearest vertex"},
+        {condition("support", "fixed", "faces = [[1e200, 4, 2]]"),
+         "the point [1e+200, 4, 2] lies further from the part than a distance can be measured"},
         // a point on what two entities share names neither
         {condition("support", "fixed", "faces = [[0, 0, 2]]"),
          "support[1].faces: the point [0, 0, 2] is equally near face "},
