@@ -189,10 +189,15 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
     } else if (!database.empty()) {
         if (!session.openDatabase(database)) {
             const fs::path aside = folder / (std::string(kDatabaseName) + ".damaged");
-            outputs.setAside(kDatabaseName, aside.filename().string());
+            std::string kept = "it is kept as " + aside.string();
+            // What stands under that name, a folder of the user's say, stays; the run must not be blocked by it.
+            try {
+                outputs.setAside(kDatabaseName, aside.filename().string());
+            } catch (const Failure& failure) {
+                kept = "it cannot be kept (" + std::string(failure.what()) + ")";
+            }
             display.note("cannot read " + (folder / kDatabaseName).string() +
-                         ": it is damaged, cut short or of another version; it is kept as " + aside.string() +
-                         ", and the run starts afresh");
+                         ": it is damaged, cut short or of another version; " + kept + ", and the run starts afresh");
         } else if (auto reopened = StudyProject::reopen(study); std::holds_alternative<StudyProject>(reopened)) {
             StudyProject& project = std::get<StudyProject>(reopened);
             clearSettingsNotInStudy(session, study);

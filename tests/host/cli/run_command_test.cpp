@@ -254,6 +254,16 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
             << what;
         EXPECT_TRUE(outputsOf(folder, "out") == fresh) << what;
     }
+    // A folder of the user's where the damaged database would be kept stays as it is, and blocks no run.
+    std::filesystem::remove(folder.path("out/study.tsdb.damaged"));
+    folder.write("out/study.tsdb.damaged/mine", "mine");
+    folder.write("out/study.tsdb", "damaged");
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), HasSubstr("it is damaged, cut short or of another version; it cannot be kept"));
+    EXPECT_EQ(folder.read("out/study.tsdb.damaged/mine"), "mine");
+    EXPECT_TRUE(outputsOf(folder, "out") == fresh);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("out")))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".partial")) << entry.path();
     // The database the run wrote in place of the damaged one serves the next run.
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
     EXPECT_THAT(streams.read("err"), Not(HasSubstr("cannot read")));
