@@ -114,6 +114,10 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         // The engine would open no such file, and the run would end without the log it was asked for.
         if (name.size() > NAME_MAX)
             throw BadInput(place.problem("a file name holds at most " + std::to_string(NAME_MAX) + " bytes"));
+        // Nor would it open a folder, which stays as it is.
+        if (std::error_code error; fs::is_directory(fs::symlink_status(folder / name, error)))
+            throw BadInput(place.problem("'" + name + "' is a folder in " + folder.string() +
+                                         ", which takes no log; give the log another name"));
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
         if (const auto input = inputNamed(study, folder, name))

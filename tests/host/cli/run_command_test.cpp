@@ -514,6 +514,11 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     EXPECT_EQ(folder.read("elsewhere.txt"), "the user's notes");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/piped.txt")));
+    // A folder takes no log, and the run would end without the one that it was asked for.
+    folder.write("out/logs/mine", "mine");
+    EXPECT_EQ(run(withLog("tsmesh output", "logs"), "out"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh output: 'logs' is a folder"));
+    EXPECT_EQ(folder.read("out/logs/mine"), "mine");
 }
 
 TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {
