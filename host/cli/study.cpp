@@ -609,6 +609,11 @@ void readSettings(TableReader& settings, Study& study) {
         study.settings[name] = settings.requiredText(name, "the value in quotes");
         study.settingPlaces[name] = settings.place(name);
         requireBoundedWork(settings, name, study.settings[name]);
+        // The engine trusts the variable to name its tree, as a database that it saved does; set by a study, even to
+        // nothing, it leaves the engine without the tree, and the run fails after the work.
+        if (sameVariableName(name, "TS_VALIDATION_HIERARCHY"))
+            settings.fail(name, "the engine keeps there the id of the study's tree, which it sets itself; remove the "
+                                "setting");
     }
     settings.finish();
 }
