@@ -34,7 +34,8 @@ void addMeshCommand(CLI::App& program, std::ostream& out, std::ostream& err) {
         ->type_name("MESH.vtu");
     command.add_option("--accuracy", options->accuracy, "From -1 (coarse) to below 3; else 0.2, 0.6 and 1 are tried")
         ->type_name("A");
-    command.add_option("--defeature", options->defeature, "Suppress small features: from -1, and larger keeps more")
+    command
+        .add_option("--defeature", options->defeature, "Suppress small features: from -1 to 1, and larger keeps more")
         ->type_name("F");
     command.add_option("--set", options->settings, "Set a system variable")
         ->type_name("NAME=VALUE")

@@ -20,23 +20,26 @@
 namespace tessara::host {
 namespace {
 
-constexpr double kLeastDefeature = -1.0;
-
 void checkOptions(const MeshOptions& options) {
     if (options.accuracy && !isMesherAccuracy(*options.accuracy))
         throw BadInput("--accuracy runs from -1 (coarse) to below 3");
-    if (options.defeature && !(*options.defeature >= kLeastDefeature && std::isfinite(*options.defeature)))
-        throw BadInput("--defeature takes a number from -1 up; a larger one keeps more features");
+    if (options.defeature && !isDefeatureFactor(*options.defeature))
+        throw BadInput("--defeature takes a number from -1 to 1; a larger one keeps more features");
     for (const std::string& setting : options.settings) {
         const std::size_t sign = setting.find('=');
         if (sign == 0 || sign == std::string::npos)
             throw BadInput("--set takes NAME=VALUE, not '" + setting + "'");
         // The slider takes the place of --accuracy, and keeps to its bound: towards 3 the elements shrink without end.
-        // Without a number at its start the engine reads 0, and below -1 it reads -1.
-        const std::optional<double> slider = leadingFiniteNumber(setting.substr(sign + 1));
-        if (sameVariableName(setting.substr(0, sign), "tsmesh slider") && !(slider && isMesherAccuracy(*slider)))
+        // Without a number at its start the engine reads 0, and below -1 it reads -1. The defeature factor, which an
+        // empty value takes away, keeps to the bound of --defeature in the same way.
+        const std::optional<double> number = leadingFiniteNumber(setting.substr(sign + 1));
+        if (sameVariableName(setting.substr(0, sign), "tsmesh slider") && !(number && isMesherAccuracy(*number)))
             throw BadInput("--set " + setting + ": the mesher's accuracy is a number from -1 (coarse) to below 3, " +
                            "as --accuracy takes");
+        if (sameVariableName(setting.substr(0, sign), "tsmesh defeature") && sign + 1 < setting.size() &&
+            !(number && isDefeatureFactor(*number)))
+            throw BadInput("--set " + setting + ": the defeature factor is a number from -1 to 1, as --defeature " +
+                           "takes");
     }
     // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
     std::error_code unnamed;

@@ -18,6 +18,12 @@ inline constexpr double kTooFineAccuracy = 3.0;
 constexpr bool isMesherAccuracy(double accuracy) {
     return accuracy >= kCoarsestAccuracy && accuracy < kTooFineAccuracy;
 }
+/// Whether the mesher takes `factor` as a defeature factor. Each of the sizes that it derives from the factor follows
+/// a parabola through its settings at -1, 0 and 1, keeping more features as the factor grows; beyond 1 the parabolas
+/// turn, so that a larger factor would suppress more again, and far beyond it no face would mesh.
+constexpr bool isDefeatureFactor(double factor) {
+    return factor >= -1.0 && factor <= 1.0;
+}
 /// Begins the console line with which the mesher refuses an accuracy that asks for more elements than it makes.
 inline constexpr const char* kTooFinePrefix = "Too fine: ";
 

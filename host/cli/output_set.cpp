@@ -239,8 +239,11 @@ void OutputSet::setAside(const std::string& name, const std::string& keptAs) con
         errno = error.value();
         return false;
     });
-    if (std::rename((folder_ / temporary).c_str(), (folder_ / keptAs).c_str()) != 0)
-        throw Failure(cannotWrite(folder_ / keptAs, errno));
+    if (std::rename((folder_ / temporary).c_str(), (folder_ / keptAs).c_str()) != 0) {
+        const int failure = errno;
+        fs::remove(folder_ / temporary, error);
+        throw Failure(cannotWrite(folder_ / keptAs, failure));
+    }
 }
 
 fs::path OutputSet::makeSetFolder() const {

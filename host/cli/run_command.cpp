@@ -115,6 +115,10 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         // The engine would open no such file, and the run would end without the log it was asked for.
         if (name.size() > NAME_MAX)
             throw BadInput(place.problem("a file name holds at most " + std::to_string(NAME_MAX) + " bytes"));
+        // Nor would it open a folder, which stays as it is.
+        if (std::error_code error; fs::is_directory(fs::symlink_status(folder / name, error)))
+            throw BadInput(place.problem("'" + name + "' is a folder in " + folder.string() +
+                                         ", which takes no log; give the log another name"));
         if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
         if (const auto input = inputNamed(study, folder, name))
@@ -199,10 +203,15 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
     } else if (!database.empty()) {
         if (!session.openDatabase(database)) {
             const fs::path aside = firstFreeName(folder, std::string(kDatabaseName) + ".damaged");
-            outputs.setAside(kDatabaseName, aside.filename().string());
+            std::string kept = "it is kept as " + aside.string();
+            // Whatever stops it being kept must not block the run.
+            try {
+                outputs.setAside(kDatabaseName, aside.filename().string());
+            } catch (const Failure& failure) {
+                kept = "it cannot be kept (" + std::string(failure.what()) + ")";
+            }
             display.note("cannot read " + (folder / kDatabaseName).string() +
-                         ": it is damaged, cut short or of another version; it is kept as " + aside.string() +
-                         ", and the run starts afresh");
+                         ": it is damaged, cut short or of another version; " + kept + ", and the run starts afresh");
         } else if (auto reopened = StudyProject::reopen(study); std::holds_alternative<StudyProject>(reopened)) {
             StudyProject& project = std::get<StudyProject>(reopened);
             clearSettingsNotInStudy(session, study);

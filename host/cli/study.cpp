@@ -583,6 +583,12 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
         settings.fail(name, "the mesher's accuracy is a number from -1 (coarse) to below 3, as 'tessara mesh "
                             "--accuracy' takes, not '" +
                                 value + "'");
+    // Without a number at its start the engine reads 0, and the mesher would defeature the part without a word; an
+    // empty value takes the factor away.
+    if (const std::optional<double> factor = leadingFiniteNumber(value);
+        sameVariableName(name, "tsmesh defeature") && !value.empty() && !(factor && isDefeatureFactor(*factor)))
+        settings.fail(name,
+                      "the defeature factor is a number from -1 to 1, as [mesh] defeature takes, not '" + value + "'");
     for (const auto& [dump, anyValue] : kDumpSettings)
         if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
             settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "
@@ -611,6 +617,11 @@ void readSettings(TableReader& settings, Study& study) {
         study.settings[name] = settings.requiredText(name, "the value in quotes");
         study.settingPlaces[name] = settings.place(name);
         requireBoundedWork(settings, name, study.settings[name]);
+        // The engine trusts the variable to name its tree, as a database that it saved does; set by a study, even to
+        // nothing, it leaves the engine without the tree, and the run fails after the work.
+        if (sameVariableName(name, "TS_VALIDATION_HIERARCHY"))
+            settings.fail(name, "the engine keeps there the id of the study's tree, which it sets itself; remove the "
+                                "setting");
     }
     settings.finish();
 }
@@ -622,8 +633,8 @@ void readOptionalTables(TableReader& root, Study& study) {
         mesh->finish();
         if (study.accuracy && !(*study.accuracy >= -1 && *study.accuracy <= 1))
             mesh->fail("accuracy", "the accuracy runs from -1 (coarse) to 1");
-        if (study.defeature && !(*study.defeature >= -1))
-            mesh->fail("defeature", "the defeature factor runs from -1 up; a larger one keeps more");
+        if (study.defeature && !isDefeatureFactor(*study.defeature))
+            mesh->fail("defeature", "the defeature factor runs from -1 to 1; a larger one keeps more");
     }
     if (std::optional<TableReader> environment = root.table("environment")) {
         study.gravity = environment->vector("gravity");

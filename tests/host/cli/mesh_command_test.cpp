@@ -93,6 +93,9 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--accuracy", "3"}, "--accuracy runs from -1"},
         {{"-o", "m.vtu", "--accuracy", "nan"}, "--accuracy runs from -1"},
         {{"-o", "m.vtu", "--defeature", "-2"}, "--defeature takes"},
+        // beyond 1 the factor would suppress more again, and soon no face meshes
+        {{"-o", "m.vtu", "--defeature", "5"}, "--defeature takes a number from -1 to 1"},
+        {{"-o", "m.vtu", "--set", "Tsmesh Defeature=8"}, "--set Tsmesh Defeature=8: the defeature factor is"},
         {{"-o", "m.vtu", "--set", "colour"}, "NAME=VALUE, not 'colour'"},
         // the slider in place of --accuracy, beyond the bound where the elements would shrink without end
         {{"-o", "m.vtu", "--set", "TSMESH Slider=1000"}, "--set TSMESH Slider=1000: the mesher's accuracy is"},

@@ -282,6 +282,17 @@ TEST_F(RunCommand, SetsADamagedDatabaseAsideAndGivesWhatAFreshRunGives) {
         << streams.read("err");
     EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as out/study.tsdb.damaged"));
     EXPECT_TRUE(outputsOf(folder, "out") == fresh);
+    // A folder of the user's where the damaged database would be kept stays as it is, and blocks no run.
+    std::filesystem::remove(folder.path("out/study.tsdb.damaged"));
+    folder.write("out/study.tsdb.damaged/mine", "mine");
+    folder.write("out/study.tsdb", "damaged");
+    ASSERT_EQ(run(study.text()), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("err"), HasSubstr("it is damaged, cut short or of another version; it is kept as "
+                                               "out/study.tsdb.damaged-"));
+    EXPECT_EQ(folder.read("out/study.tsdb.damaged/mine"), "mine");
+    EXPECT_TRUE(outputsOf(folder, "out") == fresh);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("out")))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".partial")) << entry.path();
     // The database the run wrote in place of the damaged one serves the next run.
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
     EXPECT_THAT(streams.read("err"), Not(HasSubstr("cannot read")));
@@ -622,6 +633,11 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
     EXPECT_EQ(folder.read("elsewhere.txt"), "the user's notes");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/debug.txt")));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path("out/piped.txt")));
+    // A folder takes no log, and the run would end without the one that it was asked for.
+    folder.write("out/logs/mine", "mine");
+    EXPECT_EQ(run(withLog("tsmesh output", "logs"), "out"), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh output: 'logs' is a folder"));
+    EXPECT_EQ(folder.read("out/logs/mine"), "mine");
 }
 
 TEST_F(RunCommand, RefusesEachKindOfBadStudyNamingTheKeyAndWritesNothing) {

@@ -324,6 +324,14 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\n\"TSMESH DUMPEDGES\" = \"no\"\n", "settings.TSMESH DUMPEDGES: the mesher's dump"},
         {base + "[settings]\n\"tsmesh dumpelements\" = \"1\"\n", "settings.tsmesh dumpelements: the mesher's"},
         {base + "[settings]\n\"Tsmesh DumpFacesI\" = \"yes\"\n", "settings.Tsmesh DumpFacesI: the mesher's"},
+        // a defeature factor beyond 1, which would suppress more again, or no number, which the engine reads as 0
+        {base + "[mesh]\ndefeature = 5\n", "study.toml:15: mesh.defeature: the defeature factor runs from -1 to 1"},
+        {base + "[settings]\n\"tsmesh defeature\" = \"8\"\n", "settings.tsmesh defeature: the defeature factor is"},
+        {base + "[settings]\n\"tsmesh defeature\" = \"keep\"\n", "from -1 to 1, as [mesh] defeature takes, not 'keep'"},
+        // the engine's own record of where its tree is, which any value, even none, would lose
+        {base + "[settings]\nTS_VALIDATION_HIERARCHY = \"1\"\n",
+         "study.toml:15: settings.TS_VALIDATION_HIERARCHY: the engine keeps there"},
+        {base + "[settings]\nts_validation_hierarchy = \"\"\n", "settings.ts_validation_hierarchy: the engine keeps"},
         {base + repeated("[[result]]\ntype = \"deformation\"\nname = \"d\"\n", 100),
          "result: asks for 101, and a study takes at most 100"},
         {base + repeated("[[load]]\ntype = \"pressure\"\nfaces = [2]\nvalue = 1\n", 1001),
