@@ -857,6 +857,19 @@ std::string placedConditionLine(const PlacedCondition& placed) {
 std::vector<PlacedCondition> placeConditions(const Study& study, const SolidModel& model) {
     const StudyUnits units(study.unitSystem);
     PartFacts part(model);
+    // Finding a point's entity measures its distance to each of the kind; a study may list one point many times.
+    std::map<std::pair<int, Xyz>, Topoid> foundAt;
+    const auto entityOf = [&](const EntityChoice& choice, EntityKind kind) {
+        const auto* point = std::get_if<Xyz>(&choice.numberOrPoint);
+        if (!point)
+            return findEntity(choice, kind, model, units);
+        const std::pair<int, Xyz> key{int(kind), *point};
+        if (const auto found = foundAt.find(key); found != foundAt.end())
+            return found->second;
+        const Topoid entity = findEntity(choice, kind, model, units);
+        foundAt.emplace(key, entity);
+        return entity;
+    };
     std::vector<PlacedCondition> placed;
     for (const std::vector<Condition>* list : {&study.supports, &study.loads})
         for (const Condition& condition : *list) {
@@ -870,7 +883,7 @@ std::vector<PlacedCondition> placeConditions(const Study& study, const SolidMode
                     "; list each once"));
             PlacedCondition& entry = placed.emplace_back(PlacedCondition{&condition, {}, {}});
             for (const EntityChoice& choice : condition.entities) {
-                const Topoid entity = findEntity(choice, condition.kind, model, units);
+                const Topoid entity = entityOf(choice, condition.kind);
                 checkShape(condition, choice, entity, part);
                 if (entry.entities.contains(entity))
                     continue;
