@@ -169,15 +169,18 @@ void OutputSet::release() {
 
 void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
     std::error_code error;
-    const bool isInPlaceVersions = !inPlaceMark.empty() && currentSet().empty() &&
-                                   fs::is_regular_file(fs::symlink_status(folder_ / inPlaceMark, error));
+    const std::string set = currentSet();
+    const bool isInPlaceVersions =
+        !inPlaceMark.empty() && set.empty() && fs::is_regular_file(fs::symlink_status(folder_ / inPlaceMark, error));
     for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
         const fs::file_status status = fs::symlink_status(entry, error);
         if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
             throw BadInput("cannot write " + entry.string() + ": something that is not a file has that name");
-        // A link is replaced, leaving what it points to as it is; a file would be lost.
-        if (fs::is_regular_file(status) && !isInPlaceVersions)
+        // A link is replaced, leaving what it points to as it is; a file would be lost. A file that the current set
+        // holds too is an earlier version's output that a stopped run had begun to take into the set.
+        if (fs::is_regular_file(status) && !isInPlaceVersions &&
+            !(!set.empty() && fs::equivalent(entry, folder_ / set / name, error)))
             throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +
                            "name; move it away, or give -o another folder");
     }

@@ -24,6 +24,7 @@
 #include <climits>
 #include <functional>
 #include <iomanip>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -181,13 +182,17 @@ void clearSettingsNotInStudy(EngineSession& session, const Study& study) {
             session.setVariable(setting, "");
 }
 
-/// `folder/name`, or with "-2", "-3" and on after it, the first that names nothing, so that what was kept before stays.
-fs::path firstFreeName(const fs::path& folder, const std::string& name) {
+/// Where `database` is kept aside: `folder/name`, or with "-2", "-3" and on after it, the first that names nothing, so
+/// that what was kept before stays; or the one that already holds it, kept by a run that failed after.
+fs::path keptNameFor(const fs::path& folder, const std::string& name, const fs::path& database) {
     std::error_code error;
-    fs::path free = folder / name;
-    for (int number = 2; fs::exists(fs::symlink_status(free, error)); ++number)
-        free = folder / (name + "-" + std::to_string(number));
-    return free;
+    fs::path place = folder / name;
+    for (int number = 2; fs::exists(fs::symlink_status(place, error)); ++number) {
+        if (fs::equivalent(place, database, error))
+            return place;
+        place = folder / (name + "-" + std::to_string(number));
+    }
+    return place;
 }
 
 /// The project of an earlier run when it is of the same part, solid, units and settings; else a new one. A database
@@ -202,11 +207,12 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
         display.note("cannot read " + (folder / kDatabaseName).string() + ": it is not a file; the run starts afresh");
     } else if (!database.empty()) {
         if (!session.openDatabase(database)) {
-            const fs::path aside = firstFreeName(folder, std::string(kDatabaseName) + ".damaged");
+            const fs::path aside = keptNameFor(folder, std::string(kDatabaseName) + ".damaged", database);
             std::string kept = "it is kept as " + aside.string();
             // Whatever stops it being kept must not block the run.
             try {
-                outputs.setAside(kDatabaseName, aside.filename().string());
+                if (!fs::equivalent(aside, database, error))
+                    outputs.setAside(kDatabaseName, aside.filename().string());
             } catch (const Failure& failure) {
                 kept = "it cannot be kept (" + std::string(failure.what()) + ")";
             }
@@ -274,13 +280,18 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
         throw Failure(failure);
 
     const int loops = refinementFailed ? 0 : refinements - 1;
-    if (!refinementFailed)
-        validation = startAfresh();
-    session.setVariable(kAdaptiveLoops, std::to_string(loops));
-    answer = updater->update(validation, StepClock::hostCallback);
+    const std::string again = failure + "; the results of the last solve could not be made again either";
+    try {
+        if (!refinementFailed)
+            validation = startAfresh();
+        session.setVariable(kAdaptiveLoops, std::to_string(loops));
+        answer = updater->update(validation, StepClock::hostCallback);
+    } catch (const std::bad_alloc&) {
+        throw Failure(again + ": memory ran out");
+    }
     throwIfInterrupted();
     if (answer != StepResult::Done)
-        throw Failure(failure + "; the results of the last solve could not be made again either");
+        throw Failure(again);
     const std::string where = study.file.filename().string() + ": ";
     const std::string reason = failure.substr(where.size());
     if (refinementFailed)

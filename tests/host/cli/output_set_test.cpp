@@ -126,6 +126,19 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
         }
         EXPECT_EQ(folder.read("summary.json"), "the user's") << what;
     }
+
+    // A run stopped while it took an earlier version's files into a set has left them there and in place alike: they
+    // are still the program's, and the next run takes them over.
+    const ScratchFolder earlier;
+    earlier.write("summary.json", "an earlier version's");
+    earlier.write(kMark, "an earlier version's");
+    fs::create_directory(earlier.path(".tessara-1"));
+    for (const char* name : {"summary.json", kMark})
+        fs::create_hard_link(earlier.path(name), earlier.path(std::string(".tessara-1/") + name));
+    fs::create_symlink(".tessara-1", earlier.path(".tessara-current"));
+    commitSet(earlier.path(), {{"summary.json", "1"}, {kMark, "1"}});
+    EXPECT_EQ(visible(earlier), (std::map<std::string, std::string>{{"summary.json", "1"}, {kMark, "1"}}));
+    EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {

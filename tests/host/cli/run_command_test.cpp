@@ -716,6 +716,15 @@ TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) 
     EXPECT_EQ(run(free), 1);
     EXPECT_THAT(streams.read("err"), HasSubstr("can still move as a rigid body"));
     EXPECT_EQ(folder.read("out/summary.json"), earlier);
+
+    // A damaged database that failing runs leave in the set is kept aside once, not once a run.
+    folder.write("out/study.tsdb", "damaged");
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(run(free), 1);
+        EXPECT_THAT(streams.read("err"), HasSubstr("it is kept as out/study.tsdb.damaged,"));
+    }
+    EXPECT_EQ(folder.read("out/study.tsdb.damaged"), "damaged");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out/study.tsdb.damaged-2")));
 }
 
 TEST_F(RunCommand, CtrlCStopsTheAnalysisAndWritesNothing) {
