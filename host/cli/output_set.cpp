@@ -170,15 +170,17 @@ void OutputSet::release() {
 void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
     std::error_code error;
     const std::string set = currentSet();
+    // Only a version before the sets leaves the mark in place as a file: this one links it into a set, and a run
+    // stopped while it takes such a folder's files into a set leaves it a file until its link takes its place.
     const bool isInPlaceVersions =
-        !inPlaceMark.empty() && set.empty() && fs::is_regular_file(fs::symlink_status(folder_ / inPlaceMark, error));
+        !inPlaceMark.empty() && fs::is_regular_file(fs::symlink_status(folder_ / inPlaceMark, error));
     for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
         const fs::file_status status = fs::symlink_status(entry, error);
         if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
             throw BadInput("cannot write " + entry.string() + ": something that is not a file has that name");
         // A link is replaced, leaving what it points to as it is; a file would be lost. A file that the current set
-        // holds too is an earlier version's output that a stopped run had begun to take into the set.
+        // holds too is an earlier version's output, left by a run stopped once the mark's link had taken its place.
         if (fs::is_regular_file(status) && !isInPlaceVersions &&
             !(!set.empty() && fs::equivalent(entry, folder_ / set / name, error)))
             throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +

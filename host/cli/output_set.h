@@ -32,8 +32,8 @@ public:
     /// longer than a path may be, when the folder cannot be made, when something other than a link of this program's
     /// stands under one of `names`, or when the folder takes no folder or link of the set.
     ///
-    /// The versions before the set wrote their outputs in place, as files. A folder that holds no set and a file named
-    /// `inPlaceMark`, the output by which such a folder is known, is one of theirs: the files there under the names of
+    /// The versions before the set wrote their outputs in place, as files. A folder where `inPlaceMark`, the output by
+    /// which such a folder is known, is a file and not a link is one of theirs: the files there under the names of
     /// outputs are that version's, and the first commit replaces them. In any other folder a file under an output's
     /// name is the user's, and is refused.
     OutputSet(const std::filesystem::path& folder, const std::vector<std::string>& names,

@@ -106,11 +106,8 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
          [](const ScratchFolder& folder) {
              commitSet(folder.path(), {{kMark, "1"}});
          }},
-        {"a folder with a set and a database in place",
-         [](const ScratchFolder& folder) {
-             commitSet(folder.path(), {{"results.vtu", "1"}});
-             folder.write(kMark, "the user's");
-         }},
+        {"a new folder with a link as its database",
+         [](const ScratchFolder& folder) { fs::create_symlink("elsewhere.tsdb", folder.path(kMark)); }},
     };
     for (const auto& [what, prepare] : folders) {
         const ScratchFolder folder;
@@ -127,18 +124,28 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
         EXPECT_EQ(folder.read("summary.json"), "the user's") << what;
     }
 
-    // A run stopped while it took an earlier version's files into a set has left them there and in place alike: they
-    // are still the program's, and the next run takes them over.
-    const ScratchFolder earlier;
-    earlier.write("summary.json", "an earlier version's");
-    earlier.write(kMark, "an earlier version's");
-    fs::create_directory(earlier.path(".tessara-1"));
-    for (const char* name : {"summary.json", kMark})
-        fs::create_hard_link(earlier.path(name), earlier.path(std::string(".tessara-1/") + name));
-    fs::create_symlink(".tessara-1", earlier.path(".tessara-current"));
-    commitSet(earlier.path(), {{"summary.json", "1"}, {kMark, "1"}});
-    EXPECT_EQ(visible(earlier), (std::map<std::string, std::string>{{"summary.json", "1"}, {kMark, "1"}}));
-    EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
+    // A run stopped while it took an earlier version's files into a set has left them in place, some of them in the
+    // set as well, the database perhaps already a link: they are still the program's, and the next run takes them over.
+    for (const bool isMarkLinked : {false, true}) {
+        const ScratchFolder earlier;
+        const std::vector<std::string> names{"results.vtu", kMark, "summary.json"};
+        fs::create_directory(earlier.path(".tessara-1"));
+        for (const std::string& name : names) {
+            earlier.write(name, "an earlier version's");
+            if (isMarkLinked || name == "results.vtu")
+                fs::create_hard_link(earlier.path(name), earlier.path(".tessara-1/" + name));
+        }
+        fs::create_symlink(".tessara-1", earlier.path(".tessara-current"));
+        if (isMarkLinked) {
+            fs::remove(earlier.path(kMark));
+            fs::create_symlink(".tessara-current/" + std::string(kMark), earlier.path(kMark));
+        }
+        commitSet(earlier.path(), {{"results.vtu", "1"}, {kMark, "1"}, {"summary.json", "1"}});
+        EXPECT_EQ(visible(earlier),
+                  (std::map<std::string, std::string>{{"results.vtu", "1"}, {kMark, "1"}, {"summary.json", "1"}}))
+            << isMarkLinked;
+        EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
+    }
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
