@@ -169,6 +169,11 @@ void OutputSet::release() {
 
 void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
     std::error_code error;
+    // The link to the current set takes that name in one rename, which no folder gives way to; a copy of the folder
+    // that followed its links leaves one there.
+    if (fs::is_directory(fs::symlink_status(folder_ / kCurrent, error)))
+        throw BadInput("cannot write " + (folder_ / kCurrent).string() + ": a folder that this program did not make " +
+                       "has the name of its link to the current outputs; move it away, or give -o another folder");
     const std::string set = currentSet();
     // Only a version before the sets leaves the mark in place as a file: this one links it into a set, and a run
     // stopped while it takes such a folder's files into a set leaves it a file until its link takes its place.

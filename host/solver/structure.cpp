@@ -79,8 +79,11 @@ NodalVectors Structure::displacements() const {
         throw NoSolution("a load is not a finite number: it lies beyond what double arithmetic carries");
     const Eigen::VectorXd values = solve(load);
     requireFinite(values, "the displacements");
+    // Loads near the largest double are carried, but their sums in the check may pass it: that says nothing of how
+    // the part is held.
     const Eigen::VectorXd residual = load - stiffness_.selfadjointView<Eigen::Lower>() * values;
-    if (!(residual.norm() <= kResidualLimit * load.norm()))
+    requireFinite(residual, "the forces that the displacements balance");
+    if (!(residual.stableNorm() <= kResidualLimit * load.stableNorm()))
         throw NoSolution(cholesky_.conditionEstimate() < Cholesky::kIllConditioned
                              ? "the forces do not balance: the stiffness is ill-conditioned, and rounding took the "
                                "solution's digits; look for a Poisson's ratio near 0.5, or for stiffnesses or "

@@ -164,6 +164,9 @@ TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
     fs::create_directory(folder);
     fs::create_directory(folder / "summary.json");
     EXPECT_THROW(OutputSet(folder, {"summary.json"}), host::BadInput);
+    fs::create_directory(folder / ".tessara-current");
+    EXPECT_THROW(OutputSet(folder, {}), host::BadInput);
+    fs::remove(folder / ".tessara-current");
 
     // A folder so deep that a file of its set could not be opened is refused before any work, and is not made.
     fs::path deep = parent.path();

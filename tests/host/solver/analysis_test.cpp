@@ -117,6 +117,7 @@ TEST(Static, TellsNumbersBeyondTheArithmeticAndAnIllConditionedStiffnessFromAFre
         {1e308, 0.3, 1.0, "the stiffness is not a finite number"},
         {1e-300, 0.3, 1e300, "the displacements are not finite numbers: the loads are too large"},
         {kSteel.modulus, 0.3, HUGE_VAL, "a load is not a finite number"},
+        {kSteel.modulus, 0.3, 1e307, "are not finite numbers: the loads are too large"},
         {kSteel.modulus, 0.5 - 1e-13, 1e6, "the stiffness is ill-conditioned"},
     };
     for (const Case& c : cases) {
