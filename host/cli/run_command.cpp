@@ -98,6 +98,16 @@ std::optional<std::string> inputNamed(const Study& study, const fs::path& folder
     return std::nullopt;
 }
 
+/// Whether a damaged database may be kept under `name`: "study.tsdb.damaged", or that with "-2", "-3" and on.
+bool isKeptDatabaseName(std::string_view name) {
+    const std::string kept = std::string(kDatabaseName) + ".damaged";
+    if (!name.starts_with(kept))
+        return false;
+    const std::string_view number = name.substr(kept.size());
+    return number.empty() || (number.size() > 1 && number.front() == '-' &&
+                              std::ranges::all_of(number.substr(1), [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 /// Throws BadInput unless each setting that names a file names one that can only be in the folder, and none of the
 /// outputs or the inputs.
 void checkFileSettings(const Study& study, const std::vector<std::string>& outputs, const fs::path& folder) {
@@ -120,7 +130,7 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         if (std::error_code error; fs::is_directory(fs::symlink_status(folder / name, error)))
             throw BadInput(place.problem("'" + name + "' is a folder in " + folder.string() +
                                          ", which takes no log; give the log another name"));
-        if (std::ranges::find(outputs, name) != outputs.end() || name == std::string(kDatabaseName) + ".damaged")
+        if (std::ranges::find(outputs, name) != outputs.end() || isKeptDatabaseName(name))
             throw BadInput(place.problem("'" + name + "' is the name of an output"));
         if (const auto input = inputNamed(study, folder, name))
             throw BadInput(place.problem("'" + name + "' is " + *input + ", which the log would overwrite"));

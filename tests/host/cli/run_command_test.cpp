@@ -587,6 +587,9 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         {"tsmesh output", "results.vtu"},
         {"tsmesh output", ".tessara-current"},
         {"tsmesh output", ".."},
+        // where a damaged database is kept
+        {"tsmesh output", "study.tsdb.damaged"},
+        {"tsmesh debugoutput", "study.tsdb.damaged-2"},
         {"TSMESH OUTPUT", "/tmp/log.txt"},
         {"Tsmesh DebugOutput", "../log.txt"},
         // the engine reads a backslash in a path as a slash
