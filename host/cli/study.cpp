@@ -565,7 +565,9 @@ constexpr std::pair<const char*, bool> kDumpSettings[] = {{"tsmesh dumpedges", t
 /// Refuses a setting that would let the work run without a bound that the study can see, or write outside the
 /// output folder.
 void requireBoundedWork(const TableReader& settings, const std::string& name, const std::string& value) {
-    if (sameVariableName(name, "ADAPTIVE_LOOPS") && leadingWholeNumber(value, kMostAdaptiveLoops) > kMostAdaptiveLoops)
+    // The engine keeps only the low bits of a number too large for it, so that a large negative one may be many loops.
+    if (sameVariableName(name, "ADAPTIVE_LOOPS") &&
+        std::abs(leadingWholeNumber(value, kMostAdaptiveLoops)) > kMostAdaptiveLoops)
         settings.fail(name, "at most " + std::to_string(kMostAdaptiveLoops) +
                                 " refinements, each of which solves again on a finer mesh");
     // The engine takes the model's own accuracy in place of one beyond -1 and 1, so that a finer first mesh asked for

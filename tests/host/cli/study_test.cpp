@@ -304,6 +304,8 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
          "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
         {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
+        // read by the engine as the low bits of the number, 11 here
+        {base + "[settings]\nADAPTIVE_LOOPS = \"-4294967285\"\n", "at most 10 refinements"},
         {base + "[settings]\nADAPTIVE_ACCURACY = \"150\"\n",
          "study.toml:15: settings.ADAPTIVE_ACCURACY: the first mesh's accuracy, in hundredths, runs from -100"},
         {base + "[settings]\nadaptive_accuracy = \"-101\"\n", "settings.adaptive_accuracy: the first mesh's accuracy"},
