@@ -176,9 +176,13 @@ void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
                        "has the name of its link to the current outputs; move it away, or give -o another folder");
     const std::string set = currentSet();
     // Only a version before the sets leaves the mark in place as a file: this one links it into a set, and a run
-    // stopped while it takes such a folder's files into a set leaves it a file until its link takes its place.
+    // stopped while it takes such a folder's files into a set leaves it a file until its link takes its place, the
+    // file in the set too once it is taken in. A mark beside a set that holds another is a copy of the user's.
+    const fs::path mark = folder_ / inPlaceMark;
     const bool isInPlaceVersions =
-        !inPlaceMark.empty() && fs::is_regular_file(fs::symlink_status(folder_ / inPlaceMark, error));
+        !inPlaceMark.empty() && fs::is_regular_file(fs::symlink_status(mark, error)) &&
+        (set.empty() || !fs::exists(fs::symlink_status(folder_ / set / inPlaceMark, error)) ||
+         fs::equivalent(mark, folder_ / set / inPlaceMark, error));
     for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
         const fs::file_status status = fs::symlink_status(entry, error);

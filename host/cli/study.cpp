@@ -555,6 +555,22 @@ long leadingWholeNumber(std::string_view text, long most) {
     return negative ? -value : value;
 }
 
+/// Whether the text is a whole number with nothing else but spaces about it, so that the engine, which reads only the
+/// leading digits, reads what is written.
+bool isWholeNumberText(std::string_view text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The settings that the engine reads as whole numbers: "1e9" would be 1 and "0.5" nothing.
+constexpr const char* kWholeNumberSettings[] = {"ADAPTIVE_LOOPS", "ADAPTIVE_ACCURACY", "ADAPTIVE_CUTOFF"};
+
 /// The settings that make the mesher dump its entities into a file of the working directory, and whether any value
 /// does so, or only one that does not begin with 'n'.
 constexpr std::pair<const char*, bool> kDumpSettings[] = {{"tsmesh dumpedges", true},
@@ -565,6 +581,11 @@ constexpr std::pair<const char*, bool> kDumpSettings[] = {{"tsmesh dumpedges", t
 /// Refuses a setting that would let the work run without a bound that the study can see, or write outside the
 /// output folder.
 void requireBoundedWork(const TableReader& settings, const std::string& name, const std::string& value) {
+    // An empty value takes the variable away.
+    for (const char* whole : kWholeNumberSettings)
+        if (sameVariableName(name, whole) && !value.empty() && !isWholeNumberText(value))
+            settings.fail(name, "a whole number, not '" + value + "', of which the engine would read only the " +
+                                    "digits at its start");
     // The engine keeps only the low bits of a number too large for it, so that a large negative one may be many loops.
     if (sameVariableName(name, "ADAPTIVE_LOOPS") &&
         std::abs(leadingWholeNumber(value, kMostAdaptiveLoops)) > kMostAdaptiveLoops)

@@ -108,6 +108,12 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
          }},
         {"a new folder with a link as its database",
          [](const ScratchFolder& folder) { fs::create_symlink("elsewhere.tsdb", folder.path(kMark)); }},
+        {"a folder with a set whose database the user copied in place of its link",
+         [](const ScratchFolder& folder) {
+             commitSet(folder.path(), {{kMark, "1"}});
+             fs::remove(folder.path(kMark));
+             folder.write(kMark, "1");
+         }},
     };
     for (const auto& [what, prepare] : folders) {
         const ScratchFolder folder;

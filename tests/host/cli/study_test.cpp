@@ -302,10 +302,17 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         // work without a bound
         {base + "[settings]\nADAPTIVE_LOOPS = \"1000000000\"\n",
          "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
-        {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: at most 10"},
+        {base + "[settings]\nadaptive_loops = \" +11\"\n", "settings.adaptive_loops: at most 10"},
         {base + "[settings]\nADAPTIVE_LOOPS = \"99999999999999999999999\"\n", "at most 10 refinements"},
         // read by the engine as the low bits of the number, 11 here
         {base + "[settings]\nADAPTIVE_LOOPS = \"-4294967285\"\n", "at most 10 refinements"},
+        // what the engine would read as another number than the one written
+        {base + "[settings]\nADAPTIVE_LOOPS = \"1e9\"\n",
+         "study.toml:15: settings.ADAPTIVE_LOOPS: a whole number, not '1e9', of which the engine would read only"},
+        {base + "[settings]\nADAPTIVE_LOOPS = \"0x5\"\n", "settings.ADAPTIVE_LOOPS: a whole number, not '0x5'"},
+        {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: a whole number"},
+        {base + "[settings]\nADAPTIVE_ACCURACY = \"0.5\"\n", "settings.ADAPTIVE_ACCURACY: a whole number"},
+        {base + "[settings]\nADAPTIVE_CUTOFF = \"50%\"\n", "settings.ADAPTIVE_CUTOFF: a whole number, not '50%'"},
         {base + "[settings]\nADAPTIVE_ACCURACY = \"150\"\n",
          "study.toml:15: settings.ADAPTIVE_ACCURACY: the first mesh's accuracy, in hundredths, runs from -100"},
         {base + "[settings]\nadaptive_accuracy = \"-101\"\n", "settings.adaptive_accuracy: the first mesh's accuracy"},
@@ -390,6 +397,9 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
     EXPECT_NO_THROW(read(std::string(kHeader) + kSupport + kResult +
                          repeated("[[plot]]\nresult = \"equivalent_stress\"\n", 100) +
                          "[settings]\nADAPTIVE_LOOPS = \"10\"\n"));
+    EXPECT_NO_THROW(
+        read(std::string(kHeader) + kSupport + kResult +
+             "[settings]\nADAPTIVE_LOOPS = \" -10 \"\nADAPTIVE_CUTOFF = \"+50\"\nADAPTIVE_ACCURACY = \"\"\n"));
 }
 
 TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
