@@ -493,9 +493,25 @@ void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
     const StudyUnits units(study.unitSystem);
     const StudyUnits metres(unit_system::kMetre);
     const double perCubicMetre = units.toSystem(unit_system::kMetre, Quantity::Density, *material.density);
-    if (perCubicMetre >= kLightest && perCubicMetre <= kHeaviest)
-        return;
     const std::string unit = units.label(Quantity::Density);
+    if (perCubicMetre >= kLightest && perCubicMetre <= kHeaviest) {
+        // A density in the window can still be in the wrong unit, slugs for pounds in feet, say, which the stiffness
+        // shows: the speed of waves in the solid, the root of the modulus over the density, is at most some 18 km/s,
+        // in diamond. The frequencies grow with it.
+        constexpr double kFastestWave = 20000, kSteelModulus = 210e9;
+        const double pascals = units.toSystem(unit_system::kMetre, Quantity::Stress, material.elasticModulus);
+        const double speed = std::sqrt(pascals / perCubicMetre);
+        if (!(speed > kFastestWave))
+            return;
+        study.warnings.push_back(table.place("density").problem(
+            "with the elastic modulus of " + exactNumber(material.elasticModulus) + " " +
+            units.label(Quantity::Stress) + ", " + exactNumber(*material.density) + " " + unit + " carries waves at " +
+            shortNumber(speed) + " m/s, faster than any solid does (at most some 18000 m/s); in a study in " +
+            study.units + " the modulus is in " + units.label(Quantity::Stress) + " and the density in " + unit +
+            ", steel's being " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Stress, kSteelModulus)) +
+            " and " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteel))));
+        return;
+    }
     std::string text = exactNumber(*material.density) + " " + unit;
     if (study.unitSystem != unit_system::kMetre)
         text += ", that is " + shortNumber(perCubicMetre) + " kg/m^3,";

@@ -362,6 +362,10 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
         return "part = \"part.step\"\nunits = \"" + units + "\"\n[material]\nelastic_modulus = 1\n" + material +
                kSupport + kResult;
     };
+    const auto stiff = [](const std::string& units, const std::string& modulus, const std::string& density) {
+        return "part = \"part.step\"\nunits = \"" + units + "\"\n[material]\nelastic_modulus = " + modulus +
+               "\npoisson_ratio = 0.3\ndensity = " + density + "\n" + kSupport + kResult;
+    };
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {study("mm", "poisson_ratio = 0.3\ndensity = 7.85e-6\n"), {}},
         {study("mm", "poisson_ratio = 0.489\n"), {}},
@@ -380,6 +384,15 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
         {study("in", "poisson_ratio = 0.3\ndensity = 0.2836\n"), {}},
         {study("in", "poisson_ratio = 0.3\ndensity = 490\n"), {"lbm/in^3", "is heavier"}},
         {study("cm", "poisson_ratio = 0.3\ndensity = 2.7\n"), {}},
+        // a density in the window whose stiffness no solid has at it: steel in slugs per cubic foot for pounds, and a
+        // modulus in pascals in a study in millimetres; diamond is the stiffest for its weight
+        {stiff("ft", "4.176e9", "15.2"),
+         {"study.toml:6: material.density: with the elastic modulus of ", " psf, 15.2 lbm/ft^3 carries waves at",
+          "faster than any solid does", "in a study in ft the modulus is in psf and the density in lbm/ft^3"}},
+        {stiff("ft", "4.176e9", "490"), {}},
+        {stiff("mm", "2.1e11", "7.85e-6"), {"carries waves at 5.172e+06 m/s"}},
+        {stiff("mm", "210000", "7.85e-6"), {}},
+        {stiff("m", "1050e9", "3510"), {}},
     };
     for (const auto& [text, expected] : cases) {
         const host::Study read = this->read(text);
