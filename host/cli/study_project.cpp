@@ -577,8 +577,58 @@ void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const 
     });
 }
 
+/// Throws BadInput, at the last of them, for loads of one type whose values add up to nothing where they act alike:
+/// pressures on one face, or forces, moments or bearing loads that list the same entities. Together they put no load
+/// there, and the results would be those of a part without them, as under a load on what is held.
+void refuseCancellingLoads(const std::vector<PlacedCondition>& placed) {
+    struct Sum {
+        Xyz total{};
+        double largest = 0.0;
+        std::vector<std::size_t> loads;
+    };
+    const auto size = [](const Xyz& value) { return std::hypot(value[0], value[1], value[2]); };
+    std::map<std::pair<std::string_view, std::vector<Topoid>>, Sum> sums;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Condition& condition = *placed[i].condition;
+        if (condition.isSupport || condition.type == "displacement")
+            continue;
+        const bool isPressure = condition.type == "pressure";
+        const Xyz value = isPressure ? Xyz{condition.pressure, 0.0, 0.0} : condition.vector;
+        const auto add = [&](std::vector<Topoid> on) {
+            Sum& sum = sums[{condition.type, std::move(on)}];
+            for (int axis = 0; axis < 3; ++axis)
+                sum.total[axis] += value[axis];
+            sum.largest = std::max(sum.largest, size(value));
+            sum.loads.push_back(i);
+        };
+        if (isPressure) {
+            for (const Topoid entity : placed[i].entities)
+                add({entity});
+        } else {
+            std::vector<Topoid> entities(placed[i].entities.begin(), placed[i].entities.end());
+            std::ranges::sort(entities);
+            entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
+            add(std::move(entities));
+        }
+    }
+    for (const auto& [key, sum] : sums) {
+        if (sum.loads.size() < 2 || !(sum.largest > 0.0) || size(sum.total) > kRounding * sum.largest)
+            continue;
+        const std::vector<Topoid>& on = key.second;
+        const std::string where =
+            on.size() == 1 ? entityText(on.front()) : "the " + std::to_string(on.size()) + " entities that they list";
+        const Condition& first = *placed[sum.loads.front()].condition;
+        const Condition& last = *placed[sum.loads.back()].condition;
+        throw BadInput(last.place.problem(conditionName(first) +
+                                          (sum.loads.size() > 2 ? " and the others to " : " and ") +
+                                          conditionName(last) + " cancel each other on " + where +
+                                          ": together they put no load there; keep none of them, or one of their sum"));
+    }
+}
+
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+    refuseCancellingLoads(placed);
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
     // study that lists one load many times is then checked as fast as one that lists it once. Two displacements
     // never do, since each sets the motion that the other would.

@@ -271,7 +271,8 @@ void writeSummary(std::ostream& out, const Study& study, const std::vector<Place
     summary["steps"] = nlohmann::ordered_json::array();
     for (const StepTime& step : steps)
         summary["steps"].push_back({{"name", step.name}, {"seconds", step.seconds}});
-    summary["supports"] = summary["loads"] = nlohmann::ordered_json::array();
+    summary["supports"] = nlohmann::ordered_json::array();
+    summary["loads"] = nlohmann::ordered_json::array();
     for (const PlacedCondition& placed : conditions) {
         nlohmann::ordered_json entities = nlohmann::ordered_json::array();
         for (const EntityName& name : placed.names)

@@ -587,6 +587,24 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("load", "displacement", "vertices = [[10, 0, 0]]", "z = 0.2\n") +
              condition("load", "displacement", "vertices = [[10, 0, 0]]", "z = 0.1\n"),
          "both set the motion of vertex " + number(kVertexDimension, {10, 0, 0})},
+        // loads of one type that add up to nothing where they act alike
+        {fixedEnd + condition("load", "pressure", "faces = [[10, 4, 2]]", "value = -100\n") +
+             condition("load", "pressure", "faces = [[10, 4, 2], [5, 0, 2]]", "value = 100\n"),
+         "load[2].faces: load[1] (pressure) and load[2] (pressure) cancel each other on face " +
+             number(kFaceDimension, {10, 4, 2}) + ": together they put no load there"},
+        {fixedEnd + condition("load", "force", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [0.1, 0.2, 0]\n") +
+             condition("load", "force", "faces = [[5, 0, 2], [10, 4, 2]]", "value = [-0.3, 0, 0]\n") +
+             condition("load", "force", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [0.2, -0.2, 0]\n"),
+         "load[1] (force) and the others to load[3] (force) cancel each other on the 2 entities that they list"},
+        {fixedEnd + condition("load", "pressure", "faces = [[10, 4, 2]]", "value = -100\n") +
+             condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 50\n"),
+         ""},
+        {fixedEnd + condition("load", "force", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n") +
+             condition("load", "force", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [-1, 0, 0]\n"),
+         ""},
+        {fixedEnd + condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 0\n") +
+             condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 0\n"),
+         ""},
         // what holds together
         {fixedEnd + condition("support", "frictionless", "faces = [[10, 4, 2]]") +
              condition("load", "moment", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n"),
