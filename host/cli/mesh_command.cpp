@@ -3,6 +3,7 @@
 #include "host/cli/engine_session.h"
 #include "host/cli/errors.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/left_out.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
 #include "host/cli/output_set.h"
@@ -64,6 +65,15 @@ std::optional<double> sliderSetting(const std::vector<std::string>& settings) {
         if (const std::size_t sign = setting.find('='); sameVariableName(setting.substr(0, sign), "tsmesh slider"))
             slider = leadingFiniteNumber(setting.substr(sign + 1));
     return slider;
+}
+
+/// The value of the last --set of a system variable; nothing without one.
+std::optional<std::string> settingText(const std::vector<std::string>& settings, const char* name) {
+    std::optional<std::string> text;
+    for (const std::string& setting : settings)
+        if (const std::size_t sign = setting.find('='); sameVariableName(setting.substr(0, sign), name))
+            text = setting.substr(sign + 1);
+    return text;
 }
 
 void applySettings(EngineSession& session, const std::vector<std::string>& settings) {
@@ -136,6 +146,12 @@ void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err) {
     EngineSession session(model, options.verbose);
     applySettings(session, options.settings);
     const auto [mesh, accuracy] = meshPart(session, *model, options, *display);
+
+    const FeatureRemoval removal =
+        FeatureRemoval::read(options.defeature, settingText(options.settings, "tsmesh defeature"),
+                             settingText(options.settings, "tsmesh defeaturePercent"), "--defeature");
+    for (const Topoid face : findLeftOut(*mesh, *model).faces)
+        display->note("tessara: warning: " + leftOutFaceLine(*model, face, removal, /*withResults=*/false));
 
     display->show("writing the mesh", kAll);
     OutputFiles outputs;

@@ -3,6 +3,7 @@
 #include "host/cli/engine_session.h"
 #include "host/cli/errors.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/left_out.h"
 #include "host/cli/mesh_command.h"
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
@@ -244,12 +245,55 @@ StudyProject openProject(EngineSession& session, const Study& study, const std::
     return StudyProject::build(study, conditions, *session.qel().getModelLayer());
 }
 
+/// The text of a system variable that the study sets, in whatever spelling; nothing when it does not.
+std::optional<std::string> settingText(const Study& study, const char* name) {
+    const auto found =
+        std::ranges::find_if(study.settings, [&](const auto& entry) { return sameVariableName(entry.first, name); });
+    return found == study.settings.end() ? std::nullopt : std::optional(found->second);
+}
+
+FeatureRemoval featureRemovalOf(const Study& study) {
+    return FeatureRemoval::read(study.defeature, settingText(study, "tsmesh defeature"),
+                                settingText(study, "tsmesh defeaturePercent"), "[mesh] defeature");
+}
+
+/// The environment's mesh, or null when it has none, as after a failure of the mesher.
+ComPtr<ITSMesh> findMeshOf(ObjectId environment, Lookup<TSPersistentObject>& holder) {
+    const auto owner = lookupForRead<TSEnvironment>(environment);
+    holder = lookupForRead(owner ? owner->getMesh() : 0);
+    return queryInterface<ITSMesh>(holder.get());
+}
+
+/// What the environment's mesh leaves out; nothing when it has no mesh.
+std::optional<LeftOut> leftOutOf(ObjectId environment, const SolidModel& model) {
+    Lookup<TSPersistentObject> holder;
+    const ComPtr<ITSMesh> mesh = findMeshOf(environment, holder);
+    return mesh ? std::optional(findLeftOut(*mesh, model)) : std::nullopt;
+}
+
+/// Why a support or a load cannot be placed on the environment's mesh, which leaves out what it acts on.
+std::optional<std::string> conditionOffMesh(const Study& study, const std::vector<PlacedCondition>& conditions,
+                                            ObjectId environment, const SolidModel& model) {
+    const std::optional<LeftOut> leftOut = leftOutOf(environment, model);
+    return leftOut ? conditionLeftOut(conditions, *leftOut, model, featureRemovalOf(study)) : std::nullopt;
+}
+
 std::string adviceFor(const Study& study) {
     return study.accuracy ? "try another accuracy in [mesh]" : "try an accuracy in [mesh], or a defeature factor";
 }
 
-/// Why the update failed, as the engine's console and its trail say.
-std::string failureOf(EngineSession& session, const SolidModel& model, const Study& study, const StepClock& clock) {
+/// What the program knows of the study and its part, beyond what the engine holds.
+struct RunContext {
+    const SolidModel& model;
+    const Study& study;
+    const std::vector<PlacedCondition>& conditions;
+    const StudyProject& project; ///< Made afresh in place when the run starts again.
+};
+
+/// Why the update failed, as the engine's console and its trail say, or the mesh that leaves out what a load is on.
+std::string failureOf(EngineSession& session, const RunContext& run, const StepClock& clock) {
+    const SolidModel& model = run.model;
+    const Study& study = run.study;
     const std::string where = study.file.filename().string() + ": ";
     const std::vector<Topoid> culprits = session.takeFailedEntities();
     if (const std::string tooFine = session.consoleLine(kTooFinePrefix); !tooFine.empty()) {
@@ -259,6 +303,8 @@ std::string failureOf(EngineSession& session, const SolidModel& model, const Stu
     }
     if (!culprits.empty())
         return where + meshFailureText(model, culprits) + touchingFacesText(model, culprits) + "; " + adviceFor(study);
+    if (const auto offMesh = conditionOffMesh(study, run.conditions, run.project.ids().environment, model))
+        return where + *offMesh;
     if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
         return where + "no solution: " + reason;
     return where + "the analysis failed; run again with --verbose to see the engine's log";
@@ -272,8 +318,9 @@ using StartAfresh = std::function<ObjectId()>;
 /// without a further refinement. A step that fails after a refinement, on the refined mesh (its loads, its solve or
 /// its results), has lost the mesh solved before, which the refinement replaced; the loop is deterministic, so a fresh
 /// run with one refinement fewer ends on that mesh and its solution. A second failure keeps nothing.
-std::optional<std::string> update(EngineSession& session, const SolidModel& model, const Study& study,
-                                  ObjectId validation, const StepClock& clock, const StartAfresh& startAfresh) {
+std::optional<std::string> update(EngineSession& session, const RunContext& run, ObjectId validation,
+                                  const StepClock& clock, const StartAfresh& startAfresh) {
+    const Study& study = run.study;
     const auto updater = createObject<ITSHierarchyUpdate>(ClassId::HierarchyUpdate);
     if (!updater)
         throw Failure("the engine's solution controller is not in " + engineFolder().string() + "; build again");
@@ -283,7 +330,7 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
         return std::nullopt;
     if (answer == StepResult::ServiceNotLoaded)
         throw Failure("a service of the engine would not load; build again");
-    const std::string failure = failureOf(session, model, study, clock);
+    const std::string failure = failureOf(session, run, clock);
     const bool refinementFailed = clock.lastStep() == "refine";
     const int refinements = clock.refinements();
     if (!refinementFailed && refinements == 0)
@@ -314,9 +361,7 @@ std::optional<std::string> update(EngineSession& session, const SolidModel& mode
 
 /// The environment's mesh, as the solver and the posts saw it.
 ComPtr<ITSMesh> meshOf(ObjectId environment, Lookup<TSPersistentObject>& holder) {
-    const auto owner = lookupForRead<TSEnvironment>(environment);
-    holder = lookupForRead(owner ? owner->getMesh() : 0);
-    ComPtr<ITSMesh> mesh = queryInterface<ITSMesh>(holder.get());
+    ComPtr<ITSMesh> mesh = findMeshOf(environment, holder);
     if (!mesh)
         throw Failure("the engine made no mesh; run again with --verbose");
     return mesh;
@@ -414,7 +459,8 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     EngineSession session(model, options.verbose);
     StudyProject project = openProject(session, study, conditions, outputs, folder, *display);
     StepClock clock;
-    const std::optional<std::string> lateFailure = update(session, *model, study, project.ids().validation, clock, [&] {
+    const RunContext run{*model, study, conditions, project};
+    const std::optional<std::string> lateFailure = update(session, run, project.ids().validation, clock, [&] {
         session.startEmptyDatabase();
         applySettings(session, study, folder);
         project = StudyProject::build(study, conditions, *session.qel().getModelLayer());
@@ -425,7 +471,15 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     display->show("writing the results", kAll);
     Lookup<TSPersistentObject> meshHolder;
     const ComPtr<ITSMesh> mesh = meshOf(project.ids().environment, meshHolder);
-    const StudyResults results = collectResults(study, project, *mesh);
+    // A load that the engine placed nowhere would leave the results without it.
+    const LeftOut leftOut = findLeftOut(*mesh, *model);
+    const FeatureRemoval removal = featureRemovalOf(study);
+    if (const auto offMesh = conditionLeftOut(conditions, leftOut, *model, removal))
+        throw Failure(study.file.filename().string() + ": " + *offMesh);
+    for (const Topoid face : leftOut.faces)
+        display->note("tessara: warning: " + leftOutFaceLine(*model, face, removal, /*withResults=*/true));
+    StudyResults results = collectResults(study, project, *mesh);
+    results.facesLeftOut = leftOut.faces;
     std::vector<PointArray> arrays;
     arrays.reserve(results.results.size() + 1);
     for (const StudyResult& result : results.results)

@@ -267,6 +267,9 @@ void writeSummary(std::ostream& out, const Study& study, const std::vector<Place
     nlohmann::ordered_json summary;
     summary["units"] = study.units;
     summary["mesh"] = {{"nodes", results.usedNodes}, {"elements", results.elements}};
+    summary["faces_left_out"] = nlohmann::ordered_json::array();
+    for (const Topoid face : results.facesLeftOut)
+        summary["faces_left_out"].push_back(topoidNumber(face));
     summary["error_percent"] = results.errorPercent ? nlohmann::json(*results.errorPercent) : nlohmann::json(nullptr);
     summary["steps"] = nlohmann::ordered_json::array();
     for (const StepTime& step : steps)

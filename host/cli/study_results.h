@@ -29,6 +29,7 @@ struct StudyResults {
     std::optional<double> errorPercent;
     std::vector<StudyResult> results; ///< In the study's order.
     std::optional<PointArray> displacement;
+    std::vector<Topoid> facesLeftOut; ///< The part's faces on which the mesh has no triangle, ascending.
 };
 
 /// Reads every result that the study asks for, computing the safety factors from the engine's stresses. Throws

@@ -228,6 +228,8 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
         const double own = solid.area(face, /*quickly=*/true);
         solidArea += own;
         const double meshed = faceAreas.contains(face) ? faceAreas.at(face) : 0.0;
+        if (!faceAreas.contains(face))
+            fit.facesLeftOut.push_back(face);
         if (std::abs(meshed - own) > worstDifference) {
             worstDifference = std::abs(meshed - own);
             fit.worstFace = face;

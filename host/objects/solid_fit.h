@@ -8,6 +8,7 @@
 #include "interfaces/mesh.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tessara::host {
 
@@ -20,6 +21,9 @@ struct SolidFit {
     /// The face whose triangles differ most in area from the face itself; 0 when no triangle could be placed.
     Topoid worstFace = 0;
     double worstFaceError = 0; ///< That face's area in the mesh over its own, less 1.
+    /// The faces on which no boundary triangle lies, ascending: the mesh leaves them out, as where the mesher has
+    /// closed a slot or suppressed a small feature.
+    std::vector<Topoid> facesLeftOut;
 
     bool isClose() const { return std::abs(volumeError) <= kFitTolerance && std::abs(areaError) <= kFitTolerance; }
 };

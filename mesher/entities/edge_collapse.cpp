@@ -79,6 +79,22 @@ Status joinsOpposedFaces(const MBE1& edge, bool& opposed) {
     return Status::Ok;
 }
 
+/// Where the two ends have a neighbour in common, the collapse lays the edges from it to them onto one another. Done to
+/// a loop of three, the last step of collapsing the short edges of a round hole one by one, that closes the hole. So
+/// the edges must lie within the tolerance of each other at their middles, as the two sides of a gap narrower than the
+/// tolerance do, and the collapse is refused where they lie further apart, as the two halves of a hole wider than it.
+bool foldsWideLoop(const MBE1& edge, double tolerance) {
+    const MBE0& end0 = *edge.getMBE0(0);
+    const MBE0& end1 = *edge.getMBE0(1);
+    for (const MBE0* common : intersectById<MBE0>(end0.getNeighbourMBE0s(), end1.getNeighbourMBE0s())) {
+        const MBE1* toEnd0 = common->findMBE1To(end0);
+        const MBE1* toEnd1 = common->findMBE1To(end1);
+        if (toEnd0 && toEnd1 && toEnd0->getMidPoint().distance(toEnd1->getMidPoint()) > tolerance)
+            return true;
+    }
+    return false;
+}
+
 Status straighten(MBE1& edge) {
     edge.setStraight(true);
     if (MBPoint* mid = edge.getOwnedMidPoint())
@@ -221,7 +237,7 @@ Status MBE1::collapseShortEdge(bool& collapsed, double tolerance) {
             return Status::Ok;
         bool opposed = false;
         TS_TRY(joinsOpposedFaces(*this, opposed));
-        if (opposed)
+        if (opposed || foldsWideLoop(*this, tolerance))
             return Status::Ok;
     }
 

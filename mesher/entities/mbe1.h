@@ -189,7 +189,8 @@ public:
     Status checkQuadFaceQuality(bool& acceptable);
     /// Merges this edge into `kept`, which is to join the same nodes; `reversed` when they run opposite ways.
     Status mergeInto(MBE1& kept, bool reversed);
-    /// In a mesh of edges: merges one end into the other, unless that would join faces that oppose each other.
+    /// In a mesh of edges: merges one end into the other, unless that would join faces that oppose each other, or lay
+    /// onto one another two edges that lie further apart than `tolerance`, as the halves of a round hole wider than it.
     Status collapseShortEdge(bool& collapsed, double tolerance);
     /// Collapses an edge with two triangles and rebuilds the triangles around the end that goes. Those of the model
     /// face `face`, or all when `linkAlways`, get `faceLinks`. A refusal changes nothing and is no failure.

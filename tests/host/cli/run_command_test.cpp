@@ -701,6 +701,80 @@ TEST_F(RunCommand, ListsTheEntitiesOfEachSupportAndLoadInTheSummaryAndTheLog) {
                 AllOf(HasSubstr("support[1] fixed: face 1 (plane)\n"), HasSubstr("load[1] force: face 2 (plane)\n")));
 }
 
+TEST_F(RunCommand, NamesTheFacesThatTheMeshLeavesOutAndRefusesALoadOnOne) {
+    // A hole 10 across in a plate 2 thick, whose diagonal is some 206: the mesher closes it once the length under
+    // which it collapses boundary edges, that share of the diagonal, passes the hole's width.
+    box(200, 50, 2).cut(cylinder(5, 2).moved({100, 25, 0})).writeStep(folder.path("part.step"));
+    const auto study = [](const std::string& share, const std::string& loaded) {
+        return R"(part = "part.step"
+units = "mm"
+
+[material]
+elastic_modulus = 210000.0
+poisson_ratio = 0.3
+
+[mesh]
+accuracy = 0.0
+
+[settings]
+"tsmesh defeaturePercent" = ")" +
+               share + R"("
+
+[[support]]
+type = "fixed"
+faces = [[0, 25, 1]]
+
+[[load]]
+type = "pressure"
+faces = [)" + loaded +
+               R"(]
+value = -10.0
+
+[[result]]
+type = "stress_xx"
+)";
+    };
+    const std::string end = "[200, 25, 1]", hole = "[95, 25, 1]";
+    struct Case {
+        std::string share;
+        bool holeLeftOut;
+    };
+    // At 0.03, some 6.2, the segments of the hole's circles are shorter than the length, but the hole is wider.
+    for (const auto& [share, holeLeftOut] : {Case{"0.001", false}, Case{"0.03", false}, Case{"0.1", true}}) {
+        SCOPED_TRACE(share);
+        ASSERT_EQ(run(study(share, end)), 0) << streams.read("err");
+        const nlohmann::json leftOut = summary()["faces_left_out"];
+        ASSERT_TRUE(leftOut.is_array());
+        ASSERT_EQ(leftOut.size(), holeLeftOut ? 1U : 0U);
+        if (!holeLeftOut) {
+            EXPECT_THAT(streams.read("err"), Not(HasSubstr("leaves out")));
+            continue;
+        }
+        const std::string face = "face " + std::to_string(leftOut[0].get<int>()) + " (cylinder, 62.83 mm^2)";
+        EXPECT_THAT(
+            streams.read("err"),
+            HasSubstr(
+                "tessara: warning: the mesh leaves out " + face +
+                ": the mesher closes it as narrower than the length, at least 20.62 mm, under which it collapses "
+                "boundary edges (tsmesh defeaturePercent 0.1 of the part's diagonal); its stresses are not in the "
+                "results; lower tsmesh defeaturePercent to keep it\n"));
+        const std::string earlier = folder.read("out/summary.json");
+        EXPECT_EQ(run(study(share, hole)), 1);
+        EXPECT_THAT(streams.read("err"), HasSubstr("study.toml: load[1] (pressure) acts on " + face +
+                                                   ", which the mesh leaves out: the mesher closes it"));
+        EXPECT_THAT(streams.read("err"), HasSubstr("the load cannot be placed on the mesh; lower tsmesh "
+                                                   "defeaturePercent to keep it\n"));
+        EXPECT_EQ(folder.read("out/summary.json"), earlier);
+
+        // The mesh alone says so too.
+        EXPECT_EQ(exitCodeOf(startProgram({"mesh", "part.step", "-o", "part.vtu", "--accuracy", "0", "--set",
+                                           "tsmesh defeaturePercent=" + share},
+                                          folder.path(), streams)),
+                  0);
+        EXPECT_THAT(streams.read("err"), HasSubstr("tessara: warning: the mesh leaves out " + face + ": "));
+    }
+}
+
 TEST_F(RunCommand, WritesNoNumberThatIsNotFiniteAndKeepsTheEarlierResults) {
     ASSERT_EQ(run(Cantilever().text()), 0) << streams.read("err");
     const std::string earlier = folder.read("out/summary.json");

@@ -154,6 +154,24 @@ TEST(BoundaryStage, ClosesASlotThinnerThanTheToleranceWhole) {
         EXPECT_FALSE(findAttribute(run.nearest(kFaceDimension, point))->isSuppressed()) << name;
 }
 
+TEST(BoundaryStage, KeepsARoundHoleWiderThanTheCollapseLength) {
+    // A hole 10 across in a plate 2 thick. At 0.03 of the diagonal, some 6.2, the segments of its circles are shorter
+    // than the collapse length; collapsed one by one, they would fold each circle onto itself and close the hole.
+    const auto model = box(200, 50, 2).cut(cylinder(5, 2).moved({100, 25, 0})).model();
+    for (const char* share : {"0.001", "0.03"}) {
+        SCOPED_TRACE(share);
+        LiveQel live;
+        live.set("tsmesh defeaturePercent", share);
+        SurfaceRun run(model);
+        ASSERT_TRUE(run.meshEdges());
+        expectSoundBoundary(run);
+        EXPECT_FALSE(findAttribute(run.nearest(kFaceDimension, {95, 25, 1}))->isSuppressed());
+        EXPECT_EQ(mergedEdgeCount(), 0);
+        for (const double z : {0.0, 2.0})
+            EXPECT_GE(findAttribute(run.nearest(kEdgeDimension, {95, 25, z}))->getMBE1List()->size(), 3U);
+    }
+}
+
 int callsUntilCancel = 0;
 
 TEST(BoundaryStage, ACancelAtAnyMomentLeavesNoMesh) {
