@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cholmod.h>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <omp.h>
+#include <sys/mman.h>
 
 extern "C" void openblas_set_num_threads(int count);
 extern "C" int openblas_get_num_threads();
+extern "C" void dpotrf_(const char* triangle, const int* size, double* matrix, const int* stride, int* info);
 
 namespace tessara::host {
 namespace {
@@ -67,6 +70,27 @@ void limitUnsetThreads() {
         omp_set_max_active_levels(0);
 }
 
+/// OpenBLAS takes a workspace of 128 MiB (its buffer on x86-64) at its first call that needs one, and keeps it for the
+/// calls after. Should the memory not be there, it asks again without end, so that a factorisation that runs out of
+/// memory at that moment never returns. So the workspace is taken before the first factorisation, once the room for it
+/// has been found, with some for its alignment to a huge page; without the room, the solve fails as one that runs out
+/// of memory does, and the next solve tries again.
+void takeBlasWorkspace() {
+    static std::once_flag taken;
+    std::call_once(taken, [] {
+        constexpr std::size_t kRoom = std::size_t{130} << 20;
+        void* room = mmap(nullptr, kRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED)
+            throw std::bad_alloc();
+        munmap(room, kRoom);
+        // The factorisation of one unknown takes the workspace, and gives it back to OpenBLAS's pool.
+        double one = 1.0;
+        const int size = 1;
+        int info = 0;
+        dpotrf_("L", &size, &one, &size, &info);
+    });
+}
+
 /// Runs once as the library loads, after OpenBLAS has started.
 struct ThreadsLimitedOnLoading {
     ThreadsLimitedOnLoading() { limitUnsetThreads(); }
@@ -82,6 +106,7 @@ struct Cholesky::Library {
 
     Library() {
         limitUnsetThreads();
+        takeBlasWorkspace();
         allocateCholmodWithHugePages();
         cholmod_l_start(&common);
         common.print = 0;

@@ -5,8 +5,12 @@
 #include "tests/host/solver/block_problem.h"
 
 #include <Eigen/Geometry>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <numbers>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tessara::host {
 namespace {
@@ -131,6 +135,41 @@ TEST(Static, TellsNumbersBeyondTheArithmeticAndAnIllConditionedStiffnessFromAFre
         EXPECT_THAT([&] { solveStatic(problem, kQuiet); }, ThrowsMessage<NoSolution>(HasSubstr(c.message)))
             << c.message;
     }
+}
+
+/// Leaves the process `room` bytes of address space beyond what it has mapped, so that a larger mapping fails as it
+/// does when memory runs out.
+void limitAddressSpace(std::size_t room) {
+    std::ifstream status("/proc/self/status");
+    std::size_t mappedKilobytes = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:"))
+            mappedKilobytes = std::stoul(line.substr(line.find_first_of("0123456789")));
+    const rlimit limit{.rlim_cur = mappedKilobytes * 1024 + room, .rlim_max = RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(Static, ASolveWithoutMemoryForTheFactorisationsWorkspaceFailsRatherThanWaitingForIt) {
+    // Each child starts afresh, so that its factorisation is the first of its process, which takes the workspace.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kRanOut = 3;
+    const auto solveWithRoom = [](std::size_t room) {
+        // A factorisation that waits for memory without end is ended by the alarm, and fails the test.
+        constexpr unsigned kPatience = 30;
+        alarm(kPatience);
+        Problem problem = blockProblem({4, 1, 1}, {4, 1, 1});
+        clamp(problem, nodesAt(problem, 0, 0.0));
+        problem.gravity = {0, 0, 9.81};
+        limitAddressSpace(room);
+        try {
+            solveStatic(problem, kQuiet);
+        } catch (const std::bad_alloc&) {
+            std::_Exit(kRanOut);
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(solveWithRoom(std::size_t{64} << 20), ::testing::ExitedWithCode(kRanOut), "");
+    EXPECT_EXIT(solveWithRoom(std::size_t{1} << 30), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Modes, ACantileverOfAnySizeRingsAsBeamTheorySays) {
