@@ -133,8 +133,14 @@ void OutputFiles::commit() {
     throwIfInterrupted();
     for (; !staged_.empty(); staged_.erase(staged_.begin())) {
         Staged& file = staged_.front();
-        // A name is given only now, and taken over at once, so that a kill leaves no partial file to be found.
+        // A name is given only now: the file's own where it is free, else a hidden one that the file's then replaces
+        // at once, so that a kill leaves no partial file to be found, and at most a whole one under a hidden name.
         if (file.isUnnamed) {
+            if (linkat(AT_FDCWD, linkOf(file.descriptor).c_str(), AT_FDCWD, file.target.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                close(file.descriptor);
+                continue;
+            }
             file.temporary = hiddenBeside(file.target, [&](const fs::path& name) {
                 return linkat(AT_FDCWD, linkOf(file.descriptor).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
                        0;

@@ -12,7 +12,8 @@ void requireWritable(const std::filesystem::path& file);
 
 /// Files that appear whole or not at all. Each is written as a file without a name in its folder (or, where the file
 /// system has none, under a hidden name beside its place), and all take their places in `commit`. Until then, and if
-/// that is never reached, the earlier files stay as they were; a killed process leaves no partial file behind. A link
+/// that is never reached, the earlier files stay as they were; a killed process leaves no partial file behind, and a
+/// kill in the moment that a new file replaces an earlier one may leave it whole under a hidden name beside it. A link
 /// in a file's place is replaced by the file, never written through.
 class OutputFiles {
 public:
