@@ -607,7 +607,7 @@ bool pullsAlongAxis(const Condition& load, const PartFacts& part, Topoid entity)
 /// forces, moments, or bearing loads along the axis of their hole. Each acts in full on every entity that it lists, so
 /// that together they put no load there, and the results would be those of a part without them, as under a load on
 /// what is held. Bearing loads across the axis press each on the half of the hole that faces it, and do not cancel.
-void refuseCancellingLoads(const std::vector<PlacedCondition>& placed, PartFacts& part) {
+void refuseCancellingLoads(const std::vector<PlacedCondition>& placed, const PartFacts& part) {
     struct Sum {
         Xyz total{};
         double largest = 0.0;
