@@ -180,27 +180,46 @@ Directions heldBy(const Condition& condition, PartFacts& part, Topoid inner, Top
     return everyDirection();
 }
 
+/// A bearing load whose cosine with the axis of its hole is greater than this lies along the axis for the mesher, which
+/// pulls the whole face with it as it stands.
+constexpr double kAxialCosine = 0.99999;
+
+/// The axis of a cylindrical face, of length 1; nothing for another face, or an axis of no length.
+std::optional<Xyz> unitAxisOf(const PartFacts& part, Topoid entity) {
+    const auto* cylinder = part.model().getEntity(entity)->dataAs<QelCylinderData>();
+    if (!cylinder)
+        return std::nullopt;
+    const Xyz axis = cylinder->axis();
+    const double length = std::hypot(axis[0], axis[1], axis[2]);
+    if (length == 0.0)
+        return std::nullopt;
+    return Xyz{axis[0] / length, axis[1] / length, axis[2] / length};
+}
+
+double dot(const Xyz& a, const Xyz& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+bool liesAlong(const Xyz& force, const Xyz& unit) {
+    return std::abs(dot(force, unit)) > kAxialCosine * std::hypot(force[0], force[1], force[2]);
+}
+
 /// Where a bearing load pushes the nodes of its hole. The mesher spreads the part across the axis over the half of the
 /// hole that faces it, each node pushed along that part alone, and the part along the axis over the whole face; a load
 /// that lies along the axis but for rounding is pushed as it stands.
 Directions bearingPushOf(const Condition& load, const PartFacts& part, Topoid entity) {
-    constexpr double kAxialCosine = 0.99999;
-    const auto* cylinder = part.model().getEntity(entity)->dataAs<QelCylinderData>();
     const Xyz& force = load.vector;
-    if (!cylinder)
+    if (part.model().getEntity(entity)->dataAs<QelCylinderData>() == nullptr)
         return {force};
-    const Xyz axis = cylinder->axis();
-    const double axisLength = std::hypot(axis[0], axis[1], axis[2]);
-    const double forceLength = std::hypot(force[0], force[1], force[2]);
-    if (axisLength == 0.0 || forceLength == 0.0)
+    const std::optional<Xyz> unit = unitAxisOf(part, entity);
+    if (!unit || std::hypot(force[0], force[1], force[2]) == 0.0)
         return {};
-    const Xyz unit{axis[0] / axisLength, axis[1] / axisLength, axis[2] / axisLength};
-    const double along = force[0] * unit[0] + force[1] * unit[1] + force[2] * unit[2];
-    if (std::abs(along) > kAxialCosine * forceLength)
+    if (liesAlong(force, *unit))
         return {force};
-    Directions pushes{Xyz{force[0] - unit[0] * along, force[1] - unit[1] * along, force[2] - unit[2] * along}};
+    const double along = dot(force, *unit);
+    Directions pushes{Xyz{force[0] - (*unit)[0] * along, force[1] - (*unit)[1] * along, force[2] - (*unit)[2] * along}};
     if (along != 0.0)
-        pushes.push_back(unit);
+        pushes.push_back(*unit);
     return pushes;
 }
 
@@ -577,58 +596,55 @@ void refuseDisagreeingPinRims(const std::vector<PlacedCondition>& placed, const 
     });
 }
 
-/// Throws BadInput, at the last of them, for loads of one type whose values add up to nothing where they act alike:
-/// pressures on one face, or forces, moments or bearing loads that list the same entities. Together they put no load
-/// there, and the results would be those of a part without them, as under a load on what is held.
-void refuseCancellingLoads(const std::vector<PlacedCondition>& placed) {
+/// Whether the mesher puts the whole of a bearing load on its hole as a pull along the axis, alike over the face,
+/// rather than pressing the half of the hole that faces its part across the axis.
+bool pullsAlongAxis(const Condition& load, const PartFacts& part, Topoid entity) {
+    const std::optional<Xyz> unit = unitAxisOf(part, entity);
+    return unit && liesAlong(load.vector, *unit);
+}
+
+/// Throws BadInput, at the last of them, for loads of one type whose values add up to nothing on an entity: pressures,
+/// forces, moments, or bearing loads along the axis of their hole. Each acts in full on every entity that it lists, so
+/// that together they put no load there, and the results would be those of a part without them, as under a load on
+/// what is held. Bearing loads across the axis press each on the half of the hole that faces it, and do not cancel.
+void refuseCancellingLoads(const std::vector<PlacedCondition>& placed, const PartFacts& part) {
     struct Sum {
         Xyz total{};
         double largest = 0.0;
         std::vector<std::size_t> loads;
     };
     const auto size = [](const Xyz& value) { return std::hypot(value[0], value[1], value[2]); };
-    std::map<std::pair<std::string_view, std::vector<Topoid>>, Sum> sums;
+    std::map<std::pair<std::string_view, Topoid>, Sum> sums;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const Condition& condition = *placed[i].condition;
         if (condition.isSupport || condition.type == "displacement")
             continue;
-        const bool isPressure = condition.type == "pressure";
-        const Xyz value = isPressure ? Xyz{condition.pressure, 0.0, 0.0} : condition.vector;
-        const auto add = [&](std::vector<Topoid> on) {
-            Sum& sum = sums[{condition.type, std::move(on)}];
+        const Xyz value = condition.type == "pressure" ? Xyz{condition.pressure, 0.0, 0.0} : condition.vector;
+        for (const Topoid entity : placed[i].entities) {
+            if (condition.type == "bearing" && !pullsAlongAxis(condition, part, entity))
+                continue;
+            Sum& sum = sums[{condition.type, entity}];
             for (int axis = 0; axis < 3; ++axis)
                 sum.total[axis] += value[axis];
             sum.largest = std::max(sum.largest, size(value));
             sum.loads.push_back(i);
-        };
-        if (isPressure) {
-            for (const Topoid entity : placed[i].entities)
-                add({entity});
-        } else {
-            std::vector<Topoid> entities(placed[i].entities.begin(), placed[i].entities.end());
-            std::ranges::sort(entities);
-            entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
-            add(std::move(entities));
         }
     }
     for (const auto& [key, sum] : sums) {
         if (sum.loads.size() < 2 || !(sum.largest > 0.0) || size(sum.total) > kRounding * sum.largest)
             continue;
-        const std::vector<Topoid>& on = key.second;
-        const std::string where =
-            on.size() == 1 ? entityText(on.front()) : "the " + std::to_string(on.size()) + " entities that they list";
         const Condition& first = *placed[sum.loads.front()].condition;
         const Condition& last = *placed[sum.loads.back()].condition;
         throw BadInput(last.place.problem(conditionName(first) +
                                           (sum.loads.size() > 2 ? " and the others to " : " and ") +
-                                          conditionName(last) + " cancel each other on " + where +
+                                          conditionName(last) + " cancel each other on " + entityText(key.second) +
                                           ": together they put no load there; keep none of them, or one of their sum"));
     }
 }
 
 /// Throws BadInput, at the later of the two, for conditions that cancel or override each other.
 void refuseConflicts(const std::vector<PlacedCondition>& placed, PartFacts& part) {
-    refuseCancellingLoads(placed);
+    refuseCancellingLoads(placed, part);
     // Conditions of one type and direction act alike, so the first of each on an entity stands for the others: a
     // study that lists one load many times is then checked as fast as one that lists it once. Two displacements
     // never do, since each sets the motion that the other would.

@@ -595,13 +595,32 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("load", "force", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [0.1, 0.2, 0]\n") +
              condition("load", "force", "faces = [[5, 0, 2], [10, 4, 2]]", "value = [-0.3, 0, 0]\n") +
              condition("load", "force", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [0.2, -0.2, 0]\n"),
-         "load[1] (force) and the others to load[3] (force) cancel each other on the 2 entities that they list"},
+         "load[1] (force) and the others to load[3] (force) cancel each other on face "},
         {fixedEnd + condition("load", "pressure", "faces = [[10, 4, 2]]", "value = -100\n") +
              condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 50\n"),
          ""},
+        // a force or a moment acts in full on each entity that it lists, so they add up entity by entity
         {fixedEnd + condition("load", "force", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n") +
              condition("load", "force", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [-1, 0, 0]\n"),
+         "load[1] (force) and load[2] (force) cancel each other on face " + number(kFaceDimension, {10, 4, 2})},
+        {fixedEnd + condition("load", "moment", "faces = [[10, 4, 2], [5, 0, 2]]", "value = [0, 0, 1]\n") +
+             condition("load", "moment", "faces = [[5, 0, 2]]", "value = [0, 0, -1]\n") +
+             condition("load", "moment", "faces = [[10, 4, 2]]", "value = [0, 0, -1]\n"),
+         "(moment) cancel each other on face "},
+        {fixedEnd + condition("load", "force", "faces = [[10, 4, 2]]", "value = [1, 0, 0]\n") +
+             condition("load", "force", "faces = [[5, 0, 2]]", "value = [-1, 0, 0]\n"),
          ""},
+        // bearing loads across the axis press on the halves of the hole that face them, which no sum undoes; along
+        // the axis they pull the whole face alike
+        {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 0]\n") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [-1, 0, 0]\n"),
+         ""},
+        {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [1, 0, 1]\n") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [-1, 0, -1]\n"),
+         ""},
+        {fixedEnd + condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [0, 0, 1]\n") +
+             condition("load", "bearing", "faces = [[5, 6, 2]]", "value = [0, 0, -1]\n"),
+         "load[1] (bearing) and load[2] (bearing) cancel each other on face " + number(kFaceDimension, {5, 6, 2})},
         {fixedEnd + condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 0\n") +
              condition("load", "pressure", "faces = [[10, 4, 2]]", "value = 0\n"),
          ""},
