@@ -150,6 +150,10 @@ void limitAddressSpace(std::size_t room) {
 }
 
 TEST(Static, ASolveWithoutMemoryForTheFactorisationsWorkspaceFailsRatherThanWaitingForIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator reserves far more address space than the program asks for, and fails within any limit.
+    GTEST_SKIP() << "a limit of the address space holds only without the sanitizers";
+#endif
     // Each child starts afresh, so that its factorisation is the first of its process, which takes the workspace.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr int kRanOut = 3;
