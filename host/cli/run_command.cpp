@@ -279,7 +279,13 @@ std::optional<std::string> conditionOffMesh(const Study& study, const std::vecto
 }
 
 std::string adviceFor(const Study& study) {
-    return study.accuracy ? "try another accuracy in [mesh]" : "try an accuracy in [mesh], or a defeature factor";
+    std::string advice =
+        study.accuracy ? "try another accuracy in [mesh]" : "try an accuracy in [mesh], or a defeature factor";
+    // A longer collapse length closes more of the boundary, and what a condition holds on it may then not mesh.
+    if (const std::optional<std::string> share = settingText(study, "tsmesh defeaturePercent");
+        share && leadingNumber(*share) > kDefaultCollapseShare)
+        advice += ", or a smaller tsmesh defeaturePercent";
+    return advice;
 }
 
 /// What the program knows of the study and its part, beyond what the engine holds.
