@@ -74,7 +74,8 @@ void limitUnsetThreads() {
 /// calls after. Should the memory not be there, it asks again without end, so that a factorisation that runs out of
 /// memory at that moment never returns. So the workspace is taken before the first factorisation, once the room for it
 /// has been found, with some for its alignment to a huge page; without the room, the solve fails as one that runs out
-/// of memory does, and the next solve tries again.
+/// of memory does, and the next solve tries again. The threads of its pool, which the factorisation does not use, take
+/// one each as they start: where the memory gives out among them, one of theirs can still take what this one found.
 void takeBlasWorkspace() {
     static std::once_flag taken;
     std::call_once(taken, [] {

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tessara::host {
@@ -173,7 +174,10 @@ TEST(Static, ASolveWithoutMemoryForTheFactorisationsWorkspaceFailsRatherThanWait
         std::_Exit(0);
     };
     EXPECT_EXIT(solveWithRoom(std::size_t{64} << 20), ::testing::ExitedWithCode(kRanOut), "");
-    EXPECT_EXIT(solveWithRoom(std::size_t{1} << 30), ::testing::ExitedWithCode(0), "");
+    // Each thread of the library's pool takes a workspace of its own as it starts, which may be only now.
+    const std::size_t pool = std::max(1U, std::thread::hardware_concurrency());
+    EXPECT_EXIT(solveWithRoom((pool + 2) * (std::size_t{130} << 20) + (std::size_t{256} << 20)),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Modes, ACantileverOfAnySizeRingsAsBeamTheorySays) {
