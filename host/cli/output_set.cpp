@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,17 @@ void placeLink(const fs::path& folder, const std::string& text, const fs::path& 
     }
 }
 
+/// Whether the two files hold the same bytes, as a copy made where the file system takes no second name does.
+bool haveSameBytes(const fs::path& first, const fs::path& second) {
+    std::error_code error;
+    if (fs::file_size(first, error) != fs::file_size(second, error) || error)
+        return false;
+    std::ifstream one(first, std::ios::binary);
+    std::ifstream other(second, std::ios::binary);
+    return one && other &&
+           std::equal(std::istreambuf_iterator<char>(one), {}, std::istreambuf_iterator<char>(other), {});
+}
+
 /// A full disk may show only here, and without it a power cut could leave the new names on empty files.
 bool reachesDisk(const fs::path& file) {
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -178,10 +190,13 @@ void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
     // Only a version before the sets leaves the mark in place as a file: this one links it into a set, and a run
     // stopped while it takes such a folder's files into a set leaves it a file until its link takes its place, the
     // file in the set too once it is taken in. A mark beside a set that holds another is a copy of the user's.
+    // A set without the mark is one such a run began only when it holds nothing but those files: a run's own set,
+    // which one that failed late leaves without its database, is shown in the folder through links.
     const fs::path mark = folder_ / inPlaceMark;
     const bool isInPlaceVersions =
         !inPlaceMark.empty() && fs::is_regular_file(fs::symlink_status(mark, error)) &&
-        (set.empty() || !fs::exists(fs::symlink_status(folder_ / set / inPlaceMark, error)) ||
+        (set.empty() ||
+         (!fs::exists(fs::symlink_status(folder_ / set / inPlaceMark, error)) && holdsOnlyFilesInPlace(set)) ||
          fs::equivalent(mark, folder_ / set / inPlaceMark, error));
     for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
@@ -195,6 +210,18 @@ void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
             throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +
                            "name; move it away, or give -o another folder");
     }
+}
+
+bool OutputSet::holdsOnlyFilesInPlace(const std::string& set) const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_ / set, error)) {
+        const fs::path inPlace = folder_ / entry.path().filename();
+        std::error_code ignored;
+        if (!fs::is_regular_file(fs::symlink_status(inPlace, ignored)) ||
+            !(fs::equivalent(inPlace, entry.path(), ignored) || haveSameBytes(inPlace, entry.path())))
+            return false;
+    }
+    return !error;
 }
 
 void OutputSet::clearLeftovers() const {

@@ -60,6 +60,9 @@ public:
 private:
     void release();
     void requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const;
+    /// Whether every file of the set stands in the folder under its name as that file, or a copy of it: what a run
+    /// leaves that is stopped while it takes an earlier version's files into a set.
+    bool holdsOnlyFilesInPlace(const std::string& set) const;
     void clearLeftovers() const;
     void prepareStaging();
     void adoptEarlierFiles();

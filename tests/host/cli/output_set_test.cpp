@@ -114,6 +114,13 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
              fs::remove(folder.path(kMark));
              folder.write(kMark, "1");
          }},
+        // A run that failed late leaves its set without a database.
+        {"a folder with a set without a database, where the user put one and their own summary",
+         [](const ScratchFolder& folder) {
+             commitSet(folder.path(), {{"results.vtu", "1"}, {"summary.json", "1"}});
+             fs::remove(folder.path("summary.json"));
+             folder.write(kMark, "another folder's");
+         }},
     };
     for (const auto& [what, prepare] : folders) {
         const ScratchFolder folder;
