@@ -152,7 +152,8 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
                        "; wait for it to end, or give -o another folder");
     }
     try {
-        requireOnlyOutputsUnder(names, inPlaceMark);
+        if (requireOnlyOutputsUnder(names, inPlaceMark))
+            earlierMark_ = inPlaceMark;
         clearLeftovers();
         prepareStaging();
     } catch (...) {
@@ -179,7 +180,7 @@ void OutputSet::release() {
     lock_ = -1;
 }
 
-void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
+bool OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
     std::error_code error;
     // The link to the current set takes that name in one rename, which no folder gives way to; a copy of the folder
     // that followed its links leaves one there.
@@ -210,6 +211,7 @@ void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
             throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +
                            "name; move it away, or give -o another folder");
     }
+    return isInPlaceVersions;
 }
 
 bool OutputSet::holdsOnlyFilesInPlace(const std::string& set) const {
@@ -337,7 +339,13 @@ void OutputSet::commit() {
 /// An output that an earlier version wrote in place moves into the current set without changing what the folder
 /// shows, so that its link can take its place before the switch. Only a folder of such a version has any.
 void OutputSet::adoptEarlierFiles() {
-    for (const std::string& name : staged_) {
+    std::vector<std::string> names(staged_.begin(), staged_.end());
+    // An earlier version's database that the new set lacks, as after a late failure, goes with the set it is taken
+    // into, so that the next run starts afresh rather than from it.
+    const bool isMarkLeft = !earlierMark_.empty() && !staged_.contains(earlierMark_);
+    if (isMarkLeft)
+        names.push_back(earlierMark_);
+    for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
         std::error_code error;
         if (!fs::is_regular_file(fs::symlink_status(entry, error)))
@@ -348,6 +356,11 @@ void OutputSet::adoptEarlierFiles() {
         if (link(entry.c_str(), kept.c_str()) != 0 && errno != EEXIST)
             fs::copy_file(entry, kept, error);
     }
+    // Once the set holds it, a stop from here on finds it there, and the folder's files the set's own.
+    std::error_code error;
+    if (isMarkLeft && !currentSet().empty() &&
+        fs::is_regular_file(fs::symlink_status(folder_ / currentSet() / earlierMark_, error)))
+        fs::remove(folder_ / earlierMark_, error);
 }
 
 void OutputSet::linkOutputs() const {

@@ -161,6 +161,19 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
     }
 }
 
+TEST(OutputSet, TakesAnEarlierVersionsDatabaseAwayWithItsSetWhenTheNewSetHasNone) {
+    // A run that fails late writes no database, so that the next starts afresh rather than from the earlier one.
+    const ScratchFolder earlier;
+    for (const std::string name : {"results.vtu", "summary.json", kMark})
+        earlier.write(name, "an earlier version's");
+    commitSet(earlier.path(), {{"results.vtu", "1"}, {"summary.json", "1"}});
+    EXPECT_EQ(visible(earlier), (std::map<std::string, std::string>{{"results.vtu", "1"}, {"summary.json", "1"}}));
+    commitSet(earlier.path(), {{"results.vtu", "2"}, {kMark, "2"}, {"summary.json", "2"}});
+    EXPECT_EQ(visible(earlier),
+              (std::map<std::string, std::string>{{"results.vtu", "2"}, {kMark, "2"}, {"summary.json", "2"}}));
+    EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
+}
+
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
     const ScratchFolder parent;
     const fs::path folder = parent.path("out");
