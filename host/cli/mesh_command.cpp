@@ -139,6 +139,7 @@ Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptio
 void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err) {
     constexpr int kAll = 100;
     checkOptions(options);
+    const FolderShare share(options.output);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
     const auto model = readStepFile(options.part.file, options.part.solid);
     throwIfInterrupted();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tessara::host {
@@ -88,6 +89,23 @@ void requireWritable(const fs::path& file) {
     if ((longestName > 0 && target.filename().native().size() > static_cast<std::size_t>(longestName)) ||
         target.native().size() >= PATH_MAX)
         throw BadInput(cannotWrite(file, ENAMETOOLONG) + "; give -o a shorter name");
+}
+
+FolderShare::FolderShare(const fs::path& file) {
+    const fs::path folder = resolved(file).parent_path();
+    descriptor_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that cannot be opened is for the writing to report, and a file system without locks holds nothing.
+    if (descriptor_ >= 0 && flock(descriptor_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(descriptor_);
+        descriptor_ = -1;
+        throw BadInput("a run is writing into " + folder.string() +
+                       ", and would replace the file; wait for it to end, or give -o a file in another folder");
+    }
+}
+
+FolderShare::~FolderShare() {
+    if (descriptor_ >= 0)
+        close(descriptor_);
 }
 
 OutputFiles::~OutputFiles() {

@@ -10,6 +10,19 @@ namespace tessara::host {
 /// Throws BadInput unless a file can be put at `file`. Ask before the work, so that the user need not wait to hear it.
 void requireWritable(const std::filesystem::path& file);
 
+/// Holds the folder of `file`, from its construction to its end, against a run into the folder, whose outputs would
+/// replace the file; writers of single files share it. Throws BadInput while a run holds the folder.
+class FolderShare {
+public:
+    explicit FolderShare(const std::filesystem::path& file);
+    FolderShare(const FolderShare&) = delete;
+    FolderShare& operator=(const FolderShare&) = delete;
+    ~FolderShare();
+
+private:
+    int descriptor_ = -1; ///< The folder's, locked for sharing.
+};
+
 /// Files that appear whole or not at all. Each is written as a file without a name in its folder (or, where the file
 /// system has none, under a hidden name beside its place), and all take their places in `commit`. Until then, and if
 /// that is never reached, the earlier files stay as they were; a killed process leaves no partial file behind, and a

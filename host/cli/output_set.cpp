@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,17 @@ void placeLink(const fs::path& folder, const std::string& text, const fs::path& 
     }
 }
 
+/// Whether the two files hold the same bytes, as a copy made where the file system takes no second name does.
+bool haveSameBytes(const fs::path& first, const fs::path& second) {
+    std::error_code error;
+    if (fs::file_size(first, error) != fs::file_size(second, error) || error)
+        return false;
+    std::ifstream one(first, std::ios::binary);
+    std::ifstream other(second, std::ios::binary);
+    return one && other &&
+           std::equal(std::istreambuf_iterator<char>(one), {}, std::istreambuf_iterator<char>(other), {});
+}
+
 /// A full disk may show only here, and without it a power cut could leave the new names on empty files.
 bool reachesDisk(const fs::path& file) {
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -140,7 +152,8 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
                        "; wait for it to end, or give -o another folder");
     }
     try {
-        requireOnlyOutputsUnder(names, inPlaceMark);
+        if (requireOnlyOutputsUnder(names, inPlaceMark))
+            earlierMark_ = inPlaceMark;
         clearLeftovers();
         prepareStaging();
     } catch (...) {
@@ -167,7 +180,7 @@ void OutputSet::release() {
     lock_ = -1;
 }
 
-void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
+bool OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const {
     std::error_code error;
     // The link to the current set takes that name in one rename, which no folder gives way to; a copy of the folder
     // that followed its links leaves one there.
@@ -178,10 +191,13 @@ void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
     // Only a version before the sets leaves the mark in place as a file: this one links it into a set, and a run
     // stopped while it takes such a folder's files into a set leaves it a file until its link takes its place, the
     // file in the set too once it is taken in. A mark beside a set that holds another is a copy of the user's.
+    // A set without the mark is one such a run began only when it holds nothing but those files: a run's own set,
+    // which one that failed late leaves without its database, is shown in the folder through links.
     const fs::path mark = folder_ / inPlaceMark;
     const bool isInPlaceVersions =
         !inPlaceMark.empty() && fs::is_regular_file(fs::symlink_status(mark, error)) &&
-        (set.empty() || !fs::exists(fs::symlink_status(folder_ / set / inPlaceMark, error)) ||
+        (set.empty() ||
+         (!fs::exists(fs::symlink_status(folder_ / set / inPlaceMark, error)) && holdsOnlyFilesInPlace(set)) ||
          fs::equivalent(mark, folder_ / set / inPlaceMark, error));
     for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
@@ -195,6 +211,19 @@ void OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
             throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +
                            "name; move it away, or give -o another folder");
     }
+    return isInPlaceVersions;
+}
+
+bool OutputSet::holdsOnlyFilesInPlace(const std::string& set) const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_ / set, error)) {
+        const fs::path inPlace = folder_ / entry.path().filename();
+        std::error_code ignored;
+        if (!fs::is_regular_file(fs::symlink_status(inPlace, ignored)) ||
+            !(fs::equivalent(inPlace, entry.path(), ignored) || haveSameBytes(inPlace, entry.path())))
+            return false;
+    }
+    return !error;
 }
 
 void OutputSet::clearLeftovers() const {
@@ -310,7 +339,13 @@ void OutputSet::commit() {
 /// An output that an earlier version wrote in place moves into the current set without changing what the folder
 /// shows, so that its link can take its place before the switch. Only a folder of such a version has any.
 void OutputSet::adoptEarlierFiles() {
-    for (const std::string& name : staged_) {
+    std::vector<std::string> names(staged_.begin(), staged_.end());
+    // An earlier version's database that the new set lacks, as after a late failure, goes with the set it is taken
+    // into, so that the next run starts afresh rather than from it.
+    const bool isMarkLeft = !earlierMark_.empty() && !staged_.contains(earlierMark_);
+    if (isMarkLeft)
+        names.push_back(earlierMark_);
+    for (const std::string& name : names) {
         const fs::path entry = folder_ / name;
         std::error_code error;
         if (!fs::is_regular_file(fs::symlink_status(entry, error)))
@@ -321,6 +356,11 @@ void OutputSet::adoptEarlierFiles() {
         if (link(entry.c_str(), kept.c_str()) != 0 && errno != EEXIST)
             fs::copy_file(entry, kept, error);
     }
+    // Once the set holds it, a stop from here on finds it there, and the folder's files the set's own.
+    std::error_code error;
+    if (isMarkLeft && !currentSet().empty() &&
+        fs::is_regular_file(fs::symlink_status(folder_ / currentSet() / earlierMark_, error)))
+        fs::remove(folder_ / earlierMark_, error);
 }
 
 void OutputSet::linkOutputs() const {

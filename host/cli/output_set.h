@@ -59,7 +59,11 @@ public:
 
 private:
     void release();
-    void requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const;
+    /// Answers whether the folder is one of a version that wrote its outputs in place.
+    bool requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const;
+    /// Whether every file of the set stands in the folder under its name as that file, or a copy of it: what a run
+    /// leaves that is stopped while it takes an earlier version's files into a set.
+    bool holdsOnlyFilesInPlace(const std::string& set) const;
     void clearLeftovers() const;
     void prepareStaging();
     void adoptEarlierFiles();
@@ -74,6 +78,7 @@ private:
     bool isMade_ = false;
     std::filesystem::path staging_;
     std::set<std::string> staged_;
+    std::string earlierMark_; ///< The mark of a folder of a version that wrote its outputs in place; else empty.
 };
 
 } // namespace tessara::host

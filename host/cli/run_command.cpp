@@ -127,6 +127,13 @@ void checkFileSettings(const Study& study, const std::vector<std::string>& outpu
         // The engine would open no such file, and the run would end without the log it was asked for.
         if (name.size() > NAME_MAX)
             throw BadInput(place.problem("a file name holds at most " + std::to_string(NAME_MAX) + " bytes"));
+        // It opens the log by its whole path, which can pass what a path may have where the folder's own does not.
+        std::error_code unknown;
+        if (fs::absolute(folder / name, unknown).native().size() >= PATH_MAX)
+            throw BadInput(place.problem("the path of the log in " + folder.string() + " would be longer than the " +
+                                         std::to_string(PATH_MAX - 1) +
+                                         " bytes that a path may have; give -o a shorter folder or the log a "
+                                         "shorter name"));
         // Nor would it open a folder, which stays as it is.
         if (std::error_code error; fs::is_directory(fs::symlink_status(folder / name, error)))
             throw BadInput(place.problem("'" + name + "' is a folder in " + folder.string() +

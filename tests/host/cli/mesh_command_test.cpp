@@ -1,5 +1,8 @@
 // `tessara mesh`, run as a user runs it.
 
+#include "host/cli/errors.h"
+#include "host/cli/output_files.h"
+#include "host/cli/output_set.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
@@ -123,6 +126,22 @@ TEST_F(MeshCommand, ReplacesALinkToThePartAndLeavesThePartAlone) {
     EXPECT_EQ(folder.read("part.step"), part);
     EXPECT_FALSE(std::filesystem::is_symlink(folder.path("l.vtu")));
     EXPECT_THAT(folder.read("l.vtu"), HasSubstr("<VTKFile"));
+}
+
+TEST_F(MeshCommand, WaitsForNoRunIntoItsFolderWhoseCommitWouldReplaceTheMesh) {
+    box(1, 1, 1).writeStep(folder.path("part.step"));
+    std::filesystem::create_directory(folder.path("out"));
+    {
+        const host::OutputSet run(folder.path("out"), {"results.vtu"});
+        EXPECT_EQ(this->run({"-o", "out/results.vtu"}), 2);
+        EXPECT_THAT(streams.read("err"), HasSubstr("a run is writing into " + folder.path("out")));
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out/results.vtu")));
+    }
+    // Meshes share a folder, and a run waits for them.
+    const host::FolderShare mesh(folder.path("out/other.vtu"));
+    ASSERT_EQ(run({"-o", "out/results.vtu"}), 0) << streams.read("err");
+    EXPECT_THAT(folder.read("out/results.vtu"), HasSubstr("<VTKFile"));
+    EXPECT_THROW(host::OutputSet(folder.path("out"), {"summary.json"}), host::BadInput);
 }
 
 TEST_F(MeshCommand, RefusesWithinSecondsAnAccuracyThatAsksForMoreThanItMakes) {

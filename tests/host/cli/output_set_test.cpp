@@ -114,6 +114,13 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
              fs::remove(folder.path(kMark));
              folder.write(kMark, "1");
          }},
+        // A run that failed late leaves its set without a database.
+        {"a folder with a set without a database, where the user put one and their own summary",
+         [](const ScratchFolder& folder) {
+             commitSet(folder.path(), {{"results.vtu", "1"}, {"summary.json", "1"}});
+             fs::remove(folder.path("summary.json"));
+             folder.write(kMark, "another folder's");
+         }},
     };
     for (const auto& [what, prepare] : folders) {
         const ScratchFolder folder;
@@ -152,6 +159,19 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
             << isMarkLinked;
         EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
     }
+}
+
+TEST(OutputSet, TakesAnEarlierVersionsDatabaseAwayWithItsSetWhenTheNewSetHasNone) {
+    // A run that fails late writes no database, so that the next starts afresh rather than from the earlier one.
+    const ScratchFolder earlier;
+    for (const std::string name : {"results.vtu", "summary.json", kMark})
+        earlier.write(name, "an earlier version's");
+    commitSet(earlier.path(), {{"results.vtu", "1"}, {"summary.json", "1"}});
+    EXPECT_EQ(visible(earlier), (std::map<std::string, std::string>{{"results.vtu", "1"}, {"summary.json", "1"}}));
+    commitSet(earlier.path(), {{"results.vtu", "2"}, {kMark, "2"}, {"summary.json", "2"}});
+    EXPECT_EQ(visible(earlier),
+              (std::map<std::string, std::string>{{"results.vtu", "2"}, {kMark, "2"}, {"summary.json", "2"}}));
+    EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {

@@ -10,10 +10,13 @@
 #include "tests/support/solids/solids.h"
 
 #include <gmock/gmock.h>
+
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -606,6 +609,17 @@ TEST_F(RunCommand, WritesTheEnginesLogsOnlyIntoItsFolder) {
         EXPECT_FALSE(std::filesystem::exists(folder.path("out"))) << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path("log.txt"))) << name;
     }
+    // The engine opens a log by its whole path, which may be longer than a path may be where the folder's is not.
+    // Here the folder's own path leaves room for every output in its set, but not for the log's whole path.
+    std::string deep;
+    while (deep.size() < PATH_MAX - 200)
+        deep += std::string(98, 'd') + "/";
+    deep += std::string(PATH_MAX - 95 - deep.size(), 'e');
+    std::filesystem::create_directories(folder.path(deep));
+    deep += "/out";
+    EXPECT_EQ(run(withLog("tsmesh output", std::string(100, 'l')), deep), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh output: the path of the log"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path(deep)));
     // Two logs in one file would cut into each other.
     EXPECT_EQ(run(withLog("tsmesh output", "log.txt") + "\"tsmesh debugoutput\" = \"log.txt\"\n"), 2);
     EXPECT_THAT(streams.read("err"), HasSubstr("settings.tsmesh debugoutput: 'log.txt' is the file of 'tsmesh output' "
