@@ -51,14 +51,11 @@ Cause causeOf(const SolidModel& model, const FeatureRemoval& removal) {
 
 FeatureRemoval FeatureRemoval::read(std::optional<double> requested, const std::optional<std::string>& defeatureSetting,
                                     const std::optional<std::string>& shareSetting, std::string defeatureKey) {
-    FeatureRemoval removal{
-        .defeature = requested, .collapseShare = kDefaultCollapseShare, .defeatureKey = std::move(defeatureKey)};
+    FeatureRemoval removal{.defeature = requested, .defeatureKey = std::move(defeatureKey)};
     if (!removal.defeature && defeatureSetting && !defeatureSetting->empty())
         removal.defeature = leadingNumber(*defeatureSetting);
-    if (shareSetting && !shareSetting->empty()) {
-        const double asked = leadingNumber(*shareSetting);
-        removal.collapseShare = asked < 0.0 ? kDefaultCollapseShare : std::min(asked, kLargestCollapseShare);
-    }
+    if (shareSetting && !shareSetting->empty())
+        removal.collapseShare = tessara::collapseShare(leadingNumber(*shareSetting));
     return removal;
 }
 

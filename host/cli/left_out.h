@@ -7,6 +7,7 @@
 
 #include "host/cli/study_project.h"
 #include "host/model/solid_model.h"
+#include "interfaces/collapse_share.h"
 #include "interfaces/mesh.h"
 
 #include <optional>
@@ -16,15 +17,10 @@
 
 namespace tessara::host {
 
-/// The share of the part's diagonal under which the mesher collapses boundary edges, as it reads
-/// `tsmesh defeaturePercent`: the default without the variable, or for a negative share, and at most the largest.
-inline constexpr double kDefaultCollapseShare = 0.001;
-inline constexpr double kLargestCollapseShare = 0.5;
-
 /// What decides which features the mesher removes.
 struct FeatureRemoval {
     std::optional<double> defeature;              ///< The factor, when the mesh is defeatured.
-    double collapseShare = kDefaultCollapseShare; ///< Of the part's diagonal.
+    double collapseShare = kDefaultCollapseShare; ///< Of the part's diagonal, as the mesher reads it.
     std::string defeatureKey; ///< Where the user gives the factor: "[mesh] defeature", "--defeature".
 
     /// From the request's factor and the text of the two system variables, each nothing when it is not set. A

@@ -465,8 +465,8 @@ void requireCarriedThroughSolve(const TableReader& table, const StudyMaterial& m
     }
 }
 
-/// Numbers that are sound but that no solid has, such as a density given in the units of another system.
-void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
+/// Elements of a material whose Poisson's ratio nears either end of its range lock.
+void warnOfLocking(const TableReader& table, Study& study) {
     const StudyMaterial& material = study.material;
     // Elements of a nearly incompressible material lock: they barely change their volume, and so barely deform.
     constexpr double kLockingRatio = 0.49;
@@ -486,39 +486,59 @@ void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
                                               " makes the material's shear stiffness many times its bulk stiffness, "
                                               "and such elements lock: the stresses may be many times too high and "
                                               "the displacements too small"));
-    // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
-    constexpr double kLightest = 100, kHeaviest = 25000, kSteel = 7850;
-    if (!material.density)
-        return;
+}
+
+/// Steel's density in kilograms per cubic metre, by which the warnings show the unit a study takes.
+constexpr double kSteelDensity = 7850;
+
+/// A density in the window can still be in the wrong unit, slugs for pounds in feet, say, which the stiffness shows:
+/// the speed of waves in the solid, the root of the modulus over the density, is at most some 18 km/s, in diamond.
+/// The frequencies grow with it.
+void warnOfUnlikelyWaveSpeed(const TableReader& table, Study& study, double density, double perCubicMetre) {
+    constexpr double kFastestWave = 20000, kSteelModulus = 210e9;
+    const StudyMaterial& material = study.material;
     const StudyUnits units(study.unitSystem);
     const StudyUnits metres(unit_system::kMetre);
-    const double perCubicMetre = units.toSystem(unit_system::kMetre, Quantity::Density, *material.density);
+    const double pascals = units.toSystem(unit_system::kMetre, Quantity::Stress, material.elasticModulus);
+    const double speed = std::sqrt(pascals / perCubicMetre);
+    if (!(speed > kFastestWave))
+        return;
     const std::string unit = units.label(Quantity::Density);
+    study.warnings.push_back(table.place("density").problem(
+        "with the elastic modulus of " + exactNumber(material.elasticModulus) + " " + units.label(Quantity::Stress) +
+        ", " + exactNumber(density) + " " + unit + " carries waves at " + shortNumber(speed) +
+        " m/s, faster than any solid does (at most some 18000 m/s); in a study in " + study.units +
+        " the modulus is in " + units.label(Quantity::Stress) + " and the density in " + unit + ", steel's being " +
+        shortNumber(metres.toSystem(study.unitSystem, Quantity::Stress, kSteelModulus)) + " and " +
+        shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteelDensity))));
+}
+
+/// A density that no solid has, such as one given in the units of another system.
+void warnOfUnlikelyDensity(const TableReader& table, Study& study, double density) {
+    // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
+    constexpr double kLightest = 100, kHeaviest = 25000;
+    const StudyUnits units(study.unitSystem);
+    const StudyUnits metres(unit_system::kMetre);
+    const double perCubicMetre = units.toSystem(unit_system::kMetre, Quantity::Density, density);
     if (perCubicMetre >= kLightest && perCubicMetre <= kHeaviest) {
-        // A density in the window can still be in the wrong unit, slugs for pounds in feet, say, which the stiffness
-        // shows: the speed of waves in the solid, the root of the modulus over the density, is at most some 18 km/s,
-        // in diamond. The frequencies grow with it.
-        constexpr double kFastestWave = 20000, kSteelModulus = 210e9;
-        const double pascals = units.toSystem(unit_system::kMetre, Quantity::Stress, material.elasticModulus);
-        const double speed = std::sqrt(pascals / perCubicMetre);
-        if (!(speed > kFastestWave))
-            return;
-        study.warnings.push_back(table.place("density").problem(
-            "with the elastic modulus of " + exactNumber(material.elasticModulus) + " " +
-            units.label(Quantity::Stress) + ", " + exactNumber(*material.density) + " " + unit + " carries waves at " +
-            shortNumber(speed) + " m/s, faster than any solid does (at most some 18000 m/s); in a study in " +
-            study.units + " the modulus is in " + units.label(Quantity::Stress) + " and the density in " + unit +
-            ", steel's being " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Stress, kSteelModulus)) +
-            " and " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteel))));
+        warnOfUnlikelyWaveSpeed(table, study, density, perCubicMetre);
         return;
     }
-    std::string text = exactNumber(*material.density) + " " + unit;
+    const std::string unit = units.label(Quantity::Density);
+    std::string text = exactNumber(density) + " " + unit;
     if (study.unitSystem != unit_system::kMetre)
         text += ", that is " + shortNumber(perCubicMetre) + " kg/m^3,";
     text += " is " + std::string(perCubicMetre < kLightest ? "lighter" : "heavier") +
             " than any solid (100 to 25000 kg/m^3); in a study in " + study.units + " the density is in " + unit +
-            ", steel's being " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteel));
+            ", steel's being " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteelDensity));
     study.warnings.push_back(table.place("density").problem(text));
+}
+
+/// Numbers that are sound but that no solid has.
+void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
+    warnOfLocking(table, study);
+    if (const std::optional<double> density = study.material.density)
+        warnOfUnlikelyDensity(table, study, *density);
 }
 
 void readMaterial(TableReader& root, Study& study) {

@@ -1,5 +1,6 @@
 #include "mesher/surface/boundary/boundary_stage.h"
 
+#include "interfaces/collapse_share.h"
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/settings.h"
@@ -17,9 +18,7 @@ namespace tessara::mesher {
 
 namespace {
 
-// The defeature tolerance is a fraction of the boundary's diagonal, or of its mean edge length if that is more.
-constexpr double kDefaultDiagonalFraction = 0.001;
-constexpr double kMaxDiagonalFraction = 0.5;
+// The defeature tolerance is a share of the boundary's diagonal, or of its mean edge length if that is more.
 constexpr double kMeanLengthFraction = 0.02;
 
 /// An edge becomes a size source when its length differs by this factor from the size that is wanted there so far.
@@ -49,9 +48,8 @@ Status meshEdges(const CellList& edges) {
 }
 
 double defeatureTolerance(double diagonal, double meanLength) {
-    const double asked = readNumberSetting("tsmesh defeaturePercent").value_or(kDefaultDiagonalFraction);
-    const double fraction = asked < 0.0 ? kDefaultDiagonalFraction : std::min(asked, kMaxDiagonalFraction);
-    return std::max(fraction * diagonal, kMeanLengthFraction * meanLength);
+    const double share = collapseShare(readNumberSetting("tsmesh defeaturePercent"));
+    return std::max(share * diagonal, kMeanLengthFraction * meanLength);
 }
 
 Status fillSizer(Sizer& sizer, double diagonal) {
