@@ -14,9 +14,9 @@
   factorisation and the solutions with the factor that the eigensolver asks for.
 
 The factorisation and the solutions are timed by BUILD/bench/call_timer.so, preloaded into the
-program, as is the kit's fill. The solver runs OpenBLAS with the thread count of the environment
-(OPENBLAS_NUM_THREADS, else OMP_NUM_THREADS, else one thread, which the solver keeps to when
-nothing is set); the benchmark states which, and leaves it as it finds it. A benchmark, not a test: it prints its figures and
+program, as is the kit's fill. The solver runs OpenBLAS and OpenMP on the caller's thread alone,
+whatever OPENBLAS_NUM_THREADS, GOTO_NUM_THREADS or OMP_NUM_THREADS say; the benchmark states
+what the environment sets, and leaves it as it finds it. A benchmark, not a test: it prints its figures and
 judges them, and exits 1 only when the program fails.
 """
 import argparse
@@ -50,13 +50,11 @@ TARGETS = {
 
 
 def blas_threads():
-    """The thread count that OpenBLAS takes from the environment, and where it comes from. The solver keeps to one
-    thread when none of these is set."""
-    for name in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"):
-        if os.environ.get(name):
-            return {"setting": f"{name}={os.environ[name]}", "threads": os.environ[name],
-                    "openmp": os.environ.get("OMP_NUM_THREADS", "1 (unset)")}
-    return {"setting": "unset", "threads": 1, "openmp": "1 (unset)"}
+    """What the environment asks of the maths libraries' thread counts. The solver keeps to one thread whatever it
+    asks."""
+    asked = [f"{name}={os.environ[name]}" for name in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS")
+             if os.environ.get(name)]
+    return {"setting": " ".join(asked) or "unset", "threads": 1, "openmp": 1}
 
 
 def run(command, scratch):

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cholmod.h>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <omp.h>
@@ -49,33 +48,30 @@ void check(const cholmod_common& common) {
         throw NoSolution("the factorisation failed");
 }
 
-/// OpenBLAS and OpenMP run on as many threads as the user sets. Left unset, each would take every processor, and on a
-/// busy machine their pools then wait for each other far longer than they work (a hundred times the factorisation has
-/// been seen); so without a setting the factorisation keeps to one thread, which also makes its rounding the same on
-/// every machine.
+/// The factorisation runs on the caller's thread alone, OpenBLAS's kernels and CHOLMOD's parallel loops within it: the
+/// engine starts no thread. A pool of either library's would take every processor, and on a busy machine the two pools
+/// then waited for each other far longer than they worked (a hundred times the factorisation has been seen); each
+/// thread of OpenBLAS's takes a workspace as it starts and, without the memory for it, asks again without end; and one
+/// thread makes the rounding the same on every machine. The program itself keeps OpenBLAS from starting its pool (see
+/// its `main`); a host that loads the solver with a pool running has it kept to one thread here.
 ///
 /// OpenBLAS shuts its pool down before the process forks, as it does to start the tet kit, and any later call that sets
 /// its thread count starts a new pool of a thread for each processor, which spins for a tenth of a second and is never
-/// used. So the count is set once, when this library loads, and asked for again only where it differs.
-void limitUnsetThreads() {
-    const bool ompSet = std::getenv("OMP_NUM_THREADS") != nullptr;
-    if (!ompSet && !std::getenv("OPENBLAS_NUM_THREADS") && !std::getenv("GOTO_NUM_THREADS") &&
-        openblas_get_num_threads() != 1)
+/// used. So the count is set only where it differs.
+void keepToOneThread() {
+    if (openblas_get_num_threads() != 1)
         openblas_set_num_threads(1);
-    if (!ompSet)
-        omp_set_num_threads(1);
-    // The library's parallel loops ask for a fixed number of threads whatever the setting; with one thread allowed,
-    // they run on the caller's alone.
-    if (omp_get_max_threads() == 1)
-        omp_set_max_active_levels(0);
+    omp_set_num_threads(1);
+    // The library's parallel loops ask for a fixed number of threads whatever the setting; with no level of parallel
+    // regions allowed, they run on the caller's alone.
+    omp_set_max_active_levels(0);
 }
 
 /// OpenBLAS takes a workspace of 128 MiB (its buffer on x86-64) at its first call that needs one, and keeps it for the
 /// calls after. Should the memory not be there, it asks again without end, so that a factorisation that runs out of
 /// memory at that moment never returns. So the workspace is taken before the first factorisation, once the room for it
 /// has been found, with some for its alignment to a huge page; without the room, the solve fails as one that runs out
-/// of memory does, and the next solve tries again. The threads of its pool, which the factorisation does not use, take
-/// one each as they start: where the memory gives out among them, one of theirs can still take what this one found.
+/// of memory does, and the next solve tries again.
 void takeBlasWorkspace() {
     static std::once_flag taken;
     std::call_once(taken, [] {
@@ -94,7 +90,7 @@ void takeBlasWorkspace() {
 
 /// Runs once as the library loads, after OpenBLAS has started.
 struct ThreadsLimitedOnLoading {
-    ThreadsLimitedOnLoading() { limitUnsetThreads(); }
+    ThreadsLimitedOnLoading() { keepToOneThread(); }
 };
 const ThreadsLimitedOnLoading threadsLimitedOnLoading;
 
@@ -106,7 +102,7 @@ struct Cholesky::Library {
     double condition = 1.0;
 
     Library() {
-        limitUnsetThreads();
+        keepToOneThread();
         takeBlasWorkspace();
         allocateCholmodWithHugePages();
         cholmod_l_start(&common);

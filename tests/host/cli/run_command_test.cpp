@@ -818,6 +818,32 @@ TEST_F(RunCommand, SaysThatAPartFreeToMoveHasNoAnswerAndKeepsTheEarlierResults) 
     EXPECT_FALSE(std::filesystem::exists(folder.path("out/study.tsdb.damaged-2")));
 }
 
+TEST_F(RunCommand, EndsByItselfUnderAMemoryLimitWhateverThreadCountTheEnvironmentAsksFor) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator reserves far more address space than the program asks for, and fails within any limit.
+    GTEST_SKIP() << "a limit of the address space holds only without the sanitizers";
+#endif
+    folder.write("study.toml", Cantilever().text());
+    // Limits at which the maths library's own threads, had it started them, would not all have found their memory.
+    for (const char* variable : {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"})
+        for (const rlim_t megabytes : {250, 350, 450}) {
+            const auto limited = [&] {
+                setenv(variable, "4", /*overwrite=*/1);
+                const rlimit room{megabytes << 20U, megabytes << 20U};
+                setrlimit(RLIMIT_AS, &room);
+                // A run that waits without end is ended by the alarm, which gives no exit code of the program's.
+                constexpr unsigned kPatience = 120;
+                alarm(kPatience);
+            };
+            const int code =
+                exitCodeOf(startProgram({"run", "study.toml", "-o", "out"}, folder.path(), streams, limited));
+            const std::string said = streams.read("err");
+            EXPECT_TRUE(code == 0 || (code == 1 && said.find("memory") != std::string::npos))
+                << variable << " at " << megabytes << " MB: exit " << code << "\n"
+                << said;
+        }
+}
+
 TEST_F(RunCommand, CtrlCStopsTheAnalysisAndWritesNothing) {
     holedBlock(40, 20, 20, 5).writeStep(folder.path("part.step"));
     Cantilever study;
