@@ -117,6 +117,25 @@ bool haveSameBytes(const fs::path& first, const fs::path& second) {
            std::equal(std::istreambuf_iterator<char>(one), {}, std::istreambuf_iterator<char>(other), {});
 }
 
+/// Throws BadInput when the folder lets only an entry's owner replace it, as a shared folder with the sticky bit does,
+/// and another user's entry stands where the new set must go: the switch to the new set would fail only after the work.
+void requireEntriesOfOursWhereTheSetGoes(const fs::path& folder, const std::vector<std::string>& names) {
+    struct stat folderStatus {};
+    const uid_t user = geteuid();
+    // The superuser replaces anyone's entries, as does the owner of the folder.
+    if (stat(folder.c_str(), &folderStatus) != 0 || (folderStatus.st_mode & S_ISVTX) == 0 || user == 0 ||
+        folderStatus.st_uid == user)
+        return;
+    std::vector<std::string> entries = names;
+    entries.emplace_back(kCurrent);
+    for (const std::string& name : entries) {
+        struct stat entryStatus {};
+        if (lstat((folder / name).c_str(), &entryStatus) == 0 && entryStatus.st_uid != user)
+            throw BadInput("cannot replace " + (folder / name).string() + ": it belongs to another user, in a folder " +
+                           "that lets only its owner replace it; give -o another folder");
+    }
+}
+
 /// A full disk may show only here, and without it a power cut could leave the new names on empty files.
 bool reachesDisk(const fs::path& file) {
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -154,6 +173,7 @@ OutputSet::OutputSet(const fs::path& folder, const std::vector<std::string>& nam
     try {
         if (requireOnlyOutputsUnder(names, inPlaceMark))
             earlierMark_ = inPlaceMark;
+        requireEntriesOfOursWhereTheSetGoes(folder_, names);
         clearLeftovers();
         prepareStaging();
     } catch (...) {

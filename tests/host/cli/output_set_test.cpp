@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -172,6 +173,54 @@ TEST(OutputSet, TakesAnEarlierVersionsDatabaseAwayWithItsSetWhenTheNewSetHasNone
     EXPECT_EQ(visible(earlier),
               (std::map<std::string, std::string>{{"results.vtu", "2"}, {kMark, "2"}, {"summary.json", "2"}}));
     EXPECT_THAT(hidden(earlier), onlyTheCurrentSet());
+}
+
+TEST(OutputSet, RefusesBeforeAnyWorkASharedFolderWhereAnotherUsersSetStands) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can act as another user";
+    const ScratchFolder folder;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // Folders that anyone may write to, but where only an entry's owner may replace it.
+    const auto shared = [&](const std::string& name) {
+        fs::create_directory(folder.path(name));
+        fs::permissions(folder.path(name), fs::perms::all | fs::perms::sticky_bit);
+        return fs::path(folder.path(name));
+    };
+    const fs::path theirs = shared("theirs"), empty = shared("empty");
+    commitSet(theirs, {{"results.vtu", "theirs"}, {kMark, "theirs"}});
+    const auto entries = [](const fs::path& into) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(into))
+            names.insert(entry.path().filename());
+        return names;
+    };
+    const auto before = entries(theirs);
+
+    constexpr uid_t kNobody = 65534;
+    constexpr int kRefused = 3, kCommitted = 4;
+    const auto asAnotherUser = [&](const fs::path& into) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(1);
+            try {
+                commitSet(into, {{"results.vtu", "mine"}, {kMark, "mine"}});
+                _exit(kCommitted);
+            } catch (const host::BadInput& error) {
+                _exit(std::string(error.what()).find("belongs to another user") != std::string::npos ? kRefused : 2);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(asAnotherUser(theirs), kRefused);
+    EXPECT_EQ(entries(theirs), before);
+    EXPECT_EQ(folder.read("theirs/results.vtu"), "theirs");
+    EXPECT_EQ(asAnotherUser(empty), kCommitted);
+    EXPECT_EQ(folder.read("empty/results.vtu"), "mine");
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
