@@ -257,16 +257,27 @@ void OutputSet::clearLeftovers() const {
 }
 
 /// The new set's folder is made now, and a link is tried beside it, so that a folder that takes neither, on a file
-/// system without links or one that the system keeps, is refused before the work rather than after it.
+/// system without links, one that the system keeps or one that is full, is refused before the work rather than after.
 void OutputSet::prepareStaging() {
+    int cause = 0;
+    const auto noting = [&cause](bool isMade) {
+        if (!isMade)
+            cause = errno;
+        return isMade;
+    };
     try {
-        staging_ = makeSetFolder();
-        const std::string probe =
-            firstFree(folder_, kPartial, [](const fs::path& name) { return symlink(kCurrent, name.c_str()) == 0; });
+        staging_ = folder_ /
+                   firstFree(folder_, "", [&](const fs::path& name) { return noting(mkdir(name.c_str(), 0777) == 0); });
+        const std::string probe = firstFree(
+            folder_, kPartial, [&](const fs::path& name) { return noting(symlink(kCurrent, name.c_str()) == 0); });
         std::error_code ignored;
         fs::remove(folder_ / probe, ignored);
     } catch (const Failure& error) {
-        throw BadInput(std::string(error.what()) + "; give -o a folder on a file system that takes folders and links");
+        // A file system can be out of the entries for new names while it still has room for bytes.
+        const bool isFull = cause == ENOSPC || cause == EDQUOT;
+        const char* advice = isFull ? "; make room on its file system, or give -o a folder on another"
+                                    : "; give -o a folder on a file system that takes folders and links";
+        throw BadInput(error.what() + std::string(advice));
     }
 }
 

@@ -6,11 +6,14 @@
 
 #include <climits>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <random>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -221,6 +224,34 @@ TEST(OutputSet, RefusesBeforeAnyWorkASharedFolderWhereAnotherUsersSetStands) {
     EXPECT_EQ(folder.read("theirs/results.vtu"), "theirs");
     EXPECT_EQ(asAnotherUser(empty), kCommitted);
     EXPECT_EQ(folder.read("empty/results.vtu"), "mine");
+}
+
+TEST(OutputSet, RefusesBeforeAnyWorkAFileSystemWithoutRoomForNewNamesAndSaysSo) {
+    const ScratchFolder folder;
+    fs::create_directory(folder.path("full"));
+    constexpr int kRefused = 3, kCannotMount = 4;
+    // A file system of the child's own, out of entries for new names as it still has room for bytes.
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string full = folder.path("full");
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tessara-test", full.c_str(), "tmpfs", 0, "size=1m,nr_inodes=16") != 0)
+            _exit(kCannotMount);
+        for (int file = 0; std::ofstream(full + "/" + std::to_string(file)); ++file) {
+        }
+        try {
+            const OutputSet set(full, {"results.vtu"}, kMark);
+            _exit(0);
+        } catch (const host::BadInput& error) {
+            std::cerr << error.what() << '\n';
+            _exit(std::string(error.what()).find("make room on its file system") != std::string::npos ? kRefused : 2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "a file system of the test's own needs the right to mount one";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefused) << status;
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
