@@ -101,7 +101,7 @@ void drawBands(cairo_t* cr, const Legend& legend, double x, double top, double b
     setFont(cr, 15);
     for (int mark = 0; mark <= bands; ++mark) {
         const double y = std::round(bottom - mark * height) + 0.5;
-        const double value = legend.minimum + (legend.maximum - legend.minimum) * mark / bands;
+        const double value = scaleMark(legend, mark);
         setColour(cr, {0.1f, 0.1f, 0.12f});
         cairo_set_line_width(cr, 1);
         cairo_move_to(cr, x + kBarWidth, y);
@@ -154,6 +154,14 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 } // namespace
+
+double scaleMark(const Legend& legend, int mark) {
+    const double share = static_cast<double>(mark) / legend.scale.bandCount();
+    const double value = (1 - share) * legend.minimum + share * legend.maximum;
+    // Marks lie a band apart, so only one that stands for zero comes this near it.
+    constexpr double kRounding = 1e-12;
+    return std::abs(value) <= kRounding * std::abs(legend.maximum - legend.minimum) ? 0.0 : value;
+}
 
 std::string formatValue(double value, int digits) {
     if (value == 0.0 || std::abs(value) < 1e-300)

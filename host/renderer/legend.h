@@ -38,6 +38,10 @@ inline constexpr int kLegendWidth = 300;
 /// picture cannot be made.
 std::string encodePicture(const Image& part, const Legend& legend);
 
+/// The value at the mark `mark` of the scale, counted from 0 at the minimum to the scale's band count at the maximum:
+/// the ends exactly, and zero where the scale passes through it, not the rounding of the sum that gives it.
+double scaleMark(const Legend& legend, int mark);
+
 /// A value as the legend writes it: `digits` significant digits, in the C locale, with no "-0".
 std::string formatValue(double value, int digits);
 

@@ -17,6 +17,20 @@ TEST(Legend, WritesValuesInTheCLocaleWithoutANegativeZero) {
         EXPECT_EQ(formatValue(c.value, c.digits), c.text) << c.value;
 }
 
+TEST(Legend, MarksTheScaleWithItsEndsAndZeroExactly) {
+    struct Case {
+        double minimum, maximum;
+        int mark;
+        double value;
+    };
+    const ColourScale scale(10, 9, false);
+    for (const Case& c : {Case{-1.907, 0.0, 10, 0.0}, Case{-0.3, 0.7, 3, 0.0}, Case{-5.0, 95.0, 0, -5.0},
+                          Case{-5.0, 95.0, 10, 95.0}, Case{0.1, 0.7, 10, 0.7}, Case{-5.0, 95.0, 4, 35.0}}) {
+        const Legend legend{"deformation", "mm", "", c.minimum, c.maximum, scale, {}, {}};
+        EXPECT_EQ(scaleMark(legend, c.mark), c.value) << c.minimum << " to " << c.maximum << " at " << c.mark;
+    }
+}
+
 TEST(Legend, SetsTheScaleBesideThePartInAPng) {
     Image part{200, 320, std::vector<Rgb8>(200 * 320, Rgb8{255, 255, 255})};
     part.pixels[10 * 200 + 20] = {12, 34, 56};
