@@ -422,7 +422,13 @@ void writePictures(OutputSet& outputs, const Study& study, const StudyResults& r
     std::size_t drawn = 0;
     const auto draw = [&](const std::string& file, const StudyResult& result, const PictureView& view) {
         display.show("drawing the pictures", int(drawn++ * kAll / count));
-        const std::string bytes = drawPicture(mesh, picturedResult(result), view);
+        std::string bytes;
+        try {
+            bytes = drawPicture(mesh, picturedResult(result), view);
+        } catch (const std::bad_alloc&) {
+            throw Failure(study.file.filename().string() + ": memory ran out while drawing " + file +
+                          "; try a lower accuracy");
+        }
         outputs.write(file, [&](std::ostream& out) { out << bytes; });
         throwIfInterrupted();
     };

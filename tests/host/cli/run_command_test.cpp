@@ -462,6 +462,16 @@ TEST_F(LateFailure, AFailedSolveOrPostAfterARefinementWritesTheResultsOfTheSolve
     }
 }
 
+TEST_F(LateFailure, MemoryRunningOutForAPictureNamesThePictureAndKeepsTheEarlierSet) {
+    ASSERT_EQ(run(adaptiveStudy(0)), 0) << streams.read("err");
+    const std::string earlier = folder.read("out/results.vtu");
+    ASSERT_EQ(runOutOfMemory(adaptiveStudy(0), "writing the results", "drawing the pictures", 1, 0), 1);
+    EXPECT_THAT(streams.read("err"),
+                HasSubstr("tessara: study.toml: memory ran out while drawing equivalent_stress.png; try a lower "
+                          "accuracy\n"));
+    EXPECT_EQ(folder.read("out/results.vtu"), earlier);
+}
+
 TEST_F(LateFailure, ASecondFailureOrACtrlCOnTheWayBackToTheSolveBeforeKeepsTheEarlierSet) {
     ASSERT_EQ(run(adaptiveStudy(0)), 0) << streams.read("err");
     const std::string earlier = folder.read("out/results.vtu");
