@@ -787,6 +787,20 @@ type = "stress_xx"
                   0);
         EXPECT_THAT(streams.read("err"), HasSubstr("tessara: warning: the mesh leaves out " + face + ": "));
     }
+
+    // Just past the hole's width the mesher gives up as it closes the hole, at every accuracy; the run names the stage
+    // and the length, and the setting that shortens it.
+    for (const std::string accuracy : {"accuracy = 0.0\n", ""}) {
+        std::string failing = study("0.05", end);
+        failing.replace(failing.find("accuracy = 0.0\n"), 15, accuracy);
+        EXPECT_EQ(run(failing, "failing"), 1);
+        EXPECT_THAT(streams.read("err"),
+                    HasSubstr("tessara: study.toml: the mesher failed while meshing edges, where it closes what is "
+                              "narrower than the length, at least 10.31 mm, under which it collapses boundary edges "
+                              "(tsmesh defeaturePercent 0.05 of the part's diagonal); choose a smaller tsmesh "
+                              "defeaturePercent\n"))
+            << accuracy;
+    }
 }
 
 TEST_F(RunCommand, AnUnstressedPartReadsNoErrorAndATinyLoadItsRealOne) {
