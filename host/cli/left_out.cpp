@@ -35,11 +35,7 @@ struct Cause {
 };
 
 Cause causeOf(const SolidModel& model, const FeatureRemoval& removal) {
-    // The mesher takes 2 % of the mean length of the boundary's edges where that is more.
-    const std::string collapse = "the mesher closes it as narrower than the length, at least " +
-                                 numberText(removal.collapseShare * model.size()) +
-                                 " mm, under which it collapses boundary edges (tsmesh defeaturePercent " +
-                                 numberText(removal.collapseShare) + " of the part's diagonal)";
+    const std::string collapse = "the mesher closes it as narrower than " + collapseLengthText(model, removal);
     if (!removal.defeature)
         return {collapse, "lower tsmesh defeaturePercent to keep it"};
     return {"the defeature factor " + numberText(*removal.defeature) + " suppresses it as a small feature, or " +
@@ -48,6 +44,13 @@ Cause causeOf(const SolidModel& model, const FeatureRemoval& removal) {
 }
 
 } // namespace
+
+std::string collapseLengthText(const SolidModel& model, const FeatureRemoval& removal) {
+    // The mesher takes 2 % of the mean length of the boundary's edges where that is more.
+    return "the length, at least " + numberText(removal.collapseShare * model.size()) +
+           " mm, under which it collapses boundary edges (tsmesh defeaturePercent " +
+           numberText(removal.collapseShare) + " of the part's diagonal)";
+}
 
 FeatureRemoval FeatureRemoval::read(std::optional<double> requested, const std::optional<std::string>& defeatureSetting,
                                     const std::optional<std::string>& shareSetting, std::string defeatureKey) {

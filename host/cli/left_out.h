@@ -36,6 +36,10 @@ struct LeftOut {
 
 LeftOut findLeftOut(const ITSMesh& mesh, const SolidModel& model);
 
+/// "the length, at least 20.62 mm, under which it collapses boundary edges (tsmesh defeaturePercent 0.1 of the part's
+/// diagonal)": what the mesher closes what is narrower than.
+std::string collapseLengthText(const SolidModel& model, const FeatureRemoval& removal);
+
 /// "the mesh leaves out face 7 (cylinder, 62.83 mm^2): the mesher closes it ...; its stresses are not in the
 /// results; lower tsmesh defeaturePercent to keep it", the results named only `withResults`.
 std::string leftOutFaceLine(const SolidModel& model, Topoid face, const FeatureRemoval& removal, bool withResults);

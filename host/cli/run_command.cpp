@@ -19,6 +19,7 @@
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/mesh.h"
+#include "interfaces/progress.h"
 #include "interfaces/validation.h"
 
 #include <array>
@@ -295,6 +296,23 @@ std::string adviceFor(const Study& study) {
     return advice;
 }
 
+/// The stages in which the mesher meshes the edges of the boundary and then closes what is narrower than the collapse
+/// length. A failure to mesh an edge names the edge; one without a culprit is one of the closing.
+bool isEdgeStage(std::string_view code) {
+    return code == stage::kMeshEdges || code == stage::kRefineEdges;
+}
+
+/// Why the mesher stopped as it closed the boundary, and what to try: a longer collapse length than the mesher's own
+/// closes more, and a shorter one less; at its own length the accuracy and the defeature factor are what the study
+/// can change.
+std::string edgeStageFailure(const Study& study, const SolidModel& model) {
+    const FeatureRemoval removal = featureRemovalOf(study);
+    const std::string why = "the mesher failed while meshing edges, where it closes what is narrower than " +
+                            collapseLengthText(model, removal) + "; ";
+    return why + (removal.collapseShare > kDefaultCollapseShare ? "choose a smaller tsmesh defeaturePercent"
+                                                                : adviceFor(study));
+}
+
 /// What the program knows of the study and its part, beyond what the engine holds.
 struct RunContext {
     const SolidModel& model;
@@ -320,6 +338,8 @@ std::string failureOf(EngineSession& session, const RunContext& run, const StepC
         return where + *offMesh;
     if (const std::string reason = session.consoleLine("No solution: "); !reason.empty())
         return where + "no solution: " + reason;
+    if (clock.lastStep() == "mesh" && isEdgeStage(clock.lastMeshingStage()))
+        return where + edgeStageFailure(study, model);
     return where + "the analysis failed; run again with --verbose to see the engine's log";
 }
 

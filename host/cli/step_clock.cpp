@@ -38,6 +38,8 @@ int StepClock::hostCallback(int context1, int context2, int percent, const char*
 
 void StepClock::report(const char* stageCode) {
     const std::string_view code = stageCode;
+    if (isMeshingStage(code))
+        meshingStage_ = code;
     // Meshing after a solution is the refinement of the mesh where the error is. The loads of a solution are placed
     // before it, so the mesher reads the mesh straight after one only to refine it: the refinement starts there, and a
     // failure from then on is one of the refinement, which leaves the solution standing.

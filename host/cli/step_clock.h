@@ -33,6 +33,8 @@ public:
     std::vector<StepTime> steps() const;
     /// The step reported last, whether or not it has ended; empty before any.
     std::string lastStep() const { return last_ < 0 ? std::string() : steps_[std::size_t(last_)].name; }
+    /// The code of the mesher's last report while it meshed or refined, as `stage` gives them; empty before any.
+    const std::string& lastMeshingStage() const { return meshingStage_; }
     /// How many refinements of the mesh have started. Each follows a solve, so a failure in any later step leaves
     /// them all made.
     int refinements() const { return refinements_; }
@@ -43,6 +45,7 @@ private:
     Clock clock_;
     StepClock* outer_;
     std::vector<StepTime> steps_;
+    std::string meshingStage_;
     int current_ = -1;
     int last_ = -1;
     std::chrono::steady_clock::time_point since_{};

@@ -76,22 +76,70 @@ struct ElementSets {
     }
 };
 
+/// The strain that the loads of the solution work at: the larger of the free thermal strain and the largest
+/// displacement over the part's size, which is the strain of stretching the part by that displacement. It grows in
+/// proportion with the loads, so that a comparison with it holds at any scale of theirs.
+double loadStrainScale(const ITSMesh& mesh, const ITSResultSet& displacements, double thermalStrain) {
+    Xyz low{}, high{};
+    double largestDisplacement = 0.0;
+    bool first = true;
+    for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
+        for (const std::int32_t node : mesh.getElementNodes(element)) {
+            if (node < 0)
+                continue;
+            const Xyz& point = mesh.getNodeCoordinates(node);
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = first ? point[axis] : std::min(low[axis], point[axis]);
+                high[axis] = first ? point[axis] : std::max(high[axis], point[axis]);
+            }
+            first = false;
+            const auto displacement = displacements.getRow(node).first<3>();
+            largestDisplacement =
+                std::max(largestDisplacement, std::hypot(displacement[0], displacement[1], displacement[2]));
+        }
+    }
+    const double size = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+    return std::max(std::abs(thermalStrain), size > 0.0 ? largestDisplacement / size : 0.0);
+}
+
+/// Whether the energy of the solution is rounding alone. Its energy strain, the root of twice the energy over the
+/// stiffest modulus and the volume, is compared with the loads' strain. A solution without stress, such as a free
+/// expansion, still has strains of the rounding of the arithmetic: the displacements are known to some units in the
+/// sixteenth digit, amplified by the stiffness' condition and by the part's size over the elements', and their
+/// differences leave energy strains of some 1e-13 of the loads' strain, 3e-11 at a Poisson's ratio within
+/// 1e-7 of its bounds. A real field's share is set by the shape alone, such as the depth of a beam over its length,
+/// and lies above 1e-2 on the test parts; it falls to the limit only where the loads move the part a hundred million
+/// times further than they strain it. A share below the limit is rounding at any scale of the loads.
+bool holdsNoStress(double totalEnergy, double volume, const ElasticityMatrix& elasticity, double loadStrain) {
+    constexpr double kRoundingShare = 1e-8;
+    const double stiffest = std::ranges::max(elasticity.entries);
+    if (!(volume > 0.0 && stiffest > 0.0 && loadStrain > 0.0 && std::isfinite(loadStrain)))
+        return false;
+    const double energyStrain = std::sqrt(2.0 * totalEnergy / (stiffest * volume));
+    return energyStrain / loadStrain < kRoundingShare;
+}
+
+/// The error of a solution without stress has nothing to measure: the energies are rounding, and their ratio, which
+/// may be any share, would read as a real error and refine the mesh for nothing. Its estimate is 0.
 ErrorEstimate estimateError(const ElementSets& sets, const ResultSet& nodalStresses, const ITSMesh& mesh,
-                            const ElasticityMatrix& elasticity) {
-    auto errors = estimateElementErrors(nodalStresses, *sets.stresses, *sets.volumes, mesh, elasticity);
+                            const ElementMaterial& material, double loadStrain) {
+    auto errors = estimateElementErrors(nodalStresses, *sets.stresses, *sets.volumes, mesh, material.elasticity);
     if (!errors)
         return {};
     const double errorEnergy = sumFirstValues(*errors);
     const double totalEnergy = errorEnergy + sumFirstValues(*sets.energies);
+    const bool noStress = holdsNoStress(totalEnergy, sumFirstValues(*sets.volumes), material.elasticity, loadStrain);
     for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
-        const double density = errors->getRow(element).front() / sets.volumes->getRow(element).front();
+        const double density = noStress ? 0.0 : errors->getRow(element).front() / sets.volumes->getRow(element).front();
         errors->setRow(element, {&density, 1});
     }
     // An overflowed sum would give a share of 0, which claims an exact mesh and stops the refinement; the estimate is
     // then no number, which the program refuses, never an error smaller than the true one.
     if (!std::isfinite(errorEnergy) || !std::isfinite(totalEnergy))
         return {std::move(errors), std::numeric_limits<double>::quiet_NaN()};
-    return {std::move(errors), totalEnergy == 0.0 ? 0.0 : 100.0 * std::sqrt(std::abs(errorEnergy / totalEnergy))};
+    if (noStress || totalEnergy == 0.0)
+        return {std::move(errors), 0.0};
+    return {std::move(errors), 100.0 * std::sqrt(std::abs(errorEnergy / totalEnergy))};
 }
 
 class ComponentStrainStressCalcs final : public ITSComponentCalcs {
@@ -177,7 +225,8 @@ auto ComponentStrainStressCalcs::calculateOn(const ITSMesh& mesh, const ITSResul
     if (sets->stresses)
         results.stresses = averageToNodes(*sets->stresses, mesh);
     if (results.stresses && sets->volumes && sets->energies)
-        results.error = estimateError(*sets, *results.stresses, mesh, material.elasticity);
+        results.error = estimateError(*sets, *results.stresses, mesh, material,
+                                      loadStrainScale(mesh, displacements, material.thermalStrain));
     if (!wantsStresses_)
         results.stresses.reset();
     return results;

@@ -797,6 +797,58 @@ type = "stress_xx"
                   0);
         EXPECT_THAT(streams.read("err"), HasSubstr("tessara: warning: the mesh leaves out " + face + ": "));
     }
+
+    // Just past the hole's width the mesher gives up as it closes the hole, at every accuracy; the run names the stage
+    // and the length, and the setting that shortens it.
+    for (const std::string accuracy : {"accuracy = 0.0\n", ""}) {
+        std::string failing = study("0.05", end);
+        failing.replace(failing.find("accuracy = 0.0\n"), 15, accuracy);
+        EXPECT_EQ(run(failing, "failing"), 1);
+        EXPECT_THAT(streams.read("err"),
+                    HasSubstr("tessara: study.toml: the mesher failed while meshing edges, where it closes what is "
+                              "narrower than the length, at least 10.31 mm, under which it collapses boundary edges "
+                              "(tsmesh defeaturePercent 0.05 of the part's diagonal); choose a smaller tsmesh "
+                              "defeaturePercent\n"))
+            << accuracy;
+    }
+}
+
+TEST_F(RunCommand, AnUnstressedPartReadsNoErrorAndATinyLoadItsRealOne) {
+    // An adaptive study that may refine three times, held and loaded at the ends of the box.
+    const auto adaptive = [](const std::string& conditions) {
+        return "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\npoisson_ratio = 0.3\n"
+               "thermal_expansion = 1.2e-5\n\n[settings]\nADAPTIVE_LOOPS = \"3\"\n\n" +
+               conditions + "\n[[result]]\ntype = \"equivalent_stress\"\n";
+    };
+    // Free to expand, held on three faces that meet at a corner; and moved along its length as a whole.
+    const std::string unstressed[] = {
+        "[environment]\nreference_temperature = 20.0\ntemperature = 120.0\n\n[[support]]\ntype = \"frictionless\"\n"
+        "faces = [[0, 2, 2], [20, 0, 2], [20, 2, 0]]\n",
+        "[[support]]\ntype = \"frictionless\"\nfaces = [[20, 0, 2], [20, 2, 0]]\n\n[[load]]\ntype = \"displacement\"\n"
+        "faces = [[0, 2, 2]]\nx = 0.5\n",
+    };
+    for (const std::string& conditions : unstressed) {
+        const std::string output = "out" + std::to_string(&conditions - unstressed);
+        ASSERT_EQ(run(adaptive(conditions), output), 0) << streams.read("err");
+        EXPECT_EQ(summary(output)["error_percent"], 0.0) << conditions;
+        EXPECT_THAT(streams.read("out"), HasSubstr("\nerror     0 %\n")) << conditions;
+        EXPECT_THAT(stepsOf(output), ElementsAre("mesh", "loads", "solve", "post")) << conditions;
+    }
+
+    // The estimate is a ratio, which a load a hundred thousand million times smaller leaves as it is, refinements and
+    // all.
+    const auto bent = [&](const char* force) {
+        return adaptive("[[support]]\ntype = \"fixed\"\nfaces = [[0, 2, 2]]\n\n[[load]]\ntype = \"force\"\n"
+                        "faces = [[40, 2, 2]]\nvalue = [0, 0, " +
+                        std::string(force) + "]\n");
+    };
+    ASSERT_EQ(run(bent("-100"), "full"), 0) << streams.read("err");
+    ASSERT_EQ(run(bent("-1e-9"), "tiny"), 0) << streams.read("err");
+    const double full = summary("full")["error_percent"], tiny = summary("tiny")["error_percent"];
+    EXPECT_GT(full, 0.5);
+    EXPECT_NEAR(tiny, full, 1e-9 * full);
+    EXPECT_EQ(summary("tiny")["mesh"], summary("full")["mesh"]);
+    EXPECT_EQ(stepsOf("tiny"), stepsOf("full"));
 }
 
 TEST_F(RunCommand, WritesNoNumberThatIsNotFiniteAndKeepsTheEarlierResults) {

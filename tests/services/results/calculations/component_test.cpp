@@ -170,6 +170,26 @@ TEST_F(Components, TheErrorIsTheSameAtAnyScaleOrNotANumberWhereTheEnergiesOverfl
     EXPECT_TRUE(overflows);
 }
 
+TEST_F(Components, ASolutionWithoutStressHasNoErrorToEstimate) {
+    // A free expansion, moved as well: its stresses are the rounding of subtracting the thermal strain from the
+    // displacements' and of the translation, whose energies stand in any ratio; none of it is an error of the mesh.
+    heating = 100.0;
+    const double strain = kExpansion * heating;
+    for (const std::size_t count : {kTet10NodeCount, kTetCornerCount}) {
+        nodesPerElement = count;
+        const auto calcs = calculate([strain](double x, double y, double z) {
+            return Row{strain * x + 0.3, strain * y - 0.7, strain * z + 0.11};
+        });
+        const Row stress = toRow(calcs->getStressResult()->getRow(0));
+        EXPECT_THAT(stress, Pointwise(DoubleNear(1e-9 * kModulus * strain), Row(6)));
+        const ErrorEstimate error = calcs->getErrorResult();
+        ASSERT_TRUE(error.elementErrors);
+        EXPECT_EQ(error.percent, 0.0) << count << " nodes";
+        for (std::int32_t element = 0; element < error.elementErrors->getRowCount(); ++element)
+            EXPECT_EQ(error.elementErrors->getRow(element)[0], 0.0) << count << " nodes, element " << element;
+    }
+}
+
 TEST_F(Components, UnusableInputGivesNoResultRatherThanZeroStress) {
     const std::function<void()> faults[] = {[&] { poissonRatio = 0.5; }, [&] { nodesPerElement = 7; },
                                             [&] { missingRows = 1; }, [&] { unitCode = 10; }};
