@@ -447,7 +447,7 @@ void writePictures(OutputSet& outputs, const Study& study, const StudyResults& r
             bytes = drawPicture(mesh, picturedResult(result), view);
         } catch (const std::bad_alloc&) {
             throw Failure(study.file.filename().string() + ": memory ran out while drawing " + file +
-                          "; try a lower accuracy");
+                          "; give the run more memory, or try a lower accuracy");
         }
         outputs.write(file, [&](std::ostream& out) { out << bytes; });
         throwIfInterrupted();

@@ -467,8 +467,8 @@ TEST_F(LateFailure, MemoryRunningOutForAPictureNamesThePictureAndKeepsTheEarlier
     const std::string earlier = folder.read("out/results.vtu");
     ASSERT_EQ(runOutOfMemory(adaptiveStudy(0), "writing the results", "drawing the pictures", 1, 0), 1);
     EXPECT_THAT(streams.read("err"),
-                HasSubstr("tessara: study.toml: memory ran out while drawing equivalent_stress.png; try a lower "
-                          "accuracy\n"));
+                HasSubstr("tessara: study.toml: memory ran out while drawing equivalent_stress.png; give the run "
+                          "more memory, or try a lower accuracy\n"));
     EXPECT_EQ(folder.read("out/results.vtu"), earlier);
 }
 
