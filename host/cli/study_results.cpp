@@ -239,7 +239,9 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
     collected.elements = mesh.getElementCount();
     const std::vector<bool> isUsed = usedNodes(mesh);
     collected.usedNodes = std::int32_t(std::ranges::count(isUsed, true));
-    collected.errorPercent = errorPercentOf(project.ids().validation);
+    // The estimate is the static solve's: a database that had one keeps it after the study no longer asks for it.
+    if (study.asksForStatic())
+        collected.errorPercent = errorPercentOf(project.ids().validation);
     if (collected.errorPercent && !std::isfinite(*collected.errorPercent))
         throw Failure("the error estimate is not a finite number; the loads or the material lie beyond what double "
                       "arithmetic carries");

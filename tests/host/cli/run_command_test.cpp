@@ -192,6 +192,23 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
     EXPECT_EQ(summary()["mesh"]["nodes"], summary("fresh")["mesh"]["nodes"]);
 }
 
+TEST_F(RunCommand, GivesAnErrorEstimateOnlyForAStaticResultAsAFreshRunDoes) {
+    // The estimate belongs to the static solve: a study left with a mode alone has none, whatever the folder held.
+    const std::string both = Cantilever().text();
+    std::string modeAlone = both;
+    modeAlone.erase(modeAlone.find("\n[[plot]]"));
+    modeAlone.erase(modeAlone.find("[[result]]\ntype = \"stress_xx\""),
+                    modeAlone.find("[[result]]\ntype = \"mode\"") - modeAlone.find("[[result]]\ntype = \"stress_xx\""));
+    ASSERT_EQ(run(both), 0) << streams.read("err");
+    ASSERT_TRUE(summary()["error_percent"].is_number());
+    ASSERT_EQ(run(modeAlone), 0) << streams.read("err");
+    EXPECT_THAT(streams.read("out"), Not(HasSubstr("error ")));
+    ASSERT_EQ(run(modeAlone, "fresh"), 0) << streams.read("err");
+    EXPECT_TRUE(summary("fresh")["error_percent"].is_null());
+    EXPECT_EQ(summary()["error_percent"], summary("fresh")["error_percent"]);
+    EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+}
+
 /// The outputs as a user reads them, but for the time each step took, which no two runs share.
 /// Holds a run to the address space that a machine's memory gives, where no sanitizer reserves more than that.
 void limitAddressSpace() {
