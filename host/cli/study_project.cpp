@@ -984,6 +984,9 @@ std::string studyFingerprint(const Study& study) {
          << '\n';
     for (const auto& [name, value] : study.settings)
         text << "set " << std::quoted(name) << ' ' << std::quoted(value) << '\n';
+    // Only a static result refines the mesh, and the engine keeps a refined mesh for the results that stay: a mode or
+    // a topology left alone would stand on a mesh that a fresh run of its study does not make.
+    text << "refines " << (!study.accuracy && study.asksForStatic()) << '\n';
     return text.str();
 }
 
@@ -1050,7 +1053,8 @@ std::variant<StudyProject, std::string> StudyProject::reopen(const Study& study)
     if (!fingerprint || !ids)
         return std::string("the database holds no project of a study");
     if (*fingerprint != studyFingerprint(study))
-        return std::string("the part, its solid, the units or the settings differ");
+        return std::string(
+            "the part, its solid, the units, the settings or whether a static result refines the mesh differ");
     StudyProject project;
     project.ids_ = *ids;
     for (const ObjectId id :

@@ -176,7 +176,8 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
 
     // The units are the program's record, and a damaged database cannot be read: both start afresh.
     ASSERT_EQ(run(Cantilever::in("in").text()), 0) << streams.read("err");
-    EXPECT_THAT(streams.read("err"), HasSubstr("the units or the settings differ"));
+    EXPECT_THAT(streams.read("err"),
+                HasSubstr("the units, the settings or whether a static result refines the mesh differ"));
     EXPECT_THAT(stepsOf(), ElementsAre("mesh", "loads", "solve", "post"));
     folder.write("out/study.tsdb", "damaged");
     ASSERT_EQ(run(study.text()), 0) << streams.read("err");
@@ -192,8 +193,9 @@ TEST_F(RunCommand, ReusesItsDatabaseWhenOnlyALoadChangesAndMatchesAFreshRun) {
     EXPECT_EQ(summary()["mesh"]["nodes"], summary("fresh")["mesh"]["nodes"]);
 }
 
-TEST_F(RunCommand, GivesAnErrorEstimateOnlyForAStaticResultAsAFreshRunDoes) {
-    // The estimate belongs to the static solve: a study left with a mode alone has none, whatever the folder held.
+TEST_F(RunCommand, AStudyLeftWithAModeAloneGivesWhatAFreshRunGives) {
+    // The error estimate belongs to the static solve: a study left with a mode alone has none, whatever the folder
+    // held.
     const std::string both = Cantilever().text();
     std::string modeAlone = both;
     modeAlone.erase(modeAlone.find("\n[[plot]]"));
@@ -207,6 +209,22 @@ TEST_F(RunCommand, GivesAnErrorEstimateOnlyForAStaticResultAsAFreshRunDoes) {
     EXPECT_TRUE(summary("fresh")["error_percent"].is_null());
     EXPECT_EQ(summary()["error_percent"], summary("fresh")["error_percent"]);
     EXPECT_EQ(summary()["results"], summary("fresh")["results"]);
+
+    // A mode is not refined: once the static results that refined the mesh go, the mode is that of a fresh run.
+    Cantilever adaptive;
+    adaptive.accuracy.clear();
+    std::string adaptiveModeAlone = adaptive.text();
+    adaptiveModeAlone.erase(adaptiveModeAlone.find("\n[[plot]]"));
+    adaptiveModeAlone.erase(adaptiveModeAlone.find("[[result]]\ntype = \"stress_xx\""),
+                            adaptiveModeAlone.find("[[result]]\ntype = \"mode\"") -
+                                adaptiveModeAlone.find("[[result]]\ntype = \"stress_xx\""));
+    ASSERT_EQ(run(adaptive.text(), "adaptive"), 0) << streams.read("err");
+    ASSERT_THAT(stepsOf("adaptive"), ::testing::Contains("refine"));
+    ASSERT_EQ(run(adaptiveModeAlone, "adaptive"), 0) << streams.read("err");
+    ASSERT_EQ(run(adaptiveModeAlone, "fresh-adaptive"), 0) << streams.read("err");
+    EXPECT_EQ(summary("adaptive")["mesh"], summary("fresh-adaptive")["mesh"]);
+    EXPECT_EQ(summary("adaptive")["results"], summary("fresh-adaptive")["results"]);
+    EXPECT_TRUE(folder.read("adaptive/results.vtu") == folder.read("fresh-adaptive/results.vtu"));
 }
 
 /// The outputs as a user reads them, but for the time each step took, which no two runs share.

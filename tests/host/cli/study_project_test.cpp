@@ -152,7 +152,8 @@ TEST_F(StudyProjectTest, ReopensItsDatabaseAndEditsOnlyWhatTheStudyChanged) {
     metric.replace(metric.find("PRESSURE"), 8, "1");
     const auto refused = host::StudyProject::reopen(host::readStudy(folder.write("study.toml", metric)));
     ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-    EXPECT_EQ(std::get<std::string>(refused), "the part, its solid, the units or the settings differ");
+    EXPECT_EQ(std::get<std::string>(refused),
+              "the part, its solid, the units, the settings or whether a static result refines the mesh differ");
 }
 
 } // namespace
