@@ -14,6 +14,7 @@
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/mesher.h"
+#include "platform/paths.h"
 
 #include <cmath>
 #include <sstream>
@@ -41,6 +42,13 @@ void checkOptions(const MeshOptions& options) {
             !(number && isDefeatureFactor(*number)))
             throw BadInput("--set " + setting + ": the defeature factor is a number from -1 to 1, as --defeature " +
                            "takes");
+        // The mesher opens its logs by their paths as it starts, truncating what they name, and reads a backslash as
+        // a slash.
+        std::error_code unrelated;
+        const bool isLog = sameVariableName(setting.substr(0, sign), "tsmesh output") ||
+                           sameVariableName(setting.substr(0, sign), "tsmesh debugoutput");
+        if (isLog && std::filesystem::equivalent(nativePath(setting.substr(sign + 1)), options.part.file, unrelated))
+            throw BadInput("--set " + setting + ": the log would overwrite the part; give it another file");
     }
     // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
     std::error_code unnamed;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,19 +220,26 @@ bool OutputSet::requireOnlyOutputsUnder(const std::vector<std::string>& names, c
         (set.empty() ||
          (!fs::exists(fs::symlink_status(folder_ / set / inPlaceMark, error)) && holdsOnlyFilesInPlace(set)) ||
          fs::equivalent(mark, folder_ / set / inPlaceMark, error));
-    for (const std::string& name : names) {
-        const fs::path entry = folder_ / name;
-        const fs::file_status status = fs::symlink_status(entry, error);
-        if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
-            throw BadInput("cannot write " + entry.string() + ": something that is not a file has that name");
-        // A link is replaced, leaving what it points to as it is; a file would be lost. A file that the current set
-        // holds too is an earlier version's output, left by a run stopped once the mark's link had taken its place.
-        if (fs::is_regular_file(status) && !isInPlaceVersions &&
-            !(!set.empty() && fs::equivalent(entry, folder_ / set / name, error)))
-            throw BadInput("cannot write " + entry.string() + ": a file that this program did not write has that " +
-                           "name; move it away, or give -o another folder");
-    }
+    for (const std::string& name : names)
+        if (const std::optional<std::string> lost = whatALinkWouldReplace(name, set, isInPlaceVersions))
+            throw BadInput("cannot write " + (folder_ / name).string() + ": " + *lost + " has that name" +
+                           (lost->starts_with("a file") ? "; move it away, or give -o another folder" : ""));
     return isInPlaceVersions;
+}
+
+std::optional<std::string> OutputSet::whatALinkWouldReplace(const std::string& name, const std::string& set,
+                                                            bool isInPlaceVersions) const {
+    const fs::path entry = folder_ / name;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(entry, error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
+        return "something that is not a file";
+    // A link is replaced, leaving what it points to as it is; a file would be lost. A file that the current set holds
+    // too is an earlier version's output, left by a run stopped once the mark's link had taken its place.
+    if (fs::is_regular_file(status) && !isInPlaceVersions &&
+        !(!set.empty() && fs::equivalent(entry, folder_ / set / name, error)))
+        return "a file that this program did not write";
+    return std::nullopt;
 }
 
 bool OutputSet::holdsOnlyFilesInPlace(const std::string& set) const {
@@ -352,6 +360,13 @@ void OutputSet::commit() {
     if (!reachesDisk(staging_))
         throw Failure(cannotWrite(folder_, errno));
     throwIfInterrupted();
+    // The folder was checked before the work, which may have taken hours: a file saved under an output's name since
+    // then is the user's, and the earlier set stays rather than lose it.
+    for (const std::string& name : staged_)
+        if (const std::optional<std::string> lost = whatALinkWouldReplace(name, currentSet(), !earlierMark_.empty()))
+            throw Failure("cannot write " + (folder_ / name).string() + ": " + *lost +
+                          " has taken that name while the run went on; move it away and run again; the outputs " +
+                          "before are kept");
 
     adoptEarlierFiles();
     linkOutputs();

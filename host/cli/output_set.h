@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -61,6 +62,10 @@ private:
     void release();
     /// Answers whether the folder is one of a version that wrote its outputs in place.
     bool requireOnlyOutputsUnder(const std::vector<std::string>& names, const std::string& inPlaceMark) const;
+    /// What stands under the output `name` that putting its link there would lose, such as "a file that this program
+    /// did not write"; nothing when that is only a link, or a file of the current set `set` or of an earlier version.
+    std::optional<std::string> whatALinkWouldReplace(const std::string& name, const std::string& set,
+                                                     bool isInPlaceVersions) const;
     /// Whether every file of the set stands in the folder under its name as that file, or a copy of it: what a run
     /// leaves that is stopped while it takes an earlier version's files into a set.
     bool holdsOnlyFilesInPlace(const std::string& set) const;

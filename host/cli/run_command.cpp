@@ -13,8 +13,6 @@
 #include "host/cli/study_project.h"
 #include "host/cli/study_results.h"
 #include "host/cli/study_units.h"
-#include "host/model/model_error.h"
-#include "host/model/step_file.h"
 #include "host/renderer/picture.h"
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
@@ -68,14 +66,6 @@ void checkFolder(const fs::path& folder) {
     if (!fs::is_directory(folder, error))
         throw BadInput(folder.string() + " is not a folder; give -o a folder for the results");
     requireWritable(folder / kMeshName);
-}
-
-std::shared_ptr<SolidModel> readPart(const Study& study) {
-    try {
-        return readStepFile(study.part, study.solid);
-    } catch (const ModelError& error) {
-        throw BadInput(study.partPlace.problem(error.what()));
-    }
 }
 
 /// The settings that name a file the engine writes. Such a file goes into the output folder, under a plain name.
@@ -476,7 +466,7 @@ void printTable(std::ostream& out, const StudyResults& results) {
 
 void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     constexpr int kAll = 100;
-    const Study study = readStudy(options.study);
+    Study study = readStudy(options.study);
     // "out/" is the folder "out", made if need be.
     fs::path folder = options.output;
     while (!folder.has_filename() && folder.has_relative_path())
@@ -489,7 +479,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
     for (const std::string& warning : study.warnings)
         display->note("tessara: warning: " + warning);
-    const auto model = readPart(study);
+    const auto model = readStudyPart(study);
     const std::vector<PlacedCondition> conditions = placeConditions(study, *model);
     for (const PlacedCondition& placed : conditions)
         display->note(placedConditionLine(placed));

@@ -87,6 +87,8 @@ struct Study {
     std::filesystem::path file;
     std::filesystem::path part; ///< Absolute, or relative to the working directory.
     StudyPlace partPlace;
+    /// Of the bytes of the part that the model was made of; empty until the part is read (see `readStudyPart`).
+    std::string partHash;
     std::optional<int> solid;
     std::string units;
     std::int32_t unitSystem = 0;

@@ -4,6 +4,7 @@
 #include "host/cli/part_facts.h"
 #include "host/cli/study_units.h"
 #include "host/model/model_layer.h"
+#include "host/model/step_file.h"
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/material.h"
@@ -978,10 +979,27 @@ std::vector<EngineResult> engineResults(const Study& study) {
     return results;
 }
 
+std::shared_ptr<SolidModel> readStudyPart(Study& study) {
+    // A file saved over while it is read gives a model of neither version, or of the one before: either way the hash
+    // taken after it would name another part than the model's.
+    std::error_code error;
+    const std::string before = fs::is_regular_file(study.part, error) ? contentHash(study.part) : std::string();
+    std::shared_ptr<SolidModel> model;
+    try {
+        model = readStepFile(study.part, study.solid);
+    } catch (const ModelError& failure) {
+        throw BadInput(study.partPlace.problem(failure.what()));
+    }
+    if (contentHash(study.part) != before)
+        throw BadInput(study.partPlace.problem(study.part.string() +
+                                               " changed while it was read; run again once it is written in full"));
+    study.partHash = before;
+    return model;
+}
+
 std::string studyFingerprint(const Study& study) {
     std::ostringstream text;
-    text << "part " << contentHash(study.part) << "\nsolid " << study.solid.value_or(0) << "\nunits " << study.units
-         << '\n';
+    text << "part " << study.partHash << "\nsolid " << study.solid.value_or(0) << "\nunits " << study.units << '\n';
     for (const auto& [name, value] : study.settings)
         text << "set " << std::quoted(name) << ' ' << std::quoted(value) << '\n';
     // Only a static result refines the mesh, and the engine keeps a refined mesh for the results that stay: a mode or

@@ -54,6 +54,10 @@ struct ProjectIds {
     ObjectId drawing = 0, project = 0, model = 0, material = 0, prototype = 0, environment = 0, validation = 0;
 };
 
+/// Reads the study's part, and keeps in `study.partHash` the hash of the bytes that the model is made of, which the
+/// fingerprint records. Throws BadInput when the part cannot be read, or changed while it was read.
+std::shared_ptr<SolidModel> readStudyPart(Study& study);
+
 /// What the engine does not watch, as the program records it: a change of any means a fresh project.
 std::string studyFingerprint(const Study& study);
 

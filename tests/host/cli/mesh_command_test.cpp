@@ -107,15 +107,21 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--set", "tsmesh slider=-1e300"}, "--set tsmesh slider=-1e300: the mesher's accuracy is"},
         {{"-o", "nowhere/m.vtu"}, "nowhere"},
         {{"-o", "./part.step"}, "would replace the part"},
+        // the mesher opens its logs by their paths, through links, with a backslash read as a slash
+        {{"-o", "m.vtu", "--set", "TSMESH Output=./part.step"},
+         "--set TSMESH Output=./part.step: the log would overwrite the part"},
+        {{"-o", "m.vtu", "--set", "tsmesh debugoutput=.\\part.step"}, "the log would overwrite the part"},
         // inside a run's hidden set, or in place of its link to the current set
         {{"-o", "out/.tessara-3/results.vtu"}, "is inside .tessara-3, a run's hidden outputs"},
         {{"-o", "out/.tessara-current"}, "is the name of a run's hidden outputs"},
     };
+    const std::string part = folder.read("part.step");
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(run(arguments), 2) << message;
         EXPECT_THAT(streams.read("err"), HasSubstr(message));
     }
     EXPECT_THAT(files(), ElementsAre("part.step"));
+    EXPECT_EQ(folder.read("part.step"), part);
 }
 
 TEST_F(MeshCommand, ReplacesALinkToThePartAndLeavesThePartAlone) {

@@ -165,6 +165,29 @@ TEST(OutputSet, RefusesAFileOfTheUsersUnderAnOutputsNameBeforeAnyWork) {
     }
 }
 
+TEST(OutputSet, KeepsAFileOfTheUsersThatCameUnderAnOutputsNameWhileTheRunWentOn) {
+    // A run can take hours, and its outputs are checked before the work: a file saved into the folder meanwhile under
+    // an output's name, in place of its link or where the set had none, is the user's all the same.
+    for (const std::string name : {"summary.json", "plot-2.png"}) {
+        const ScratchFolder folder;
+        commitSet(folder.path(), {{"results.vtu", "1"}, {"summary.json", "1"}});
+        OutputSet set(folder.path(), {"results.vtu", "summary.json", "plot-2.png"}, kMark);
+        for (const std::string output : {"results.vtu", "summary.json", "plot-2.png"})
+            set.write(output, [](std::ostream& out) { out << "2"; });
+        fs::remove(folder.path(name));
+        folder.write(name, "the user's");
+        try {
+            set.commit();
+            ADD_FAILURE() << name << ": the user's file was replaced";
+        } catch (const host::Failure& error) {
+            EXPECT_THAT(error.what(), HasSubstr(folder.path(name) + ": a file that this program did not write"));
+        }
+        std::map<std::string, std::string> earlier{{"results.vtu", "1"}, {"summary.json", "1"}};
+        earlier[name] = "the user's";
+        EXPECT_EQ(visible(folder), earlier) << name;
+    }
+}
+
 TEST(OutputSet, TakesAnEarlierVersionsDatabaseAwayWithItsSetWhenTheNewSetHasNone) {
     // A run that fails late writes no database, so that the next starts afresh rather than from the earlier one.
     const ScratchFolder earlier;

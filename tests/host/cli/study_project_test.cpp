@@ -156,5 +156,26 @@ TEST_F(StudyProjectTest, ReopensItsDatabaseAndEditsOnlyWhatTheStudyChanged) {
               "the part, its solid, the units, the settings or whether a static result refines the mesh differ");
 }
 
+// The record names the part that the project was made of, not the file as it stands once the project is made: a
+// part saved over while a run had read it would otherwise give the next run the results of the part before.
+TEST_F(StudyProjectTest, RecordsThePartAsItWasReadNotAsItIsWhenTheProjectIsMade) {
+    host::Study given = study();
+    box(10, 8, 4).writeStep(folder.path("part.step"));
+    const auto read = host::readStudyPart(given);
+    box(15, 8, 4).writeStep(folder.path("part.step"));
+    {
+        host::EngineSession session(read, false);
+        host::StudyProject::build(given, host::placeConditions(given, *read), *session.qel().getModelLayer());
+        session.saveDatabase(folder.path("study.tsdb"));
+    }
+    host::Study again = host::readStudy(folder.path("study.toml"));
+    const auto saved = host::readStudyPart(again);
+    host::EngineSession session(saved, false);
+    ASSERT_TRUE(session.openDatabase(folder.path("study.tsdb")));
+    const auto reopened = host::StudyProject::reopen(again);
+    ASSERT_TRUE(std::holds_alternative<std::string>(reopened));
+    EXPECT_EQ(std::get<std::string>(reopened), "the part, its solid, the units or the settings differ");
+}
+
 } // namespace
 } // namespace tessara::testing
