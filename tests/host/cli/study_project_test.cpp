@@ -174,7 +174,8 @@ TEST_F(StudyProjectTest, RecordsThePartAsItWasReadNotAsItIsWhenTheProjectIsMade)
     ASSERT_TRUE(session.openDatabase(folder.path("study.tsdb")));
     const auto reopened = host::StudyProject::reopen(again);
     ASSERT_TRUE(std::holds_alternative<std::string>(reopened));
-    EXPECT_EQ(std::get<std::string>(reopened), "the part, its solid, the units or the settings differ");
+    EXPECT_EQ(std::get<std::string>(reopened),
+              "the part, its solid, the units, the settings or whether a static result refines the mesh differ");
 }
 
 } // namespace
