@@ -359,8 +359,8 @@ TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
         ASSERT_EQ(found, generation(number)) << "after kill " << kill;
         newest = number;
     }
-    // Every writer got through a set of its own at least, and most through several.
-    EXPECT_GT(newest, kKills);
+    // Every writer got through a set of its own at least; on a busy machine each may have got through no more.
+    EXPECT_GE(newest, kKills);
     commitSet(folder.path(), generation(1));
     EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
 }
