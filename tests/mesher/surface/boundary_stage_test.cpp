@@ -175,8 +175,9 @@ TEST(BoundaryStage, KeepsARoundHoleWiderThanTheCollapseLength) {
 TEST(BoundaryStage, ClosesARoundHoleNarrowerThanTheCollapseLengthWhole) {
     // The same hole at 0.05 to 0.065 of the diagonal, some 10.3 to 13.4: each circle folds onto itself into one merged
     // edge that is longer than the collapse length through its middle, a cut whose sides have both closed, from the
-    // vertex to a free end. Further on, it folds again and its end collapses into the vertex; it must go whole, as the
-    // circle of a larger share, which is shorter than that, does at once.
+    // vertex to a free end. Refined and defeatured, the cut folds onto itself again and its last edge collapses into
+    // the vertex: the folded pairs stay closed and the vertex keeps its node, so the cut goes whole, as the circle of
+    // a larger share, which is shorter than the length, does at once.
     const auto model = box(200, 50, 2).cut(cylinder(5, 2).moved({100, 25, 0})).model();
     for (const char* share : {"0.05", "0.055", "0.06", "0.065", "0.07"}) {
         SCOPED_TRACE(share);
