@@ -1,6 +1,7 @@
 // Merging one node of a mesh of edges into another, and the edges that fall together by it.
 
 #include "mesher/attributes/run_state.h"
+#include "mesher/entities/keep_alive.h"
 #include "mesher/entities/mid_point.h"
 #include "mesher/entities/replacement.h"
 
@@ -29,10 +30,14 @@ Status ensureMidPoint(MBE1& edge) {
 }
 
 /// Two edges of one face that fall together cancel: the face between them has closed up. An edge that falls on such a
-/// pair bounds the face again.
+/// pair bounds the face again; a pair that falls on another does not, for both closed.
 void combineSides(const MBE1& gone, MBE1& kept, Topoid face, SideCode direction) {
     GeomPoint& own = *kept.getOwnedMidPoint()->findGeomPoint(face);
     const GeomPoint* other = gone.getOwnedMidPoint()->findGeomPoint(face);
+    if (other && other->getSideCode() == SideCode::Cancelled && own.getSideCode() == SideCode::Cancelled) {
+        kept.setMergedSide(true);
+        return;
+    }
     if (own.getSideCode() == SideCode::Cancelled) {
         own.setSideCode(SideCode::Along);
         kept.setMergedSide(true);
@@ -182,9 +187,13 @@ Status MBE0::mergeInto(MBE0& kept, bool& merged) {
     for (MeshAttData* vertex : verticesHolding(*this))
         vertex->replaceMBE0(&kept);
 
-    // From here on, this node goes as soon as it has lost its last edge.
+    // From here on, this node goes as soon as it has lost its last edge. The kept node stays though the joining edge
+    // was its only one, as at the free end of a cut, for it takes the other edges of this node.
     const std::int32_t id = getId();
     const std::int32_t keptId = kept.getId();
+    KeepAlive<MBE0> keptStays;
+    if (edgeCount() > 1)
+        keptStays.add(kept);
     if (MBE1* joining = findMBE1To(kept))
         TS_TRY(dropJoiningEdge(*joining, kept));
     if (findById(id) && !findById(keptId))

@@ -145,12 +145,13 @@ Status Advance::frontStep(Closing& closing) {
     if (edge->needsTriangleOn(0) && edge->needsTriangleOn(1))
         TS_TRY(edge->notify(MBEEvent::Requeue));
 
+    // A neighbour that its split leaves as long as before would be split without end; the effort bounds that too.
     do {
         const int before = front_.triangleCount();
         TS_TRY(closeOnNeighbours(front_, frame_, closing));
         if (closing == Closing::SplitFrontEdge || closing == Closing::SplitNeighbour)
             effort_.noteSetback(before, front_.triangleCount());
-    } while (closing == Closing::SplitNeighbour);
+    } while (closing == Closing::SplitNeighbour && !effort_.isExhausted(front_.triangleCount()));
     return Status::Ok;
 }
 

@@ -15,14 +15,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <random>
 #include <ranges>
 #include <set>
@@ -796,10 +799,13 @@ type = "stress_xx"
     const std::string end = "[200, 25, 1]", hole = "[95, 25, 1]";
     struct Case {
         std::string share;
-        bool holeLeftOut;
+        std::string length; ///< where the hole is left out
     };
-    // At 0.03, some 6.2, the segments of the hole's circles are shorter than the length, but the hole is wider.
-    for (const auto& [share, holeLeftOut] : {Case{"0.001", false}, Case{"0.03", false}, Case{"0.1", true}}) {
+    // At 0.03, some 6.2, the segments of the hole's circles are shorter than the length, but the hole is wider. Just
+    // past its width, each circle first folds into a cut that is longer than the length, which closes too.
+    for (const auto& [share, length] :
+         {Case{"0.001", ""}, Case{"0.03", ""}, Case{"0.05", "10.31"}, Case{"0.1", "20.62"}}) {
+        const bool holeLeftOut = !length.empty();
         SCOPED_TRACE(share);
         ASSERT_EQ(run(study(share, end)), 0) << streams.read("err");
         const nlohmann::json leftOut = summary()["faces_left_out"];
@@ -810,13 +816,12 @@ type = "stress_xx"
             continue;
         }
         const std::string face = "face " + std::to_string(leftOut[0].get<int>()) + " (cylinder, 62.83 mm^2)";
-        EXPECT_THAT(
-            streams.read("err"),
-            HasSubstr(
-                "tessara: warning: the mesh leaves out " + face +
-                ": the mesher closes it as narrower than the length, at least 20.62 mm, under which it collapses "
-                "boundary edges (tsmesh defeaturePercent 0.1 of the part's diagonal); its stresses are not in the "
-                "results; lower tsmesh defeaturePercent to keep it\n"));
+        std::string warning = "tessara: warning: the mesh leaves out " + face;
+        warning += ": the mesher closes it as narrower than the length, at least " + length;
+        warning += " mm, under which it collapses boundary edges (tsmesh defeaturePercent " + share;
+        warning += " of the part's diagonal); its stresses are not in the results; lower tsmesh defeaturePercent to "
+                   "keep it\n";
+        EXPECT_THAT(streams.read("err"), HasSubstr(warning));
         const std::string earlier = folder.read("out/summary.json");
         EXPECT_EQ(run(study(share, hole)), 1);
         EXPECT_THAT(streams.read("err"), HasSubstr("study.toml: load[1] (pressure) acts on " + face +
@@ -833,16 +838,25 @@ type = "stress_xx"
         EXPECT_THAT(streams.read("err"), HasSubstr("tessara: warning: the mesh leaves out " + face + ": "));
     }
 
-    // Just past the hole's width the mesher gives up as it closes the hole, at every accuracy; the run names the stage
-    // and the length, and the setting that shortens it.
+    // A round bar of 300 narrow sides, 10 across, whose diagonal is some 14.3. At 0.3 of it the sides would close onto
+    // nodes that more entities meet at than the mesher takes, at every accuracy; the run names the stage and the
+    // length, and the setting that shortens it.
+    std::vector<std::array<double, 2>> sides(300);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const double angle = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(sides.size());
+        sides[i] = {5 * std::cos(angle), 5 * std::sin(angle)};
+    }
+    prism(sides, 2).writeStep(folder.path("bar.step"));
     for (const std::string accuracy : {"accuracy = 0.0\n", ""}) {
-        std::string failing = study("0.05", end);
+        std::string failing = study("0.3", "[0, 0, 2]");
         failing.replace(failing.find("accuracy = 0.0\n"), 15, accuracy);
+        failing.replace(failing.find("part.step"), 9, "bar.step");
+        failing.replace(failing.find("[0, 25, 1]"), 10, "[0, 0, 0]");
         EXPECT_EQ(run(failing, "failing"), 1);
         EXPECT_THAT(streams.read("err"),
                     HasSubstr("tessara: study.toml: the mesher failed while meshing edges, where it closes what is "
-                              "narrower than the length, at least 10.31 mm, under which it collapses boundary edges "
-                              "(tsmesh defeaturePercent 0.05 of the part's diagonal); choose a smaller tsmesh "
+                              "narrower than the length, at least 4.285 mm, under which it collapses boundary edges "
+                              "(tsmesh defeaturePercent 0.3 of the part's diagonal); choose a smaller tsmesh "
                               "defeaturePercent\n"))
             << accuracy;
     }

@@ -4,6 +4,7 @@
 #include "mesher/attributes/run_state.h"
 #include "mesher/entities/four_tet_collapse.h"
 #include "mesher/entities/queue_links.h"
+#include "mesher/entities/replacement.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/meshes/mesh_fixtures.h"
 #include "tests/support/solids/solids.h"
@@ -67,6 +68,37 @@ TEST(ShortEdgeCollapse, LeavesAPlateItsThickness) {
     run.buildWireFrame();
     EXPECT_FALSE(collapseShort({0, 0, 0}, {0, 0, 1}, 2.0));
     EXPECT_TRUE(collapseShort({0, 0, 0}, {0, 0, 1}, 101.0));
+}
+
+TEST(ShortEdgeCollapse, KeepsTheNodeAtTheFreeEndOfACutAndDropsAnEdgeThatIsFreeAtBothEnds) {
+    MeshRun run(box(10, 10, 10).model());
+    run.buildWireFrame();
+    const auto leaveOnly = [](const Point3& corner, const Point3& towards) {
+        for (MBE1* edge : copyOf(nodeAt(corner)->getMBE1List()))
+            if (!edge->hasEnd(*nodeAt(towards))) {
+                replaceInModelEdges(*edge, {});
+                ASSERT_EQ(retireEdge(*edge), Status::Ok);
+            }
+    };
+    const Point3 corner{0, 0, 0}, near{0.1, 0, 0}, far{10, 0, 0};
+    const Topoid cornerVertex = run.nearest(kVertexDimension, corner);
+    const Topoid farVertex = run.nearest(kVertexDimension, far);
+    splitAt(corner, far, near);
+    // The corner's node keeps the vertex though its only edge is the one that collapses.
+    leaveOnly(corner, near);
+    EXPECT_TRUE(collapseShort(corner, near, 0.2));
+    ASSERT_NE(nodeAt(corner), nullptr);
+    EXPECT_EQ(nodeAt(near), nullptr);
+    EXPECT_EQ(findAttribute(cornerVertex)->getMBE0(), nodeAt(corner));
+    EXPECT_THAT(nodeAt(corner)->getMBE1List(), ElementsAre(edgeAt(corner, far)));
+
+    // An edge that nothing else meets takes both its nodes with it.
+    leaveOnly(far, corner);
+    EXPECT_TRUE(collapseShort(corner, far, 2000.0));
+    EXPECT_EQ(nodeAt(corner), nullptr);
+    EXPECT_EQ(nodeAt(far), nullptr);
+    for (const Topoid vertex : {cornerVertex, farVertex})
+        EXPECT_EQ(findAttribute(vertex)->getMBE0(), nullptr);
 }
 
 /// A wedge whose end face (0, 0), (10, 0), (10, 0.1) is a sliver.

@@ -172,6 +172,29 @@ TEST(BoundaryStage, KeepsARoundHoleWiderThanTheCollapseLength) {
     }
 }
 
+TEST(BoundaryStage, ClosesARoundHoleNarrowerThanTheCollapseLengthWhole) {
+    // The same hole at 0.05 to 0.065 of the diagonal, some 10.3 to 13.4: each circle folds onto itself into one merged
+    // edge that is longer than the collapse length through its middle, a cut whose sides have both closed, from the
+    // vertex to a free end. Refined and defeatured, the cut folds onto itself again and its last edge collapses into
+    // the vertex: the folded pairs stay closed and the vertex keeps its node, so the cut goes whole, as the circle of
+    // a larger share, which is shorter than the length, does at once.
+    const auto model = box(200, 50, 2).cut(cylinder(5, 2).moved({100, 25, 0})).model();
+    for (const char* share : {"0.05", "0.055", "0.06", "0.065", "0.07"}) {
+        SCOPED_TRACE(share);
+        LiveQel live;
+        live.set("tsmesh defeaturePercent", share);
+        SurfaceRun run(model);
+        ASSERT_TRUE(run.meshSurface());
+        EXPECT_TRUE(auditSurfaceMesh());
+        EXPECT_EQ(eulerNumber(), 2);
+        EXPECT_NEAR(surfaceArea(), 2 * 200 * 50 + 2 * 2 * (200 + 50), 1e-6);
+        const PointerList<MBE2>* wall = run.faceAt({95, 25, 1}).getMBE2List();
+        EXPECT_TRUE(!wall || wall->empty());
+        for (const double z : {0.0, 2.0})
+            EXPECT_EQ(findAttribute(run.nearest(kEdgeDimension, {95, 25, z}))->getMBE1List()->size(), 0U);
+    }
+}
+
 int callsUntilCancel = 0;
 
 TEST(BoundaryStage, ACancelAtAnyMomentLeavesNoMesh) {

@@ -4,6 +4,7 @@
 #include "mesher/geometry/surface.h"
 #include "tests/support/corpus.h"
 #include "tests/support/meshes/mesh_audit.h"
+#include "tests/support/qel/live_qel.h"
 #include "tests/support/solids/solids.h"
 #include "tests/support/surface_run.h"
 
@@ -411,6 +412,21 @@ TEST(MeshFace, MeshesRealPartsAtTheSlidersWhereTheyOnceFailed) {
         EXPECT_TRUE(auditSurfaceMesh());
         EXPECT_NEAR(surfaceArea(), part.area, 0.02 * part.area);
     }
+}
+
+TEST(MeshFace, FailsARealPartWhoseCornerNeighbourASplitLeavesAsLongAsBefore) {
+    // Closed down to a few long edges, at 0.2 of its diagonal, a face of this part has a corner at which the split of
+    // the neighbour leaves the half at the corner as long as the whole, so that it would be split without end.
+    const std::vector<CorpusPart> parts = corpusParts();
+    const auto part = std::ranges::find(parts, "mambo_m9", &CorpusPart::name);
+    if (part == parts.end())
+        GTEST_SKIP() << "no ../shared/parts";
+    LiveQel live;
+    live.set("tsmesh defeaturePercent", "0.2");
+    SurfaceRun run(host::readStepFile(part->file));
+    ASSERT_TRUE(run.meshEdges());
+    EXPECT_FALSE(run.meshFaces());
+    EXPECT_EQ(topoidDimension(runState().failedEntity), kFaceDimension);
 }
 
 } // namespace
