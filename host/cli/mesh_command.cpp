@@ -107,9 +107,20 @@ std::unique_ptr<TSmesh> tryMeshing(double accuracy, std::optional<double> defeat
     return status == mesh_status::kDone ? std::move(mesh) : nullptr;
 }
 
+FeatureRemoval featureRemovalOf(const MeshOptions& options) {
+    return FeatureRemoval::read(options.defeature, settingText(options.settings, "tsmesh defeature"),
+                                settingText(options.settings, "tsmesh defeaturePercent"), "--defeature");
+}
+
+/// A collapse length that the settings made longer than the mesher's own closes more of the part, and is the first
+/// thing to change.
 std::string adviceFor(const MeshOptions& options) {
-    return options.defeature ? "try another --accuracy or --defeature"
-                             : "try another --accuracy, or --defeature 0 to suppress small features";
+    const std::string advice = options.defeature
+                                   ? "try another --accuracy or --defeature"
+                                   : "try another --accuracy, or --defeature 0 to suppress small features";
+    if (featureRemovalOf(options).collapseShare > kDefaultCollapseShare)
+        return "choose a smaller tsmesh defeaturePercent, or " + advice;
+    return advice;
 }
 
 struct Meshed {
@@ -156,9 +167,7 @@ void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err) {
     applySettings(session, options.settings);
     const auto [mesh, accuracy] = meshPart(session, *model, options, *display);
 
-    const FeatureRemoval removal =
-        FeatureRemoval::read(options.defeature, settingText(options.settings, "tsmesh defeature"),
-                             settingText(options.settings, "tsmesh defeaturePercent"), "--defeature");
+    const FeatureRemoval removal = featureRemovalOf(options);
     for (const Topoid face : findLeftOut(*mesh, *model).faces)
         display->note("tessara: warning: " + leftOutFaceLine(*model, face, removal, /*withResults=*/false));
 

@@ -9,8 +9,11 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <numbers>
 #include <set>
 #include <thread>
 
@@ -175,6 +178,19 @@ TEST_F(MeshCommand, NamesTheFacesThatWouldNotMeshAndKeepsTheEarlierFile) {
     EXPECT_EQ(streams.read("out"), "");
     EXPECT_EQ(folder.read("m.vtu"), "earlier");
     EXPECT_THAT(files(), ElementsAre("m.vtu", "part.step"));
+}
+
+TEST_F(MeshCommand, AdvisesAShorterCollapseLengthWhereTheSettingsLengthenedIt) {
+    // A round bar of 300 narrow sides, which close onto nodes that more entities meet at than the mesher takes.
+    std::vector<std::array<double, 2>> sides(300);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const double angle = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(sides.size());
+        sides[i] = {5 * std::cos(angle), 5 * std::sin(angle)};
+    }
+    prism(sides, 2).writeStep(folder.path("part.step"));
+    EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "0", "--set", "tsmesh defeaturePercent=0.3"}), 1);
+    EXPECT_THAT(streams.read("err"), HasSubstr("with accuracy 0; choose a smaller tsmesh defeaturePercent, or try "
+                                               "another --accuracy, or --defeature 0 to suppress small features\n"));
 }
 
 TEST_F(MeshCommand, CtrlCStopsEachLongStageWithinASecondAndLeavesNoFile) {
