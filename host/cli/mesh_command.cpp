@@ -115,9 +115,8 @@ FeatureRemoval featureRemovalOf(const MeshOptions& options) {
 /// A collapse length that the settings made longer than the mesher's own closes more of the part, and is the first
 /// thing to change.
 std::string adviceFor(const MeshOptions& options) {
-    const std::string advice = options.defeature
-                                   ? "try another --accuracy or --defeature"
-                                   : "try another --accuracy, or --defeature 0 to suppress small features";
+    std::string advice = options.defeature ? "try another --accuracy or --defeature"
+                                           : "try another --accuracy, or --defeature 0 to suppress small features";
     if (featureRemovalOf(options).collapseShare > kDefaultCollapseShare)
         return "choose a smaller tsmesh defeaturePercent, or " + advice;
     return advice;
