@@ -634,6 +634,13 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
         settings.fail(name, "the first mesh's accuracy, in hundredths, runs from -" +
                                 std::to_string(kMostAdaptiveAccuracy) + " (coarse) to " +
                                 std::to_string(kMostAdaptiveAccuracy) + " (fine), as [mesh] accuracy does");
+    // The engine holds the cutoff between 0 and 100, but one beyond its whole numbers it reads as another, so that a
+    // cutoff larger than any would split the fewest elements.
+    if (sameVariableName(name, "ADAPTIVE_CUTOFF") &&
+        std::abs(leadingWholeNumber(value, kLargestEngineWholeNumber)) > kLargestEngineWholeNumber)
+        settings.fail(name, "the share of elements to split, in percent, which the engine holds between 0 and 100; it "
+                            "would read a number beyond " +
+                                std::to_string(kLargestEngineWholeNumber) + " as another");
     // The mesher takes any accuracy above -1, and the element size shrinks without end as it nears 3. A study may ask
     // for what 'tessara mesh --accuracy' takes, finer than its [mesh] accuracy goes.
     // Without a number at its start the engine reads 0, and below -1 it reads -1: neither what the study says.

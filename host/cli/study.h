@@ -124,6 +124,8 @@ inline constexpr std::size_t kMostSettings = 200;
 inline constexpr long kMostAdaptiveLoops = 10;
 /// The largest size of `ADAPTIVE_ACCURACY`, the first mesh's accuracy in hundredths.
 inline constexpr long kMostAdaptiveAccuracy = 100;
+/// The largest size of a whole number that the engine reads as written: it keeps only the low bits of a larger one.
+inline constexpr long kLargestEngineWholeNumber = 2147483647;
 /// The sizes between which a material's numbers and limits stay, in the study's units, and the least modulus.
 inline constexpr double kSmallestMaterialNumber = 1e-30;
 inline constexpr double kLargestMaterialNumber = 1e30;

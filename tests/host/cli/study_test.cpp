@@ -313,6 +313,10 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[settings]\nadaptive_loops = \" +11 and more\"\n", "settings.adaptive_loops: a whole number"},
         {base + "[settings]\nADAPTIVE_ACCURACY = \"0.5\"\n", "settings.ADAPTIVE_ACCURACY: a whole number"},
         {base + "[settings]\nADAPTIVE_CUTOFF = \"50%\"\n", "settings.ADAPTIVE_CUTOFF: a whole number, not '50%'"},
+        // beyond the engine's whole numbers: it would read 50 and the least of its range, not the most
+        {base + "[settings]\nADAPTIVE_CUTOFF = \"4294967346\"\n",
+         "study.toml:15: settings.ADAPTIVE_CUTOFF: the share of elements to split, in percent"},
+        {base + "[settings]\nadaptive_cutoff = \"2147483648\"\n", "settings.adaptive_cutoff: the share of elements"},
         {base + "[settings]\nADAPTIVE_ACCURACY = \"150\"\n",
          "study.toml:15: settings.ADAPTIVE_ACCURACY: the first mesh's accuracy, in hundredths, runs from -100"},
         {base + "[settings]\nadaptive_accuracy = \"-101\"\n", "settings.adaptive_accuracy: the first mesh's accuracy"},
@@ -413,6 +417,8 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
     EXPECT_NO_THROW(
         read(std::string(kHeader) + kSupport + kResult +
              "[settings]\nADAPTIVE_LOOPS = \" -10 \"\nADAPTIVE_CUTOFF = \"+50\"\nADAPTIVE_ACCURACY = \"\"\n"));
+    // The engine holds a cutoff that it reads as written between 0 and 100.
+    EXPECT_NO_THROW(read(std::string(kHeader) + kSupport + kResult + "[settings]\nADAPTIVE_CUTOFF = \"2147483647\"\n"));
 }
 
 TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {
