@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/mman.h>
 
 namespace tessara::host {
 namespace {
@@ -26,12 +27,27 @@ Failure incompleteInstallation(const std::string& what) {
     return Failure("the installation is incomplete: " + what + "; keep bin/ and lib/ side by side, or build again");
 }
 
+/// Whether the process could still map some tens of megabytes, as much as the largest of the engine's libraries takes.
+/// A library that fails to load without that room failed for want of memory, however the loader words it.
+bool hasRoomForALibrary() {
+    constexpr std::size_t kRoom = std::size_t{64} << 20;
+    void* room = mmap(nullptr, kRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    munmap(room, kRoom);
+    return true;
+}
+
 ComPtr<ITSDbase> startEngine() {
     const fs::path folder = engineFolder();
     if (const fs::path serviceList = folder / "Misc/tswebqel3.ccf"; !fs::exists(serviceList))
         throw incompleteInstallation(serviceList.string() + " is missing");
-    if (const std::string problem = registerServers(folder); !problem.empty())
+    if (const std::string problem = registerServers(folder); !problem.empty()) {
+        if (!hasRoomForALibrary())
+            throw Failure("memory ran out as the engine's libraries loaded (" + problem +
+                          "); give the run more memory");
         throw incompleteInstallation(problem);
+    }
     registry::setValue(registry::Root::LocalMachine, installKey(kProductName), kInstallPathValue, folder.string());
 
     ComPtr<ITSDbase> dbase = createInstance<ITSDbase>(CLSID_TSDbase);

@@ -953,6 +953,15 @@ TEST_F(RunCommand, EndsByItselfUnderAMemoryLimitWhateverThreadCountTheEnvironmen
                 << variable << " at " << megabytes << " MB: exit " << code << "\n"
                 << said;
         }
+    // Without the room for the engine's libraries the run fails for want of memory, not of a part of the program.
+    const auto tooLittle = [] {
+        constexpr rlim_t kRoom = rlim_t{80} << 20U;
+        const rlimit room{kRoom, kRoom};
+        setrlimit(RLIMIT_AS, &room);
+    };
+    EXPECT_EQ(exitCodeOf(startProgram({"run", "study.toml", "-o", "out"}, folder.path(), streams, tooLittle)), 1);
+    EXPECT_THAT(streams.read("err"),
+                AllOf(HasSubstr("memory ran out as the engine's libraries loaded"), Not(HasSubstr("installation"))));
 }
 
 TEST_F(RunCommand, CtrlCStopsTheAnalysisAndWritesNothing) {
