@@ -111,6 +111,10 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--set", "TSMESH Output=./part.step"},
          "--set TSMESH Output=./part.step: the log would overwrite the part"},
         {{"-o", "m.vtu", "--set", "tsmesh debugoutput=.\\part.step"}, "the log would overwrite the part"},
+        // the mesh takes the log's place, or a stopped mesher leaves the log in place of the mesh before
+        {{"-o", "m.vtu", "--set", "tsmesh output=./m.vtu"},
+         "--set tsmesh output=./m.vtu: the mesh would replace the log"},
+        {{"-o", "./sub/../m.vtu", "--set", "tsmesh debugoutput=m.vtu"}, "the mesh would replace the log"},
         // inside a run's hidden set, or in place of its link to the current set
         {{"-o", "out/.tessara-3/results.vtu"}, "is inside .tessara-3, a run's hidden outputs"},
         {{"-o", "out/.tessara-current"}, "is the name of a run's hidden outputs"},
