@@ -22,6 +22,30 @@
 namespace tessara::host {
 namespace {
 
+/// Whether the two paths lead to one file, or would once it is made.
+bool namesOneFile(const std::filesystem::path& first, const std::filesystem::path& second) {
+    std::error_code unknown;
+    if (std::filesystem::equivalent(first, second, unknown))
+        return true;
+    const auto resolved = [](const std::filesystem::path& path) {
+        // A relative path of which nothing is there yet would stay relative.
+        std::error_code error;
+        const std::filesystem::path whole =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+        return error ? std::filesystem::path() : whole;
+    };
+    const std::filesystem::path one = resolved(first);
+    return !one.empty() && one == resolved(second);
+}
+
+/// Whether the file, with every link on its way followed, lies in a run's hidden set or takes the name of one.
+bool landsInARunsSet(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path whole =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, error), error);
+    return !error && (!enclosingSet(whole.parent_path()).empty() || isHiddenName(whole.filename().string()));
+}
+
 void checkOptions(const MeshOptions& options) {
     if (options.accuracy && !isMesherAccuracy(*options.accuracy))
         throw BadInput("--accuracy runs from -1 (coarse) to below 3");
@@ -49,6 +73,14 @@ void checkOptions(const MeshOptions& options) {
                            sameVariableName(setting.substr(0, sign), "tsmesh debugoutput");
         if (isLog && std::filesystem::equivalent(nativePath(setting.substr(sign + 1)), options.part.file, unrelated))
             throw BadInput("--set " + setting + ": the log would overwrite the part; give it another file");
+        // The log truncates the file as the mesher starts, and the mesh takes its name once written: a mesher that
+        // stops leaves the log in place of the mesh before, and one that succeeds leaves no log.
+        if (isLog && namesOneFile(nativePath(setting.substr(sign + 1)), options.output))
+            throw BadInput("--set " + setting + ": the mesh would replace the log; give it another file");
+        // Followed through the links of a run's folder, as the mesher opens it, the log would land in that run's set.
+        if (isLog && landsInARunsSet(nativePath(setting.substr(sign + 1))))
+            throw BadInput("--set " + setting + ": the log would change what the folder of a run shows; give it a " +
+                           "file outside the run's hidden outputs");
     }
     // A mesh written there would change what a run's folder shows, and that run's next one would take it away.
     std::error_code unnamed;

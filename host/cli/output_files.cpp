@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessara::host {
@@ -84,6 +85,15 @@ void requireWritable(const fs::path& file) {
         throw BadInput("cannot write " + file.string() + ": something that is not a file has that name");
     if (access((target.parent_path() / ".").c_str(), W_OK | X_OK) != 0)
         throw BadInput(cannotWrite(file, errno) + "; choose a folder that exists and that you may write to");
+    // A shared folder with the sticky bit, as /tmp, lets only an entry's owner, the folder's and the superuser replace
+    // it: the new file would fail to take its name only once the work is done.
+    struct stat folderStatus {
+    }, entryStatus{};
+    if (const uid_t user = geteuid(); user != 0 && stat(target.parent_path().c_str(), &folderStatus) == 0 &&
+                                      (folderStatus.st_mode & S_ISVTX) != 0 && folderStatus.st_uid != user &&
+                                      lstat(target.c_str(), &entryStatus) == 0 && entryStatus.st_uid != user)
+        throw BadInput("cannot replace " + file.string() + ": it belongs to another user, in a folder that lets " +
+                       "only its owner replace it; give -o a place of your own");
     // Else the name would fail only once the work is done.
     const long longestName = pathconf(target.parent_path().c_str(), _PC_NAME_MAX);
     if ((longestName > 0 && target.filename().native().size() > static_cast<std::size_t>(longestName)) ||

@@ -369,9 +369,14 @@ void OutputSet::commit() {
                           "before are kept");
 
     adoptEarlierFiles();
-    linkOutputs();
     const std::string earlier = currentSet();
-    switchTo(staging_.filename().string());
+    try {
+        linkOutputs();
+        switchTo(staging_.filename().string());
+    } catch (const Failure&) {
+        removeLinksToNothing();
+        throw;
+    }
     staging_.clear();
     // Once the switch is on disk, what follows only tidies: a stop from here on leaves the new set whole.
     fsync(lock_);
@@ -417,6 +422,15 @@ void OutputSet::linkOutputs() const {
 
 void OutputSet::switchTo(const std::string& set) const {
     placeLink(folder_, set, folder_ / kCurrent);
+}
+
+void OutputSet::removeLinksToNothing() const {
+    for (const std::string& name : staged_) {
+        const fs::path entry = folder_ / name;
+        std::error_code error;
+        if (linkText(entry) == linkTextFor(name) && !fs::exists(entry, error) && !error)
+            fs::remove(entry, error);
+    }
 }
 
 void OutputSet::removeStaleLinks() const {

@@ -73,6 +73,9 @@ private:
     void prepareStaging();
     void adoptEarlierFiles();
     void linkOutputs() const;
+    /// The links to the new set's names that the current set lacks lead nowhere until the switch: a run that fails
+    /// before it takes them away, so that the folder shows the earlier set as it was.
+    void removeLinksToNothing() const;
     void removeStaleLinks() const;
     void switchTo(const std::string& set) const;
     std::string currentSet() const;

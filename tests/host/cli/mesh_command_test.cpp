@@ -114,9 +114,15 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--set", "TSMESH Output=./part.step"},
          "--set TSMESH Output=./part.step: the log would overwrite the part"},
         {{"-o", "m.vtu", "--set", "tsmesh debugoutput=.\\part.step"}, "the log would overwrite the part"},
+        // the mesh takes the log's place, or a stopped mesher leaves the log in place of the mesh before
+        {{"-o", "m.vtu", "--set", "tsmesh output=./m.vtu"},
+         "--set tsmesh output=./m.vtu: the mesh would replace the log"},
+        {{"-o", "./sub/../m.vtu", "--set", "tsmesh debugoutput=m.vtu"}, "the mesh would replace the log"},
         // inside a run's hidden set, or in place of its link to the current set
         {{"-o", "out/.tessara-3/results.vtu"}, "is inside .tessara-3, a run's hidden outputs"},
         {{"-o", "out/.tessara-current"}, "is the name of a run's hidden outputs"},
+        {{"-o", "m.vtu", "--set", "tsmesh debugoutput=out/.tessara-3/results.vtu"},
+         "the log would change what the folder of a run shows"},
     };
     const std::string part = folder.read("part.step");
     for (const auto& [arguments, message] : cases) {
@@ -125,6 +131,18 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
     }
     EXPECT_THAT(files(), ElementsAre("part.step"));
     EXPECT_EQ(folder.read("part.step"), part);
+}
+
+TEST_F(MeshCommand, RefusesALogThatWouldWriteThroughARunsLinkIntoItsSet) {
+    box(1, 1, 1).writeStep(folder.path("part.step"));
+    // A run's folder: each output a link through the link to the current set.
+    std::filesystem::create_directories(folder.path("out/.tessara-0"));
+    folder.write("out/.tessara-0/results.vtu", "the run's");
+    std::filesystem::create_symlink(".tessara-0", folder.path("out/.tessara-current"));
+    std::filesystem::create_symlink(".tessara-current/results.vtu", folder.path("out/results.vtu"));
+    EXPECT_EQ(run({"-o", "m.vtu", "--set", "tsmesh output=out/results.vtu"}), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("the log would change what the folder of a run shows"));
+    EXPECT_EQ(folder.read("out/.tessara-0/results.vtu"), "the run's");
 }
 
 TEST_F(MeshCommand, ReplacesALinkToThePartAndLeavesThePartAlone) {

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tessara::testing {
 namespace {
@@ -43,6 +45,40 @@ TEST(OutputFiles, RefuseAPlaceThatCannotHoldAFile) {
     for (const std::string& place : {folder.path("absent/a"), folder.path(), folder.write("file", "") + "/a",
                                      std::string("/dev/null"), std::string()})
         EXPECT_THROW(host::requireWritable(place), host::BadInput) << place;
+}
+
+TEST(OutputFiles, RefuseBeforeAnyWorkAnotherUsersFileInASharedFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can act as another user";
+    const ScratchFolder folder;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // A folder that anyone may write to, but where only an entry's owner may replace it, as /tmp.
+    const fs::path shared = folder.path("shared");
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    folder.write("shared/theirs.vtu", "theirs");
+    fs::permissions(shared / "theirs.vtu", fs::perms::all);
+    constexpr uid_t kNobody = 65534;
+    constexpr int kRefused = 3, kTaken = 4;
+    const auto asAnotherUser = [&](const fs::path& file) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(1);
+            try {
+                host::requireWritable(file);
+                _exit(kTaken);
+            } catch (const host::BadInput& error) {
+                _exit(std::string(error.what()).find("belongs to another user") != std::string::npos ? kRefused : 2);
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(asAnotherUser(shared / "theirs.vtu"), kRefused);
+    EXPECT_EQ(asAnotherUser(shared / "mine.vtu"), kTaken);
+    EXPECT_EQ(folder.read("shared/theirs.vtu"), "theirs");
 }
 
 TEST(OutputFilesDeathTest, AFullDiskLeavesTheEarlierFile) {

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <fstream>
@@ -275,6 +276,68 @@ TEST(OutputSet, RefusesBeforeAnyWorkAFileSystemWithoutRoomForNewNamesAndSaysSo) 
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount)
         GTEST_SKIP() << "a file system of the test's own needs the right to mount one";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefused) << status;
+}
+
+/// Fills the file system of `folder` with empty files until no new name fits, then frees `free` of them.
+void leaveRoomForNames(const std::string& folder, int free) {
+    int file = 0;
+    while (std::ofstream(folder + "/" + std::to_string(file)))
+        ++file;
+    for (int freed = 0; freed < free && file > 0; ++freed)
+        fs::remove(folder + "/" + std::to_string(--file));
+}
+
+TEST(OutputSet, AFailedSwitchLeavesNoLinkToNothing) {
+    const ScratchFolder folder;
+    fs::create_directory(folder.path("disk"));
+    constexpr int kSound = 3, kCannotMount = 4;
+    // A file system of the child's own, out of entries for new names once the first links are made.
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string disk = folder.path("disk");
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tessara-test", disk.c_str(), "tmpfs", 0, "size=1m,nr_inodes=64") != 0)
+            _exit(kCannotMount);
+        const std::string fill = disk + "/fill";
+        fs::create_directory(fill);
+        const std::map<std::string, std::string> files{{"a", "new"}, {"b", "new"}, {"c", "new"}, {"d", "new"}};
+        const auto failsToSwitch = [&](const fs::path& out) {
+            OutputSet set(out, {"a", "b", "c", "d"}, kMark);
+            for (const auto& [name, content] : files)
+                set.write(name, [&](std::ostream& stream) { stream << content; });
+            leaveRoomForNames(fill, 2);
+            try {
+                set.commit();
+            } catch (const host::Failure&) {
+                return true;
+            }
+            return false;
+        };
+        // A folder the run made goes again, and one with a set keeps that set alone.
+        const bool isFirstSound = failsToSwitch(disk + "/first") && !fs::exists(disk + "/first");
+        fs::remove_all(fill);
+        fs::create_directory(fill);
+        commitSet(disk + "/earlier", {{"a", "old"}});
+        const bool isEarlierSound = failsToSwitch(disk + "/earlier");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(disk + "/earlier"))
+            names.push_back(entry.path().filename());
+        std::ranges::sort(names);
+        std::ifstream kept(disk + "/earlier/a");
+        const std::string old{std::istreambuf_iterator<char>(kept), {}};
+        const bool isKept = names == std::vector<std::string>{".tessara-0", ".tessara-current", "a"} && old == "old";
+        if (!isFirstSound || !isEarlierSound || !isKept) {
+            for (const std::string& name : names)
+                std::cerr << name << '\n';
+            _exit(2);
+        }
+        _exit(kSound);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "a file system of the test's own needs the right to mount one";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kSound) << status;
 }
 
 TEST(OutputSet, TakesTheFolderForOneRunAndMakesItOnlyForAWholeSet) {
