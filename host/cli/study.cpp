@@ -534,11 +534,40 @@ void warnOfUnlikelyDensity(const TableReader& table, Study& study, double densit
     study.warnings.push_back(table.place("density").problem(text));
 }
 
+/// A limit stronger than any engineering material, such as one in pascals in a study that takes megapascals, gives
+/// safety factors that read as safe. The strongest steels and fibres fail below some 7 GPa. A limit far too weak
+/// gives factors near nothing, which no one takes for safe.
+void warnOfUnlikelyLimits(const TableReader& table, Study& study) {
+    constexpr double kStrongest = 20e9, kSteelYield = 250e6;
+    const StudyUnits units(study.unitSystem);
+    const StudyUnits metres(unit_system::kMetre);
+    const std::string unit = units.label(Quantity::Stress);
+    for (const auto& [key, limit] : {std::pair{"tensile_limit", study.material.tensileLimit},
+                                     std::pair{"compressive_limit", study.material.compressiveLimit}}) {
+        if (!limit)
+            continue;
+        const double pascals = units.toSystem(unit_system::kMetre, Quantity::Stress, *limit);
+        if (!(pascals > kStrongest))
+            continue;
+        std::string text = exactNumber(*limit) + " " + unit;
+        if (study.unitSystem != unit_system::kMetre)
+            text += ", that is " + shortNumber(pascals) + " Pa,";
+        text += " is stronger than any engineering material (below 2e+10 Pa), and the safety factors would read as "
+                "safe; in a study in " +
+                study.units + " the limits are in " + unit +
+                ", a structural steel's yield "
+                "being some " +
+                shortNumber(metres.toSystem(study.unitSystem, Quantity::Stress, kSteelYield));
+        study.warnings.push_back(table.place(key).problem(text));
+    }
+}
+
 /// Numbers that are sound but that no solid has.
 void warnOfUnlikelyMaterial(const TableReader& table, Study& study) {
     warnOfLocking(table, study);
     if (const std::optional<double> density = study.material.density)
         warnOfUnlikelyDensity(table, study, *density);
+    warnOfUnlikelyLimits(table, study);
 }
 
 void readMaterial(TableReader& root, Study& study) {

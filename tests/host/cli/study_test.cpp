@@ -397,6 +397,13 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
         {stiff("mm", "2.1e11", "7.85e-6"), {"carries waves at 5.172e+06 m/s"}},
         {stiff("mm", "210000", "7.85e-6"), {}},
         {stiff("m", "1050e9", "3510"), {}},
+        // a limit in pascals where megapascals are meant reads as safe; the strongest real ones do not warn
+        {study("mm", "poisson_ratio = 0.3\ntensile_limit = 250e6\n"),
+         {"study.toml:6: material.tensile_limit: 2.5e+08 MPa, that is 2.5e+14 Pa, is stronger than any",
+          "in a study in mm the limits are in MPa, a structural steel's yield being some 250"}},
+        {study("m", "poisson_ratio = 0.3\ncompressive_limit = 3e10\n"), {"material.compressive_limit: 3e+10 Pa is"}},
+        {study("mm", "poisson_ratio = 0.3\ntensile_limit = 7000\ncompressive_limit = 20000\n"), {}},
+        {study("in", "poisson_ratio = 0.3\ntensile_limit = 36000\n"), {}},
     };
     for (const auto& [text, expected] : cases) {
         const host::Study read = this->read(text);
