@@ -264,10 +264,12 @@ void OutputSet::clearLeftovers() const {
     }
 }
 
-/// The new set's folder is made now, and a link is tried beside it, so that a folder that takes neither, on a file
-/// system without links, one that the system keeps or one that is full, is refused before the work rather than after.
+/// The new set's folder is made now, and a link is tried beside it and taken away again, so that a folder that takes
+/// neither, on a file system without links, one that the system keeps or one that is full, or that lets no entry go,
+/// as an append-only one, is refused before the work rather than after.
 void OutputSet::prepareStaging() {
     int cause = 0;
+    std::string cannotLetGo;
     const auto noting = [&cause](bool isMade) {
         if (!isMade)
             cause = errno;
@@ -278,8 +280,8 @@ void OutputSet::prepareStaging() {
                    firstFree(folder_, "", [&](const fs::path& name) { return noting(mkdir(name.c_str(), 0777) == 0); });
         const std::string probe = firstFree(
             folder_, kPartial, [&](const fs::path& name) { return noting(symlink(kCurrent, name.c_str()) == 0); });
-        std::error_code ignored;
-        fs::remove(folder_ / probe, ignored);
+        if (unlink((folder_ / probe).c_str()) != 0)
+            cannotLetGo = "cannot take " + (folder_ / probe).string() + " away again: " + std::strerror(errno);
     } catch (const Failure& error) {
         // A file system can be out of the entries for new names while it still has room for bytes.
         const bool isFull = cause == ENOSPC || cause == EDQUOT;
@@ -287,6 +289,9 @@ void OutputSet::prepareStaging() {
                                     : "; give -o a folder on a file system that takes folders and links";
         throw BadInput(error.what() + std::string(advice));
     }
+    // The switch renames a link over another and the next run takes this one's leftovers away.
+    if (!cannotLetGo.empty())
+        throw BadInput(cannotLetGo + "; give -o a folder whose entries may be renamed and removed");
 }
 
 std::string OutputSet::currentSet() const {

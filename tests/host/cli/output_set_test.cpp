@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <linux/fs.h>
 #include <map>
 #include <random>
 #include <sched.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
@@ -276,6 +279,32 @@ TEST(OutputSet, RefusesBeforeAnyWorkAFileSystemWithoutRoomForNewNamesAndSaysSo) 
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount)
         GTEST_SKIP() << "a file system of the test's own needs the right to mount one";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefused) << status;
+}
+
+TEST(OutputSet, RefusesBeforeAnyWorkAFolderThatTakesNewNamesButLetsNoneGo) {
+    const ScratchFolder folder;
+    commitSet(folder.path(), {{"a", "old"}});
+    // An append-only folder takes new entries but neither renames nor removes one, so no set could be switched in.
+    const int descriptor = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0;
+    const bool isRead = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    int appendOnly = flags | FS_APPEND_FL;
+    const bool isMarked = isRead && ioctl(descriptor, FS_IOC_SETFLAGS, &appendOnly) == 0;
+    if (!isMarked) {
+        close(descriptor);
+        GTEST_SKIP() << "marking a folder append-only needs the right to and a file system that keeps the mark";
+    }
+    std::string refusal;
+    try {
+        const OutputSet set(folder.path(), {"a"}, kMark);
+    } catch (const host::BadInput& error) {
+        refusal = error.what();
+    }
+    ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    close(descriptor);
+    EXPECT_THAT(refusal, HasSubstr("Operation not permitted"));
+    EXPECT_EQ(visible(folder), (std::map<std::string, std::string>{{"a", "old"}}));
 }
 
 /// Fills the file system of `folder` with empty files until no new name fits, then frees `free` of them.
