@@ -2,7 +2,7 @@
 
 #include "host/cli/entity_text.h"
 #include "host/cli/interrupt.h"
-#include "host/model/step_file.h"
+#include "host/cli/part_read.h"
 
 #include <iomanip>
 #include <sstream>
@@ -40,7 +40,7 @@ void listEntities(const SolidModel& model, int dimension, std::ostream& out) {
 } // namespace
 
 void runInfo(const PartChoice& part, std::ostream& out) {
-    const auto model = readStepFile(part.file, part.solid);
+    const auto model = readSteadyPart(part).model;
     std::ostringstream listing;
     listing << "volume " << std::setprecision(kVolumeDigits) << model->volume() << " mm^3\n";
     for (const int dimension : {kFaceDimension, kEdgeDimension, kVertexDimension})

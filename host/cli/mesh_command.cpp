@@ -7,10 +7,10 @@
 #include "host/cli/mesh_failure.h"
 #include "host/cli/output_files.h"
 #include "host/cli/output_set.h"
+#include "host/cli/part_read.h"
 #include "host/cli/progress_display.h"
 #include "host/cli/study.h"
 #include "host/cli/vtu_writer.h"
-#include "host/model/step_file.h"
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/mesher.h"
@@ -191,7 +191,7 @@ void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err) {
     checkOptions(options);
     const FolderShare share(options.output);
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
-    const auto model = readStepFile(options.part.file, options.part.solid);
+    const auto model = readSteadyPart(options.part).model;
     throwIfInterrupted();
 
     EngineSession session(model, options.verbose);

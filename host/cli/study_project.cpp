@@ -2,9 +2,10 @@
 
 #include "host/cli/errors.h"
 #include "host/cli/part_facts.h"
+#include "host/cli/part_read.h"
 #include "host/cli/study_units.h"
+#include "host/model/model_error.h"
 #include "host/model/model_layer.h"
-#include "host/model/step_file.h"
 #include "interfaces/database_access.h"
 #include "interfaces/hierarchy.h"
 #include "interfaces/material.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -865,18 +865,6 @@ bool sameRequest(const TSResult& result, const EngineResult& wanted) {
 // ---------------------------------------------------------------------------------------------------------------------
 // The records
 
-std::string contentHash(const fs::path& file) {
-    // FNV-1a: only equality matters.
-    constexpr std::uint64_t kOffset = 14695981039346656037ULL, kPrime = 1099511628211ULL;
-    std::ifstream stream(file, std::ios::binary);
-    std::uint64_t hash = kOffset;
-    for (std::istreambuf_iterator<char> byte(stream), end; byte != end; ++byte)
-        hash = (hash ^ static_cast<unsigned char>(*byte)) * kPrime;
-    std::ostringstream text;
-    text << std::hex << std::setw(16) << std::setfill('0') << hash;
-    return text.str();
-}
-
 std::string writeIds(const ProjectIds& ids) {
     std::ostringstream text;
     text << ids.drawing << ' ' << ids.project << ' ' << ids.model << ' ' << ids.material << ' ' << ids.prototype << ' '
@@ -980,21 +968,13 @@ std::vector<EngineResult> engineResults(const Study& study) {
 }
 
 std::shared_ptr<SolidModel> readStudyPart(Study& study) {
-    // A file saved over while it is read gives a model of neither version, or of the one before: either way the hash
-    // taken after it would name another part than the model's.
-    std::error_code error;
-    const std::string before = fs::is_regular_file(study.part, error) ? contentHash(study.part) : std::string();
-    std::shared_ptr<SolidModel> model;
     try {
-        model = readStepFile(study.part, study.solid);
+        PartRead read = readSteadyPart({study.part.string(), study.solid});
+        study.partHash = read.hash;
+        return read.model;
     } catch (const ModelError& failure) {
         throw BadInput(study.partPlace.problem(failure.what()));
     }
-    if (contentHash(study.part) != before)
-        throw BadInput(study.partPlace.problem(study.part.string() +
-                                               " changed while it was read; run again once it is written in full"));
-    study.partHash = before;
-    return model;
 }
 
 std::string studyFingerprint(const Study& study) {
