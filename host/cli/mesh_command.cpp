@@ -66,6 +66,10 @@ void checkOptions(const MeshOptions& options) {
             !(number && isDefeatureFactor(*number)))
             throw BadInput("--set " + setting + ": the defeature factor is a number from -1 to 1, as --defeature " +
                            "takes");
+        if (sameVariableName(setting.substr(0, sign), "tsmesh defeaturePercent") && sign + 1 < setting.size() &&
+            !number)
+            throw BadInput("--set " + setting + ": the collapse length's share of the part's diagonal is a number, " +
+                           "at most 0.5, and a negative one takes the default");
         // The mesher opens its logs by their paths as it starts, truncating what they name, and reads a backslash as
         // a slash.
         std::error_code unrelated;

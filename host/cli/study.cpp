@@ -684,6 +684,11 @@ void requireBoundedWork(const TableReader& settings, const std::string& name, co
         sameVariableName(name, "tsmesh defeature") && !value.empty() && !(factor && isDefeatureFactor(*factor)))
         settings.fail(name,
                       "the defeature factor is a number from -1 to 1, as [mesh] defeature takes, not '" + value + "'");
+    // Without a finite number at its start the engine reads 0, the shortest collapse, where "inf" asks for the longest.
+    if (sameVariableName(name, "tsmesh defeaturePercent") && !value.empty() && !leadingFiniteNumber(value))
+        settings.fail(name, "the collapse length's share of the part's diagonal is a number, at most 0.5, and a "
+                            "negative one takes the default; not '" +
+                                value + "'");
     for (const auto& [dump, anyValue] : kDumpSettings)
         if (sameVariableName(name, dump) && !value.empty() && (anyValue || !value.starts_with('n')))
             settings.fail(name, "the mesher's dump would go into the working directory, not the output folder; give "

@@ -103,6 +103,8 @@ TEST_F(MeshCommand, RefusesBadOptionsBeforeItStarts) {
         {{"-o", "m.vtu", "--defeature", "5"}, "--defeature takes a number from -1 to 1"},
         {{"-o", "m.vtu", "--set", "Tsmesh Defeature=8"}, "--set Tsmesh Defeature=8: the defeature factor is"},
         {{"-o", "m.vtu", "--set", "colour"}, "NAME=VALUE, not 'colour'"},
+        {{"-o", "m.vtu", "--set", "tsmesh defeaturePercent=inf"}, "--set tsmesh defeaturePercent=inf: the collapse"},
+        {{"-o", "m.vtu", "--set", "Tsmesh DefeaturePercent=large"}, "share of the part's diagonal is a number"},
         // the slider in place of --accuracy, beyond the bound where the elements would shrink without end
         {{"-o", "m.vtu", "--set", "TSMESH Slider=1000"}, "--set TSMESH Slider=1000: the mesher's accuracy is"},
         {{"-o", "m.vtu", "--set", "tsmesh slider= 3"}, "the mesher's accuracy is a number from -1 (coarse) to below 3"},

@@ -341,6 +341,11 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[mesh]\ndefeature = 5\n", "study.toml:15: mesh.defeature: the defeature factor runs from -1 to 1"},
         {base + "[settings]\n\"tsmesh defeature\" = \"8\"\n", "settings.tsmesh defeature: the defeature factor is"},
         {base + "[settings]\n\"tsmesh defeature\" = \"keep\"\n", "from -1 to 1, as [mesh] defeature takes, not 'keep'"},
+        // a collapse share that is no number, which the engine reads as 0, the shortest, where "inf" asks for the
+        // longest
+        {base + "[settings]\n\"tsmesh defeaturePercent\" = \"inf\"\n",
+         "settings.tsmesh defeaturePercent: the collapse length's share of the part's diagonal is a number"},
+        {base + "[settings]\n\"TSMESH DEFEATUREPERCENT\" = \"nan\"\n", "the default; not 'nan'"},
         // the engine's own record of where its tree is, which any value, even none, would lose
         {base + "[settings]\nTS_VALIDATION_HIERARCHY = \"1\"\n",
          "study.toml:15: settings.TS_VALIDATION_HIERARCHY: the engine keeps there"},
