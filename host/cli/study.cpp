@@ -513,6 +513,23 @@ void warnOfUnlikelyWaveSpeed(const TableReader& table, Study& study, double dens
         shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteelDensity))));
 }
 
+/// Only the difference of the two temperatures strains the part, but one below absolute zero is no temperature: a
+/// slip of sign or of unit, whose difference would be no more the one meant.
+void requireAboveAbsoluteZero(const TableReader& environment, const Study& study) {
+    constexpr double kAbsoluteZero = -273.15; // in degrees Celsius, as the metre system takes temperatures
+    constexpr double kRounding = 1e-9;        // of the conversion to the study's units, which may not give it exactly
+    const StudyUnits units(study.unitSystem);
+    const double zero =
+        StudyUnits(unit_system::kMetre).toSystem(study.unitSystem, Quantity::Temperature, kAbsoluteZero);
+    std::ostringstream text;
+    text << "below absolute zero, " << std::setprecision(5) << zero << ' ' << units.label(Quantity::Temperature)
+         << " in a study in " << study.units;
+    for (const auto& [key, temperature] :
+         {std::pair{"reference_temperature", study.referenceTemperature}, std::pair{"temperature", study.temperature}})
+        if (temperature && *temperature < zero - kRounding * std::abs(zero))
+            environment.fail(key, text.str());
+}
+
 /// A density that no solid has, such as one given in the units of another system.
 void warnOfUnlikelyDensity(const TableReader& table, Study& study, double density) {
     // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
@@ -752,6 +769,7 @@ void readOptionalTables(TableReader& root, Study& study) {
              {std::pair{"gravity", study.gravity}, {"angular_velocity", study.angularVelocity}})
             if (vector)
                 requireLoadCarriedThroughSolve(*environment, key, std::hypot((*vector)[0], (*vector)[1], (*vector)[2]));
+        requireAboveAbsoluteZero(*environment, study);
         if (study.temperature)
             requireLoadCarriedThroughSolve(*environment, "temperature",
                                            std::abs(*study.temperature - *study.referenceTemperature));

@@ -299,6 +299,12 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
         {base + "[[load]]\ntype = \"displacement\"\nfaces = [2]\nx = 0\ny = 1e-31\n", "load[1].y: its size is 0"},
         {base + "[environment]\ngravity = [0, 0, -1e-200]\n", "environment.gravity: its size is 0 or at least 1e-30"},
         {base + "[environment]\nreference_temperature = 0\ntemperature = 1e-200\n", "environment.temperature: its"},
+        // below absolute zero, in the study's own degrees: a slip of sign or unit
+        {base + "[environment]\nreference_temperature = 20\ntemperature = -273.16\n",
+         "environment.temperature: below absolute zero, -273.15 C in a study in mm"},
+        {std::string(base).replace(base.find("\"mm\""), 4, "\"in\"") +
+             "[environment]\nreference_temperature = -459.68\ntemperature = 68\n",
+         "environment.reference_temperature: below absolute zero, -459.67 F in a study in in"},
         // work without a bound
         {base + "[settings]\nADAPTIVE_LOOPS = \"1000000000\"\n",
          "study.toml:15: settings.ADAPTIVE_LOOPS: at most 10 refinements"},
