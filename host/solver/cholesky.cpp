@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cholmod.h>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <omp.h>
+#include <optional>
 #include <sys/mman.h>
 
 extern "C" void openblas_set_num_threads(int count);
@@ -88,6 +90,53 @@ void takeBlasWorkspace() {
     });
 }
 
+/// The largest sum of magnitudes in a column of the symmetric matrix, whose lower triangle is stored.
+double oneNorm(const SymmetricMatrix& lower) {
+    Eigen::VectorXd sums = Eigen::VectorXd::Zero(lower.cols());
+    for (Eigen::Index column = 0; column < lower.outerSize(); ++column)
+        for (SymmetricMatrix::InnerIterator entry(lower, column); entry; ++entry) {
+            sums[column] += std::abs(entry.value());
+            if (entry.row() != column)
+                sums[entry.row()] += std::abs(entry.value());
+        }
+    return sums.size() == 0 ? 0.0 : sums.maxCoeff();
+}
+
+/// Hager's estimate of the 1-norm of the inverse times `scale`, with Higham's refinements: a few solves with the factor
+/// find the column of the inverse that is largest in sum, as a power method on the signs would, and a last solve with
+/// an alternating vector guards against a start that misses it. The estimate never exceeds the norm, and is most often
+/// it. With the matrix's own norm as the scale it is the condition number, which overflows only where that does.
+double inverseOneNorm(const Cholesky& cholesky, Eigen::Index size, double scale) {
+    constexpr int kMostSteps = 5;
+    Eigen::VectorXd x = Eigen::VectorXd::Constant(size, scale / static_cast<double>(size));
+    double estimate = 0.0;
+    Eigen::Index last = -1;
+    for (int step = 0; step < kMostSteps; ++step) {
+        const Eigen::VectorXd y = cholesky.solve(x);
+        if (!y.allFinite())
+            return HUGE_VAL;
+        const double sum = y.lpNorm<1>();
+        if (step > 0 && sum <= estimate)
+            break;
+        estimate = sum;
+        // The matrix is symmetric: its inverse's transpose is itself.
+        const Eigen::VectorXd z = cholesky.solve(y.unaryExpr([scale](double v) { return v < 0.0 ? -scale : scale; }));
+        Eigen::Index largest = 0;
+        z.cwiseAbs().maxCoeff(&largest);
+        if (largest == last || std::abs(z[largest]) * scale <= z.dot(x))
+            break;
+        x.setZero();
+        x[largest] = scale;
+        last = largest;
+    }
+    Eigen::VectorXd alternating(size);
+    for (Eigen::Index i = 0; i < size; ++i)
+        alternating[i] = (i % 2 == 0 ? scale : -scale) *
+                         (1.0 + static_cast<double>(i) / static_cast<double>(std::max<Eigen::Index>(size - 1, 1)));
+    const double guard = 2.0 * cholesky.solve(alternating).lpNorm<1>() / (3.0 * static_cast<double>(size));
+    return std::max(estimate, guard);
+}
+
 /// Runs once as the library loads, after OpenBLAS has started.
 struct ThreadsLimitedOnLoading {
     ThreadsLimitedOnLoading() { keepToOneThread(); }
@@ -99,7 +148,10 @@ const ThreadsLimitedOnLoading threadsLimitedOnLoading;
 struct Cholesky::Library {
     cholmod_common common;
     cholmod_factor* factor = nullptr;
-    double condition = 1.0;
+    /// The 1-norm of the matrix last factorised.
+    double norm = 0.0;
+    /// The reciprocal condition estimate, once asked for.
+    std::optional<double> condition;
 
     Library() {
         keepToOneThread();
@@ -132,7 +184,8 @@ Cholesky::Cholesky(const SymmetricMatrix& pattern) : library_(std::make_unique<L
 Cholesky::~Cholesky() = default;
 
 void Cholesky::factorise(const SymmetricMatrix& matrix) {
-    auto& [common, factor, condition] = *library_;
+    auto& [common, factor, norm, condition] = *library_;
+    condition.reset();
     if (!factor)
         return;
     // A modulus or a mesh beyond what double arithmetic carries overflows here, and would read as singular.
@@ -142,14 +195,21 @@ void Cholesky::factorise(const SymmetricMatrix& matrix) {
     cholmod_sparse view = viewOf(matrix);
     cholmod_l_factorize(&view, factor, &common);
     check(common);
-    condition = common.status == CHOLMOD_NOT_POSDEF ? 0.0 : cholmod_l_rcond(factor, &common);
-    if (!(condition > kSingular))
+    // The ratio of the factor's extreme pivots, squared, which the library gives, is no condition number: a well held
+    // thin part may read 1e-9 and a singular matrix reads the rounding. It tells the singular matrix at once.
+    if (common.status == CHOLMOD_NOT_POSDEF || !(cholmod_l_rcond(factor, &common) > kSingular)) {
+        condition = 0.0;
         throw NoSolution("the stiffness is singular, its condition estimate at the rounding of the arithmetic: a "
                          "piece of the part can still move as a rigid body");
+    }
+    norm = oneNorm(matrix);
 }
 
 double Cholesky::conditionEstimate() const {
-    return library_->condition;
+    auto& [common, factor, norm, condition] = *library_;
+    if (!condition)
+        condition = factor ? 1.0 / inverseOneNorm(*this, static_cast<Eigen::Index>(factor->n), norm) : 1.0;
+    return *condition;
 }
 
 Eigen::VectorXd Cholesky::solve(const Eigen::VectorXd& rightSide) const {

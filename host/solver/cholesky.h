@@ -17,10 +17,12 @@ public:
     /// Throws `NoSolution` when the matrix is singular or holds a number that is not finite.
     void factorise(const SymmetricMatrix& matrix);
     Eigen::VectorXd solve(const Eigen::VectorXd& rightSide) const;
-    /// The reciprocal condition estimate of the last factorisation, from 0 (singular) to 1; 1 with no unknowns.
+    /// The reciprocal of the matrix's condition number in the 1-norm, estimated from a few solves with the last factor
+    /// the first time it is asked: from 0 (singular) to 1; 1 with no unknowns.
     double conditionEstimate() const;
-    /// Below this estimate a solution may have lost most of its digits to rounding, though its matrix is not singular.
-    static constexpr double kIllConditioned = 1e-9;
+    /// Below this estimate rounding may take every digit of a solution, though its matrix is not singular. A thin part
+    /// well held reads 1e-14 and keeps five digits or more.
+    static constexpr double kIllConditioned = 1e-15;
 
 private:
     struct Library;

@@ -3,6 +3,8 @@
 #include "host/solver/elimination_order.h"
 #include "host/solver/face_moment.h"
 
+#include <cstdio>
+
 namespace tessara::host {
 namespace {
 
@@ -12,6 +14,8 @@ constexpr int kFactorisedPercent = 90;
 
 /// The share of the load that may be left out of balance.
 constexpr double kResidualLimit = 1e-4;
+/// The share of the displacements that rounding may have changed.
+constexpr double kRoundingLimit = 1e-4;
 
 const Problem& validated(const Problem& problem) {
     const ElasticMaterial& material = problem.material;
@@ -27,6 +31,24 @@ ElementVectors prescribedDisplacements(const Unknowns& unknowns, const Tet10& no
     for (int a = 0; a < 10; ++a)
         offsets.col(a) = unknowns.motion(nodes[a]).offset;
     return offsets;
+}
+
+/// The load less the stiffness times the displacements, summed in extended precision, so that the rounding of the
+/// products, which for a slender part exceeds what the displacements leave out of balance, does not hide it.
+Eigen::VectorXd accurateResidual(const SymmetricMatrix& lower, const Eigen::VectorXd& load,
+                                 const Eigen::VectorXd& values) {
+    std::vector<long double> sums(load.begin(), load.end());
+    for (Eigen::Index column = 0; column < lower.outerSize(); ++column)
+        for (SymmetricMatrix::InnerIterator entry(lower, column); entry; ++entry) {
+            const long double value = entry.value();
+            sums[entry.row()] -= value * values[column];
+            if (entry.row() != column)
+                sums[column] -= value * values[entry.row()];
+        }
+    Eigen::VectorXd residual(load.size());
+    for (Eigen::Index i = 0; i < residual.size(); ++i)
+        residual[i] = static_cast<double>(sums[i]);
+    return residual;
 }
 
 } // namespace
@@ -83,13 +105,23 @@ NodalVectors Structure::displacements() const {
     // the part is held.
     const Eigen::VectorXd residual = load - stiffness_.selfadjointView<Eigen::Lower>() * values;
     requireFinite(residual, "the forces that the displacements balance");
-    if (!(residual.stableNorm() <= kResidualLimit * load.stableNorm()))
-        throw NoSolution(cholesky_.conditionEstimate() < Cholesky::kIllConditioned
-                             ? "the forces do not balance: the stiffness is ill-conditioned, and rounding took the "
-                               "solution's digits; look for a Poisson's ratio near 0.5, or for stiffnesses or "
-                               "element sizes that differ by many orders"
-                             : "the forces do not balance: the part is too weakly held");
+    if (!(residual.stableNorm() <= kResidualLimit * load.stableNorm()) && !keepsItsDigits(load, values)) {
+        char condition[32] = "beyond 1e+308";
+        if (const double estimate = cholesky_.conditionEstimate(); estimate > 0.0)
+            std::snprintf(condition, sizeof condition, "about %.0e", 1.0 / estimate);
+        throw NoSolution(std::string("the stiffness is ill-conditioned (its condition number is ") + condition +
+                         "): rounding took the displacements' digits; look for a part held too weakly, a Poisson's "
+                         "ratio near 0.5, or stiffnesses or element sizes that differ by many orders");
+    }
     return unknowns_.displacements(values);
+}
+
+bool Structure::keepsItsDigits(const Eigen::VectorXd& load, const Eigen::VectorXd& values) const {
+    // A slender part's stiffness spans many orders: the residual of its displacements, rounded to doubles, may well
+    // exceed a ten-thousandth of the load while they hold all the digits that matter. What the factor makes of the
+    // exact residual is their error instead, to the first order.
+    const Eigen::VectorXd error = solve(accurateResidual(stiffness_, load, values));
+    return error.stableNorm() <= kRoundingLimit * values.stableNorm();
 }
 
 void Structure::requireFinite(const Eigen::VectorXd& values, const char* what) const {

@@ -27,6 +27,9 @@ public:
     void requireFinite(const Eigen::VectorXd& values, const char* what) const;
 
 private:
+    /// Whether rounding left the displacements of the load all but a small share of their digits.
+    bool keepsItsDigits(const Eigen::VectorXd& load, const Eigen::VectorXd& values) const;
+
     const Problem& problem_;
     Unknowns unknowns_;
     SymmetricMatrix stiffness_;

@@ -138,6 +138,26 @@ TEST(Static, TellsNumbersBeyondTheArithmeticAndAnIllConditionedStiffnessFromAFre
     }
 }
 
+TEST(Static, AThinStripHeldAtOneEndBendsAsBeamTheorySays) {
+    // A thousand times longer than it is thick: the stiffness spans many orders, and its product with the
+    // displacements rounds to more than a ten-thousandth of the load, however exact the solution is.
+    constexpr double kLength = 0.1, kWidth = 0.01, kThickness = 1e-4, kForce = 1e-3;
+    Problem problem = blockProblem({kLength, kWidth, kThickness}, {100, 10, 1});
+    problem.material.poissonRatio = 0.0;
+    clamp(problem, nodesAt(problem, 0, 0.0));
+    problem.forces.assign(problem.nodes.size(), Vec3::Zero());
+    const std::vector<int> tip = nodesAt(problem, 0, kLength);
+    for (const int node : tip)
+        problem.forces[node].z() = -kForce / static_cast<double>(tip.size());
+
+    const NodalVectors u = solveStatic(problem, kQuiet);
+    double mean = 0.0;
+    for (const int node : tip)
+        mean += u[node].z() / static_cast<double>(tip.size());
+    const double inertia = kWidth * std::pow(kThickness, 3) / 12;
+    EXPECT_NEAR(mean / (-kForce * std::pow(kLength, 3) / (3 * kSteel.modulus * inertia)), 1.0, 1e-2);
+}
+
 /// Leaves the process `room` bytes of address space beyond what it has mapped, so that a larger mapping fails as it
 /// does when memory runs out.
 void limitAddressSpace(std::size_t room) {
