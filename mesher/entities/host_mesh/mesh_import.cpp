@@ -114,6 +114,10 @@ Status attachToModelFace(MBE2& face, MeshAttData& modelFace) {
     modelFace.setMeshChanged(true);
     modelFace.getMBE2List()->addUnique(&face);
     face.setOnModelFace(true);
+    // As the mesher marks the boundary before it fills the volume: an edge unmarked counts as inside the material,
+    // where the improvement of a refined mesh may bend its mid-side node off the surface or split it as interior.
+    for (MBE1* side : face.getMBE1s())
+        side->setOnModelEdge(true);
     return Status::Ok;
 }
 

@@ -105,6 +105,9 @@ TEST_F(HostMesh, ImportPutsExactlyTheOuterTrianglesOnTheirFacesAndExportsTheSame
             for (const MBE2* triangle : *findAttribute(face)->getMBE2List()) {
                 area += triangle->getArea();
                 EXPECT_FALSE(triangle->getMBE3s()[0]) << "it faces outward";
+                // The improvement of a refined mesh bends and splits only what is inside the material.
+                for (const MBE1* side : triangle->getMBE1s())
+                    EXPECT_TRUE(side->isOnModelEdge()) << "a side of a boundary triangle lies on the boundary";
             }
             const host::EntityDescription exact = model->describe(face);
             EXPECT_NEAR(area / exact.size, 1.0, exact.kind == "plane" ? 1e-9 : 0.1);
