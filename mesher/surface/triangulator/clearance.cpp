@@ -126,7 +126,8 @@ Status Clearance::checkCentroid(const Proposal& triangle, bool& passed) const {
     if (!centre)
         return fail();
     const Point3 flatCentre = frame_.a.position.centroid3(frame_.b.position, triangle.apex.position);
-    if (flatCentre.squaredDistance(centre->point) > face_.nearDistance2)
+    const double reach = std::sqrt(face_.nearDistance2) + meanStandOff(triangle.apex);
+    if (flatCentre.squaredDistance(centre->point) > reach * reach)
         return Status::Ok;
 
     const auto surfaceNormal = face_.normalAt(centre->uv);
@@ -135,6 +136,24 @@ Status Clearance::checkCentroid(const Proposal& triangle, bool& passed) const {
         return fail();
     passed = normal.dot(*surfaceNormal) >= face_.cosMin;
     return Status::Ok;
+}
+
+// Off a changed boundary the flat triangle stands as far from the surface as its corners do on average, wherever the
+// surface is flat; the chordal tolerance then bounds only what the surface's own curvature adds. Where a corner
+// cannot be projected, the chordal tolerance alone holds, as on a face whose boundary lies on it.
+double Clearance::meanStandOff(const Corner& apex) const {
+    if (!face_.relaxedAngles)
+        return 0.0;
+    double total = 0.0;
+    for (const Corner* corner : {&frame_.a, &frame_.b, &apex}) {
+        if (corner->parametric)
+            continue;
+        const auto under = face_.onSurface(*corner);
+        if (!under)
+            return 0.0;
+        total += under->point.distance(corner->position);
+    }
+    return total / 3.0;
 }
 
 // Parameters on the rim of the range may belong to either side of a seam, and cannot be interpolated.

@@ -42,6 +42,8 @@ private:
 
     Status checkWholeTriangle(const Proposal& triangle, bool& accepted) const;
     Status checkCentroid(const Proposal& triangle, bool& passed) const;
+    /// The mean distance of the triangle's corners from the surface; 0 on a face whose boundary is unchanged.
+    double meanStandOff(const Corner& apex) const;
     bool checkMidSegment(const Proposal& triangle) const;
     bool checkApexSegment(const Proposal& triangle) const;
     bool isVisibleFromFrontEdge(const Proposal& triangle) const;

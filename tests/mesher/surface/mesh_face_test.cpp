@@ -388,6 +388,27 @@ TEST(MeshFace, GivesRealPartsAClosedSurfaceOfTheirAreaTheSameOnEveryRun) {
     }
 }
 
+TEST(MeshFace, MeshesFacesWhoseBoundaryTheCollapseHasMovedOffThem) {
+    // Collapsed at a length beyond its rounds, the rounded disc keeps a few nodes at the corners of the rounds: the
+    // flat ends' boundaries then stand a radius off their planes, where no triangle along them could come within the
+    // chordal tolerance of the surface.
+    LiveQel live;
+    live.set("tsmesh defeaturePercent", "0.1");
+    SurfaceRun run(cylinder(5, 10).filleted(1).model());
+    ASSERT_TRUE(run.meshSurface()) << "face " << topoidNumber(runState().failedEntity);
+    EXPECT_TRUE(auditSurfaceMesh());
+    expectNothingLinkedOrOpen();
+    EXPECT_EQ(eulerNumber(), 2);
+    for (const Topoid face : run.faces()) {
+        const PointerList<MBE2>* triangles = findAttribute(face)->getMBE2List();
+        if (triangles && !triangles->empty()) {
+            EXPECT_TRUE(isFaceMeshAcceptable(face).acceptable) << "face " << topoidNumber(face);
+        }
+    }
+    // The rounds are gone, and what is left holds the volume as closely as a mesh handed over must.
+    EXPECT_NEAR(enclosedVolume(), run.model().volume(), 0.02 * run.model().volume());
+}
+
 TEST(MeshFace, MeshesRealPartsAtTheSlidersWhereTheyOnceFailed) {
     // A drilled hole bites into the rim of a wide groove, and the arc of the bite bulges so far from its chord that a
     // side from the groove's end to its far rim once passed over it. In the others a flat side leaves a round tangent
