@@ -2,6 +2,7 @@
 
 #include "mesher/surface/sizer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -49,15 +50,21 @@ double boxArea(const Box& box) {
 
 Status triangleBudget(const Front& front, const Sizer& sizer, int& budget) {
     Box box;
-    for (const MBE1* edge : front.edges())
+    double frontLength = 0.0;
+    for (const MBE1* edge : front.edges()) {
         box.unite(edge->getBox());
+        frontLength += edge->getLength();
+    }
     double area = 0.0;
     if (isBounded(front.face().range))
         TS_TRY(surfaceArea(front.face().surface, front.face().range, area));
     else
         area = boxArea(box);
 
-    const double least = sizer.leastSizeIn(box);
+    // The front's own edges are sizes that the face must meet, whether or not the sizer holds them as sources: their
+    // mean, since a sliver among them needs few triangles and would lift the bound far above a runaway front.
+    const double meanEdge = frontLength / std::max(front.edges().size(), 1);
+    const double least = std::min(sizer.leastSizeIn(box), meanEdge);
     const double smallestTriangle = std::sqrt(3.0) / 4.0 * least * least;
     const double count = kTriangleMultiple * area / smallestTriangle;
     budget = count < INT_MAX ? static_cast<int>(count) : INT_MAX;

@@ -203,6 +203,17 @@ TEST(MeshFace, AFineFaceOfAnySurfaceMayHoldAsManyTrianglesAsItsAreaNeeds) {
     }
 }
 
+TEST(MeshFace, AFaceMayHoldTheTrianglesThatItsOwnEdgesNeedWhereTheSizerKnowsNoSmallerSize) {
+    // Small rounds beside large faces, with a sizer that holds none of their edges, as one whose search misses them.
+    SurfaceRun run(box(40, 30, 20).filleted(0.5).asNurbs().askew().model());
+    ASSERT_TRUE(run.meshEdges());
+    Sizer sourceless;
+    for (const Topoid face : run.faces())
+        ASSERT_EQ(meshFace(face, sourceless), Status::Ok) << "face " << topoidNumber(face);
+    // A corner of a round in four flat-sided triangles falls short of its sphere by 0.8 %.
+    expectSurfaceOfSolid(run, 0.01);
+}
+
 TEST(MeshFace, ClosesTheSurfaceOverASliverWhoseSidesHaveMerged) {
     // At the finest setting the sides of the chamfer merge along only a part of its length.
     const Solid chamfered = prism({{0, 0}, {10, 0}, {10, 5}, {9.995, 5.005}, {0, 5.005}}, 3).askew();
