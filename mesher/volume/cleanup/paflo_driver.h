@@ -43,9 +43,24 @@ private:
 
     // Crossings.
     Status firstPass();
-    Status findCrossings(IdSet& crossingEdges, PointerList<MBE2>& crossedFaces);
+    /// `touchingNodes` gets the nodes that lie on a triangle which they are no corner of.
+    Status findCrossings(IdSet& crossingEdges, PointerList<MBE2>& crossedFaces, IdSet& touchingNodes);
     Status findCandidates(const MBE1& edge);
-    Status testEdge(const MBE1& edge, bool& crosses, PointerList<MBE2>& crossedFaces);
+    Status testEdge(const MBE1& edge, bool& crosses, PointerList<MBE2>& crossedFaces, IdSet& touchingNodes);
+    /// Moves each node that has not been moved before a little way along its own curve or surface, to where it is
+    /// farthest from the other faces' triangles, of the places where no edge about it crosses a triangle and its own
+    /// triangles keep half their worst quality. A node on a vertex stays. `movedAny` tells whether one was moved.
+    Status liftTouchingNodes(const IdSet& touchingNodes, bool& movedAny);
+    Status liftNode(MBE0& node, bool& moved);
+    /// The distance from the node to the nearest triangle of a model face that the node does not lie on, up to
+    /// `reach`.
+    Status measureGap(const MBE0& node, double reach, double& gap);
+    /// Within this distance of another face's triangle, a node is as good as on it.
+    static double nearReach(const MBE0& node);
+    /// The nodes of the boundary, changed since the last pass, that are within their reach of another face.
+    Status findNearNodes(IdSet& nearNodes);
+    /// Whether no edge about the node crosses a triangle.
+    Status isClear(const MBE0& node, bool& clear);
     Status splitCrossedFaces(const IdSet& crossingEdges, PointerList<MBE2>& crossedFaces);
 
     // Grading: the second pass chooses, the third splits.
@@ -70,6 +85,7 @@ private:
 
     PointerList<MBE2> nearFaces_;  ///< scratch
     PointerList<MBE2> candidates_; ///< the triangles that the edge under test could cross
+    IdSet liftedNodes_;            ///< each is moved off a touch once at most
     IdSet edgeSplits_;
     IdSet faceSplits_;
     Sizer sizer_; ///< without sources

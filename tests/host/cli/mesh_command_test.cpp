@@ -3,6 +3,7 @@
 #include "host/cli/errors.h"
 #include "host/cli/output_files.h"
 #include "host/cli/output_set.h"
+#include "tests/support/corpus.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/solids/solids.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 #include <thread>
@@ -82,6 +84,29 @@ TEST_F(MeshCommand, KeepsTheBoreOfABossRoundAtTheCoarsestAccuracy) {
         .cut(cylinder(16, 48).moved({100, 50, 0}))
         .writeStep(folder.path("part.step"));
     EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "-1"}), 0) << streams.read("err");
+}
+
+TEST_F(MeshCommand, MeshesABoreThatGrazesTheSideOfTheBlockAtEveryAccuracy) {
+    // The side x = 0 touches the bore along a line. Nodes of the bore that the mesher moves off the side, where the
+    // wall has next to no thickness, must not be moved into the side's triangles.
+    box(30, 20, 10).cut(cylinder(3, 12).moved({3, 10, -1})).writeStep(folder.path("part.step"));
+    for (const char* accuracy : {"-1", "0", "1", "2"})
+        EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", accuracy}), 0) << accuracy << ": " << streams.read("err");
+}
+
+TEST_F(MeshCommand, MeshesAPocketThatGrazesAnOuterWallWithoutAnEdgeThere) {
+    // Four blind bores each touch an outer wall along a line, and the arc of each floor passes through the end of that
+    // line without a vertex there: a node of the bore's mesh can fall on the wall's triangles.
+    const std::vector<CorpusPart> parts = corpusParts();
+    const auto part = std::ranges::find(parts, "printer_z_carriage_rear", &CorpusPart::name);
+    if (part == parts.end() || !std::filesystem::exists(part->file))
+        GTEST_SKIP() << "no ../shared/parts";
+    // Turned and moved, so that nothing of it lines up with the axes as the original does.
+    const std::string transform = "'" TESSARA_ENGINE_DIR "/../../bin/transform_step' '" + part->file.string() + "' '" +
+                                  folder.path("part.step") + "' --turn 30 1 2 3 --move 100 -50 20";
+    ASSERT_EQ(std::system(transform.c_str()), 0);
+    for (const char* accuracy : {"-0.5", "0", "0.5"})
+        EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", accuracy}), 0) << accuracy << ": " << streams.read("err");
 }
 
 TEST_F(MeshCommand, JudgesTheBentElementsOfTheAdvancingFrontFillAtCoarseAccuracy) {
