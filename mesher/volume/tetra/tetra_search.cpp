@@ -231,7 +231,9 @@ void Tetra::gatherAdjacentFront() {
     nodeCopy_.appendAll(nearNodes_);
     for (const MBE0* node : nodeCopy_)
         for (MBE1* edge : node->getMBE1List()) {
-            if (edgeSet_.contains(edge))
+            // Each tetrahedron round an edge takes a side of two of its triangles, and a triangle has two sides: as
+            // many tetrahedra as triangles leave no side free.
+            if (edge->tetCount() == edge->faceCount() || edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
                 // Most faces around a node are closed already; asking the face first spares them the look-up.
