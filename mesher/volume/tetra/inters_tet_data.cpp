@@ -80,8 +80,13 @@ bool isCornerOf(const SubTet& piece, const MBE0* node) {
 } // namespace
 
 bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double height) {
+    return firstEdgeThrough(piece, edges, height) >= 0;
+}
+
+int firstEdgeThrough(const SubTet& piece, const PointerList<MBE1>& edges, double height) {
     const TetPlanes planes = tetFacePlaneOffsets(piece.positions, height);
-    for (const MBE1* edge : edges) {
+    for (int index = 0; index < edges.size(); ++index) {
+        const MBE1* edge = edges[index];
         const auto [end0, end1] = edge->getMBE0s();
         const Point3 mid = edge->getMidPoint();
         const MBE0* atCorner = isCornerOf(piece, end0) ? end0 : isCornerOf(piece, end1) ? end1 : nullptr;
@@ -92,20 +97,20 @@ bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double
             const auto values = planes.valuesAt(mid);
             if (std::ranges::all_of(kPlanesAtCorner[corner],
                                     [&](int plane) { return values[static_cast<std::size_t>(plane)] <= 0.0; }))
-                return true;
+                return index;
             continue;
         }
         const auto a = planes.valuesAt(end0->getPosition()), b = planes.valuesAt(end1->getPosition());
         if (edge->isStraight()) {
             if (segmentIntersectsTet(a, b))
-                return true;
+                return index;
             continue;
         }
         const auto m = planes.valuesAt(mid);
         if (segmentIntersectsTet(a, m) || segmentIntersectsTet(m, b))
-            return true;
+            return index;
     }
-    return false;
+    return -1;
 }
 
 Status IntersTetData::setUp(const std::array<const MBE0*, 3>& baseNodes, const std::array<Point3, 3>& basePositions,

@@ -45,6 +45,8 @@ struct SubTet {
 /// corner of the piece enters it when its middle lies within the three planes that meet at that corner; any other is
 /// tested along its length, a curved one as its two halves.
 bool subTetHitsEdges(const SubTet& piece, const PointerList<MBE1>& edges, double height);
+/// The index in `edges` of the first one that passes through the piece as `subTetHitsEdges` tells it, or -1.
+int firstEdgeThrough(const SubTet& piece, const PointerList<MBE1>& edges, double height);
 
 class IntersTetData {
 public:

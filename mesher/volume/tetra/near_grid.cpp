@@ -53,6 +53,14 @@ bool passesNear(const Box& box, const Point3& a, const Point3& b, double slack) 
     return first <= last;
 }
 
+/// The box of the segment's piece from `from` to `to`, grown by twice the slack. A box that the segment passes within
+/// `slack` of overlaps the box of the piece around that point, even after both are rounded to floats.
+Box pieceReach(const Point3& from, const Point3& to, double slack) {
+    Box box = Box::fromPoints({from, to});
+    box.inflate(2.0 * slack);
+    return box;
+}
+
 bool isFinite(const Point3& point) {
     return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
@@ -227,6 +235,14 @@ void NearGrid::overlapping(const Box& query, std::vector<int>& indices) {
             }
 }
 
+bool NearGrid::keepsAlongSegment(int index, const Point3& a, const Point3& b) const {
+    if (!isFinite(a) || !isFinite(b))
+        return true;
+    const double slack = segmentSlack(a, b);
+    const Box& box = boxes_[static_cast<std::size_t>(index)];
+    return box.overlaps(pieceReach(a, b, slack)) && passesNear(box, a, b, slack);
+}
+
 void NearGrid::alongSegment(const Point3& a, const Point3& b, std::vector<int>& indices) {
     indices.clear();
     if (!isFinite(a) || !isFinite(b)) {
@@ -235,13 +251,9 @@ void NearGrid::alongSegment(const Point3& a, const Point3& b, std::vector<int>& 
         return;
     }
     const double slack = segmentSlack(a, b);
-    // A box that the segment passes within `slack` of overlaps the box of the segment's piece around that point grown
-    // by twice as much, even after both are rounded to floats; so it meets that box's cells, or lies in the inner box.
-    const auto reach = [&](const Point3& from, const Point3& to) {
-        Box box = Box::fromPoints({from, to});
-        box.inflate(2.0 * slack);
-        return box;
-    };
+    // A box that the segment passes within `slack` of meets the cells of the reach of the piece around that point, or
+    // lies in the inner box.
+    const auto reach = [&](const Point3& from, const Point3& to) { return pieceReach(from, to, slack); };
     if (boxes_.size() < kLeastGridded) {
         const Box around = reach(a, b);
         const auto keepNear = [&](int i) {

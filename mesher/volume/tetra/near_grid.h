@@ -24,6 +24,9 @@ public:
     /// each once and in no set order. They include every box for which `Box::segmentEntry` holds in either direction,
     /// and the query costs about the cells along the segment rather than those of its box.
     void alongSegment(const Point3& a, const Point3& b, std::vector<int>& indices);
+    /// Whether box `index` passes the test by which `alongSegment(a, b)` keeps the boxes it looks at: a box for which
+    /// this holds is listed by it whenever the segment enters the box.
+    bool keepsAlongSegment(int index, const Point3& a, const Point3& b) const;
 
 private:
     using Cells = std::array<int, 6>; ///< lowest cell on each axis, then highest, both inclusive

@@ -8,6 +8,7 @@
 #include "mesher/volume/tetra/pointer_set.h"
 #include "mesher/volume/tetra/tetra_mesh_volume.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,33 @@ struct SubTriangle {
 struct Candidate {
     MBPoint* point = nullptr;
     MBE0* node = nullptr;
+};
+
+/// The few items that last settled a test, the latest first. Where one is likely to settle the next test too, trying
+/// these first spares the full search whenever one of them does.
+template <class T>
+class RecentFew {
+public:
+    static constexpr std::size_t kPlaces = 16;
+
+    void clear() { items_.clear(); }
+    const std::vector<T>& items() const { return items_; }
+    /// Puts `item` first; the oldest falls off when every place is taken.
+    void remember(T item) {
+        if (items_.size() < kPlaces)
+            items_.push_back(item);
+        else
+            items_.back() = item;
+        std::rotate(items_.begin(), items_.end() - 1, items_.end());
+    }
+    /// Moves the item at `place` to the front.
+    void promote(std::size_t place) {
+        const auto at = items_.begin() + static_cast<std::ptrdiff_t>(place);
+        std::rotate(items_.begin(), at, at + 1);
+    }
+
+private:
+    std::vector<T> items_;
 };
 
 class Tetra {
@@ -92,6 +120,13 @@ private:
     Status leavesFrontClear(const GrowthTriangle& base, const Candidate& apex, const Point3& centre, bool& clear);
     Status intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool& hit);
     Status crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed);
+    /// Whether the segment crosses one of the near faces that blocked the latest probes of the pass; no answer when
+    /// none of them does.
+    Status crossesRecentBlocker(const MBE0* node, const Point3& a, const Point3& b, bool& crossed);
+    /// Whether one of the near edges that passed through the latest tetrahedra tested in the pass, and that `isKept`
+    /// keeps, passes through these pieces of the tetrahedron of `box`. `split` tells whether the pieces are split.
+    template <class Keep>
+    Status recentEdgeHits(const Box& box, Keep isKept, double height, bool& split, bool& hit);
     void keepNearBoxes();
     Status quality(const GrowthTriangle& base, const MBE0* apexNode, const Point3& apex, bool straightBase,
                    double& value) const;
@@ -159,6 +194,11 @@ private:
     std::vector<Box> nearFaceBoxes_, nearEdgeBoxes_;
     NearGrid faceGrid_, edgeGrid_;
     std::vector<int> hits_;
+    /// Most candidates of a face lie behind the same few walls: the near faces (by index) that last blocked a probe of
+    /// this pass, and the near edges that last passed through a tested tetrahedron.
+    RecentFew<int> recentBlockers_;
+    RecentFew<MBE1*> recentEdges_;
+    PointerList<MBE1> probeEdges_;
     PointerList<MBE2> probeFaces_;
     std::vector<Candidate> candidates_;
     std::vector<double> keys_;

@@ -6,7 +6,9 @@
 #include "mesher/volume/tetra/tet_planes.h"
 #include "mesher/volume/tetra/tetra.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessara::mesher {
 
@@ -163,6 +165,8 @@ Status Tetra::getExterLists() {
 }
 
 void Tetra::keepNearBoxes() {
+    recentBlockers_.clear();
+    recentEdges_.clear();
     nearFaceBoxes_.clear();
     for (const MBE2* face : nearFaces_)
         nearFaceBoxes_.push_back(face->getBox());
@@ -180,6 +184,9 @@ void Tetra::keepNearBoxes() {
 /// segment passes by are enough, and the answer is the same as over all near faces. Only whether some face is crossed
 /// is asked, so the order in which they are tried does not matter.
 Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
+    TS_TRY(crossesRecentBlocker(node, a, b, crossed));
+    if (crossed)
+        return Status::Ok;
     faceGrid_.alongSegment(a, b, hits_);
     probeFaces_.reset();
     for (const int i : hits_)
@@ -187,6 +194,34 @@ Status Tetra::crossesNearFace(const MBE0* node, const Point3& a, const Point3& b
     FaceCrossing crossing;
     TS_TRY(findCrossedFaceStrict(node, a, b, probeFaces_, tolerance_, crossing));
     crossed = crossing.crossed;
+    if (crossing.face)
+        for (std::size_t k = 0; k < hits_.size(); ++k)
+            if (probeFaces_[static_cast<int>(k)] == crossing.face) {
+                recentBlockers_.remember(hits_[k]);
+                break;
+            }
+    return Status::Ok;
+}
+
+/// A crossing is a crossing of some face that the probe is given, so a face that the probe would be given and that the
+/// segment crosses settles the answer, whatever the other faces do.
+Status Tetra::crossesRecentBlocker(const MBE0* node, const Point3& a, const Point3& b, bool& crossed) {
+    crossed = false;
+    const std::vector<int>& recent = recentBlockers_.items();
+    for (std::size_t place = 0; place < recent.size(); ++place) {
+        const int i = recent[place];
+        if (!faceGrid_.keepsAlongSegment(i, a, b))
+            continue;
+        probeFaces_.reset();
+        probeFaces_.untyped().append(nearFaces_.untyped().entries()[static_cast<std::size_t>(i)]);
+        FaceCrossing crossing;
+        TS_TRY(findCrossedFaceStrict(node, a, b, probeFaces_, tolerance_, crossing));
+        if (crossing.crossed) {
+            recentBlockers_.promote(place);
+            crossed = true;
+            return Status::Ok;
+        }
+    }
     return Status::Ok;
 }
 
@@ -196,7 +231,9 @@ void Tetra::gatherAdjacentFront() {
     nodeCopy_.appendAll(nearNodes_);
     for (const MBE0* node : nodeCopy_)
         for (MBE1* edge : node->getMBE1List()) {
-            if (edgeSet_.contains(edge))
+            // Each tetrahedron round an edge takes a side of two of its triangles, and a triangle has two sides: as
+            // many tetrahedra as triangles leave no side free.
+            if (edge->tetCount() == edge->faceCount() || edgeSet_.contains(edge))
                 continue;
             for (MBE2* face : edge->getMBE2List()) {
                 // Most faces around a node are closed already; asking the face first spares them the look-up.
@@ -423,22 +460,54 @@ Status Tetra::intersectsFront(const GrowthTriangle& base, const MBE0* apexNode, 
     const auto isCorner = [&](const MBE0* node) {
         return node == apexNode || std::ranges::find(base.nodes, node) != base.nodes.end();
     };
+    const auto isKept = [&](const MBE1& edge) { return !isCorner(edge.getMBE0(0)) || !isCorner(edge.getMBE0(1)); };
+    bool split = false;
+    TS_TRY(recentEdgeHits(box, isKept, height, split, hit));
+    if (hit)
+        return Status::Ok;
+
     keptEdges_.reset();
     edgeGrid_.overlapping(box, hits_);
     for (const int i : hits_) {
         MBE1* edge = nearEdges_[i];
-        if (!isCorner(edge->getMBE0(0)) || !isCorner(edge->getMBE0(1)))
+        if (isKept(*edge))
             keptEdges_.append(edge);
     }
     if (keptEdges_.empty())
         return Status::Ok;
 
-    TS_TRY(pieces.splitAll());
+    if (!split)
+        TS_TRY(pieces.splitAll());
     for (int i = 0; i < pieces.tetCount(); ++i)
-        if (subTetHitsEdges(pieces.getSubTet(i), keptEdges_, height)) {
+        if (const int through = firstEdgeThrough(pieces.getSubTet(i), keptEdges_, height); through >= 0) {
+            recentEdges_.remember(keptEdges_[through]);
             hit = true;
             return Status::Ok;
         }
+    return Status::Ok;
+}
+
+/// An edge that the test would keep (its box meets `box`, as `NearGrid::overlapping` asks) and that passes through a
+/// piece settles the answer, whatever the other edges do.
+template <class Keep>
+Status Tetra::recentEdgeHits(const Box& box, Keep isKept, double height, bool& split, bool& hit) {
+    hit = false;
+    const std::vector<MBE1*>& recent = recentEdges_.items();
+    for (std::size_t place = 0; place < recent.size(); ++place) {
+        MBE1* edge = recent[place];
+        if (!edge->getBox().overlaps(box) || !isKept(*edge))
+            continue;
+        if (!std::exchange(split, true))
+            TS_TRY(pieces_.splitAll());
+        probeEdges_.reset();
+        probeEdges_.append(edge);
+        for (int i = 0; i < pieces_.tetCount(); ++i)
+            if (subTetHitsEdges(pieces_.getSubTet(i), probeEdges_, height)) {
+                recentEdges_.promote(place);
+                hit = true;
+                return Status::Ok;
+            }
+    }
     return Status::Ok;
 }
 

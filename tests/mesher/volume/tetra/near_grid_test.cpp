@@ -128,6 +128,9 @@ TEST(NearGrid, FindsEveryBoxThatASegmentEnters) {
         EXPECT_EQ(std::ranges::adjacent_find(found), found.end());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const bool listed = std::ranges::binary_search(found, static_cast<int>(i));
+            // A box is listed exactly when it passes the test that a single box can be put to.
+            ASSERT_EQ(scan.keepsAlongSegment(static_cast<int>(i), a, b), listed) << "box " << i;
+            ASSERT_EQ(grid.keepsAlongSegment(static_cast<int>(i), a, b), listed) << "box " << i;
             if (boxes[i].segmentEntry(a, b) || boxes[i].segmentEntry(b, a)) {
                 ASSERT_TRUE(listed) << "box " << i;
             }

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace tessara::testing {
 namespace {
@@ -196,6 +197,7 @@ TEST(SubTetHitsEdges, AnEdgeFromACornerEntersWhereItsMiddleLiesWithinThePlanesTh
         {"just under the base", Point3(0.5, 0.5, -0.05), {2, 0.5, -0.05}, {}, 0.0, false},
         {"just under the base of the grown piece", Point3(0.5, 0.5, -0.05), {2, 0.5, -0.05}, {}, -0.1, true},
     };
+    std::vector<MBE1*> made;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MBE0& from = c.from ? run.node(*c.from) : corner;
@@ -207,7 +209,17 @@ TEST(SubTetHitsEdges, AnEdgeFromACornerEntersWhereItsMiddleLiesWithinThePlanesTh
         PointerList<MBE1> edges;
         edges.append(edge);
         EXPECT_EQ(subTetHitsEdges(piece, edges, c.height), c.hit);
+        made.push_back(edge);
     }
+
+    // Of a list, the first edge that enters is named by its place in it, and none by -1.
+    PointerList<MBE1> edges;
+    edges.append(made[1]);
+    edges.append(made[4]);
+    EXPECT_EQ(firstEdgeThrough(piece, edges, 0.0), -1);
+    edges.append(made[3]);
+    edges.append(made[0]);
+    EXPECT_EQ(firstEdgeThrough(piece, edges, 0.0), 2);
 }
 
 } // namespace
