@@ -72,4 +72,10 @@ std::optional<std::string_view> unsealDatabase(std::string_view file) {
     return stream;
 }
 
+bool beginsAsEngineStream(std::string_view bytes) {
+    // The engine writes its format's marker first, the 32-bit integer -1.
+    constexpr std::string_view kMarker("\xff\xff\xff\xff", 4);
+    return bytes.starts_with(kMarker);
+}
+
 } // namespace tessara::host

@@ -34,4 +34,8 @@ inline constexpr std::size_t kDatabaseTrailerBytes = 32;
 /// its end alone, however large it has grown, before a byte of its stream is read.
 std::optional<std::uint64_t> sealedStreamLength(std::string_view trailer, std::uint64_t fileSize);
 
+/// Whether the bytes begin as the engine's stream does, with the marker of its format, as the database of any version
+/// of this program, enveloped or not, does.
+bool beginsAsEngineStream(std::string_view bytes);
+
 } // namespace tessara::host

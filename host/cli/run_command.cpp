@@ -1,5 +1,6 @@
 #include "host/cli/run_command.h"
 
+#include "host/cli/database_envelope.h"
 #include "host/cli/engine_session.h"
 #include "host/cli/errors.h"
 #include "host/cli/interrupt.h"
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <climits>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <new>
@@ -173,6 +175,20 @@ void applySettings(EngineSession& session, const Study& study, const fs::path& f
                 fs::remove(file, ignored);
             session.setVariable(found->first, file.string());
         }
+}
+
+/// The mark of a folder that a version before the sets wrote in place: its database, as a file that begins as the
+/// engine's stream does. A file of the user's under that name marks no such folder, and the user's files under the
+/// outputs' names are then kept, not taken for an earlier version's outputs.
+std::string inPlaceMarkOf(const fs::path& folder) {
+    const fs::path database = folder / kDatabaseName;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(database, error)))
+        return kDatabaseName;
+    std::array<char, 4> head{};
+    std::ifstream stream(database, std::ios::binary);
+    stream.read(head.data(), head.size());
+    return beginsAsEngineStream({head.data(), static_cast<std::size_t>(stream.gcount())}) ? kDatabaseName : "";
 }
 
 /// The system variables that steer the engine's work. A database that a run wrote holds those of its study alone, and
@@ -475,7 +491,7 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     checkFileSettings(study, names, folder);
     checkInputsAreNoOutputs(study, names, folder);
     checkFolder(folder);
-    OutputSet outputs(folder, names, kDatabaseName);
+    OutputSet outputs(folder, names, inPlaceMarkOf(folder));
     std::optional<ProgressDisplay> display(std::in_place, err, ProgressDisplay::styleFor(err, options.verbose));
     for (const std::string& warning : study.warnings)
         display->note("tessara: warning: " + warning);

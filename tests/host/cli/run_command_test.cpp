@@ -595,6 +595,17 @@ TEST_F(RunCommand, HoldsItsFolderAgainstASecondRunAndTouchesNoFileOfTheUsers) {
     EXPECT_EQ(folder.read("out/plot-3.png"), "the user's picture");
 }
 
+// Only a database marks a folder that a version before the sets wrote its outputs into as files: a file of the
+// user's under its name marks none, and the user's picture under an output's name is kept, not taken for an output.
+TEST_F(RunCommand, TakesNoFileOfTheUsersForAnEarlierVersionsOutputBesideAFileNamedLikeItsDatabase) {
+    folder.write("out/study.tsdb", "my notes");
+    folder.write("out/stress_xx.png", "my picture");
+    EXPECT_EQ(run(Cantilever().text()), 2);
+    EXPECT_THAT(streams.read("err"), HasSubstr("a file that this program did not write has that name"));
+    EXPECT_EQ(folder.read("out/study.tsdb"), "my notes");
+    EXPECT_EQ(folder.read("out/stress_xx.png"), "my picture");
+}
+
 TEST_F(RunCommand, NeitherReplacesItsInputsWithOutputsNorWritesIntoAnotherFoldersSet) {
     const std::string part = folder.read("part.step");
     const auto runIn = [&](const std::string& studyFile, const std::string& output) {
