@@ -6,9 +6,11 @@
 #include "mesher/entities/keep_alive.h"
 #include "mesher/entities/mid_point.h"
 #include "mesher/entities/replacement.h"
+#include "mesher/geometry/curve.h"
 #include "mesher/geometry/surface.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tessara::mesher {
 
@@ -49,7 +51,7 @@ public:
         edge_.setDeletable(false);
         if (edge_.isNearCrease())
             TS_TRY(placeNodeOnCrease());
-        if (hasCurvedHalves(edge_))
+        if (placesSplitOnGeometry(edge_))
             TS_TRY(placeSplitPoint(edge_, node_.getPoint()));
         TS_TRY(makeHalf(end0_, node_, halves.first));
         TS_TRY(makeHalf(node_, end1_, halves.second));
@@ -192,14 +194,27 @@ bool hasCurvedHalves(const MBE1& edge) {
     return edge.ownsMidPoint() || edge.isMerged() || edge.hasMovedEnd();
 }
 
+bool placesSplitOnGeometry(const MBE1& edge) {
+    if (hasCurvedHalves(edge))
+        return true;
+    const MeshAttData* entity = findAttribute(edge.getTopoid());
+    if (!entity)
+        return false;
+    if (entity->isEdge())
+        return entity->curve() && entity->curve()->kind() != CurveKind::Line;
+    return entity->isFace() && entity->surface() && entity->surface()->surfaceKind() != SurfaceKind::Plane;
+}
+
 bool hasPlanarPieces(const MBE2& face, const MBE1& edge) {
     return isPlanarModelFace(face.getTopoid()) || std::ranges::any_of(face.getMBE1s(), [&](const MBE1* side) {
                return side != &edge && hasDoubtfulGeometry(side);
            });
 }
 
-// Beyond the end of a curve every point projects onto that end, where the node would leave an empty half.
-Status placeSplitPoint(const MBE1& edge, MBPoint& point) {
+namespace {
+
+/// Where the edge's geometry is in doubt, the point keeps the parameters it has and is projected only without them.
+Status placeOnDoubtfulGeometry(const MBE1& edge, MBPoint& point) {
     const Point3 before = point.position();
     if (GeomPoint* record = point.findGeomPoint(edge.getTopoid()))
         record->setOnGeometry(false);
@@ -208,6 +223,38 @@ Status placeSplitPoint(const MBE1& edge, MBPoint& point) {
     const auto [end0, end1] = edge.getEndPositions();
     if (place.position == end0 || place.position == end1)
         point.setPosition(before);
+    return Status::Ok;
+}
+
+} // namespace
+
+// The point's parameters may belong to another place: a straight edge's split point is put back on the chord once it
+// has been placed on the geometry, and a mid-side point may have been drawn toward the chord. So it is projected
+// afresh, and moved onto the projection even from within the entity's tolerance, where a node of the face belongs.
+// Beyond the end of a curve every point projects onto that end, where the node would leave an empty half: there it
+// stays where it was, with the parameters that it had.
+Status placeSplitPoint(const MBE1& edge, MBPoint& point) {
+    if (hasDoubtfulGeometry(&edge))
+        return placeOnDoubtfulGeometry(edge, point);
+    GeomPoint* record = point.findGeomPoint(edge.getTopoid());
+    const std::optional<GeomPoint> kept = record ? std::optional(*record) : std::nullopt;
+    if (record)
+        record->setParametersValid(false);
+    Classification place;
+    TS_TRY(point.classifyOn(edge.getTopoid(), place));
+    if (!place.record)
+        return Status::Ok;
+    const auto [end0, end1] = edge.getEndPositions();
+    if (place.position == end0 || place.position == end1) {
+        if (kept)
+            *place.record = *kept;
+        return Status::Ok;
+    }
+    if (place.record->isPrime() && place.position != point.position() && point.setPosition(place.position)) {
+        point.invalidateParameters();
+        place.record->setParametersValid(true);
+        place.record->setOnGeometry(true);
+    }
     return Status::Ok;
 }
 

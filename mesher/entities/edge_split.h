@@ -8,6 +8,11 @@ namespace tessara::mesher {
 /// Whether the halves of the edge will get mid-side points on its geometry.
 bool hasCurvedHalves(const MBE1& edge);
 
+/// Whether a split puts its node on the edge's geometry rather than at the chord's midpoint: where the halves are
+/// curved, and also where a straight edge stands for a curved model edge or lies on a curved model face, as one made
+/// straight to keep its elements valid does. At the chord's midpoint the node would lie off the model by the sag.
+bool placesSplitOnGeometry(const MBE1& edge);
+
 /// Whether the new edge across `face`, one of the triangles of `edge`, will be straight even on a curved surface.
 bool hasPlanarPieces(const MBE2& face, const MBE1& edge);
 

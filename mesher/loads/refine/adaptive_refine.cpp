@@ -5,6 +5,7 @@
 #include "mesher/attributes/parameters.h"
 #include "mesher/attributes/run_state.h"
 #include "mesher/attributes/work_bound.h"
+#include "mesher/entities/edge_split.h"
 #include "mesher/entities/host_mesh/mesh_delta.h"
 #include "mesher/entities/queue_links.h"
 #include "mesher/foundation/scoped_value.h"
@@ -48,8 +49,10 @@ std::vector<MBE1*> edgesToSplit(const PointerQueue<MBE3>& tets, std::span<const 
     return candidates;
 }
 
+/// A split that moves its node off the chord, onto a curved boundary, is measured first.
 bool maySplit(MBE1& edge) {
-    return (edge.isStraight() && std::ranges::all_of(edge.getMBE2List(), &MBE2::isStraightSided)) ||
+    return (edge.isStraight() && !placesSplitOnGeometry(edge) &&
+            std::ranges::all_of(edge.getMBE2List(), &MBE2::isStraightSided)) ||
            testEdgeSplit(edge).has_value();
 }
 

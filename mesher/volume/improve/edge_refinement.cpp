@@ -29,11 +29,11 @@ public:
     Status place(MBE1& edge) {
         TS_TRY(edge.newMidMBPoint(point_));
         point_->setMovable(true);
-        if (hasCurvedHalves(edge) && !MBE1::getLinearMode()) {
+        if (placesSplitOnGeometry(edge) && !MBE1::getLinearMode())
             TS_TRY(placeSplitPoint(edge, *point_));
+        if (hasCurvedHalves(edge) && !MBE1::getLinearMode())
             for (const MBE0* end : edge.getMBE0s())
                 TS_TRY(addCurvedEdge(*end, edge.getTopoid()));
-        }
         for (const MBE2* face : edge.getMBE2List())
             if (topoidDimension(face->getTopoid()) == kFaceDimension && !hasPlanarPieces(*face, edge) &&
                 !MBE1::getLinearMode())

@@ -101,7 +101,7 @@ Status splitBoundarySliverEdges(MBE3& sliver, MBE1& outer, const MBE1& inner, To
     std::unique_ptr<MBPoint> middle;
     TS_TRY(outer.newMidMBPoint(middle));
     middle->setMovable(true);
-    if (!outer.isStraight())
+    if (placesSplitOnGeometry(outer))
         TS_TRY(placeSplitPoint(outer, *middle));
 
     TrialNode trial(links);

@@ -147,6 +147,11 @@ double offHoleBand(const Point3& mid, const Point3& a, const Point3& b) {
     return std::max({inner - radius(mid), radius(mid) - 3.0, 0.0});
 }
 
+/// The torus of radii 20 and 5 about the z axis: a point's distance from the circle at the middle of its tube.
+double tubeRadius(const Point3& p) {
+    return std::hypot(std::hypot(p.x, p.y) - 20, p.z);
+}
+
 const Case kCases[] = {
     {"box", box(10, 6, 4), [](const Point3& p) { return offBox(p, 10, 6, 4); },
      [](const Point3& p, const Point3&, const Point3&) { return offBox(p, 10, 6, 4); }, true, 2},
@@ -154,6 +159,15 @@ const Case kCases[] = {
      [](const Point3& p) { return std::min(offBox(p, 20, 12, 5), std::abs(std::hypot(p.x - 10, p.y - 6) - 3)); },
      [](const Point3& mid, const Point3& a, const Point3& b) {
          return std::min(offBox(mid, 20, 12, 5), offHoleBand(mid, a, b));
+     },
+     false, 0},
+    // Curved all over, so that the improvement after each split has elements on the surface to mend. Where the
+    // surface is saddle-shaped, as round the hole, a straight side's chord lies outside the tube.
+    {"torus", torus(20, 5), [](const Point3& p) { return std::abs(tubeRadius(p) - 5); },
+     [](const Point3& mid, const Point3& a, const Point3& b) {
+         const double chord = tubeRadius(a.midpoint(b));
+         const double r = tubeRadius(mid);
+         return std::max({std::min(chord, 5.0) - r, r - std::max(chord, 5.0), 0.0});
      },
      false, 0},
 };
