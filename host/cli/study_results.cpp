@@ -257,8 +257,12 @@ StudyResults collectResults(const Study& study, const StudyProject& project, con
                                         : engineResult(request, project, units, collected.nodes));
     if (study.asksForStatic())
         collected.displacement = displacementOf(project.ids().environment, units, collected.nodes);
-    for (const StudyResult& result : collected.results)
+    for (const StudyResult& result : collected.results) {
         requireFinite(result.values, isUsed);
+        if (result.frequency && !std::isfinite(*result.frequency))
+            throw Failure("the frequency of " + result.values.name +
+                          " is not a finite number; the material lies beyond what double arithmetic carries");
+    }
     if (collected.displacement)
         requireFinite(*collected.displacement, isUsed);
     return collected;
