@@ -109,7 +109,7 @@ FolderShare::FolderShare(const fs::path& file) {
         close(descriptor_);
         descriptor_ = -1;
         throw BadInput("a run is writing into " + folder.string() +
-                       ", and would replace the file; wait for it to end, or give -o a file in another folder");
+                       ", which it holds for itself; wait for it to end, or give -o a file in another folder");
     }
 }
 

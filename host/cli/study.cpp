@@ -513,6 +513,19 @@ void warnOfUnlikelyWaveSpeed(const TableReader& table, Study& study, double dens
         shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteelDensity))));
 }
 
+/// Refuses points beyond the most that the study's conditions may give together, at the first that passes it.
+void requireFewEnoughPoints(const Study& study) {
+    std::size_t points = 0;
+    for (const std::vector<Condition>* list : {&study.supports, &study.loads})
+        for (const Condition& condition : *list)
+            for (const EntityChoice& choice : condition.entities)
+                if (std::holds_alternative<Xyz>(choice.numberOrPoint) && ++points > kMostPoints)
+                    throw BadInput(choice.place.problem(
+                        "more than " + std::to_string(kMostPoints) +
+                        " points in the study's supports and loads together, each measured against every entity of "
+                        "its kind; name faces, edges and vertices by their numbers (see 'tessara info')"));
+}
+
 /// Only the difference of the two temperatures strains the part, but one below absolute zero is no temperature: a
 /// slip of sign or of unit, whose difference would be no more the one meant.
 void requireAboveAbsoluteZero(const TableReader& environment, const Study& study) {
@@ -860,6 +873,7 @@ Study readRoot(TableReader root, const fs::path& file) {
         study.supports.push_back(readCondition(std::move(table), true));
     for (TableReader& table : loads)
         study.loads.push_back(readCondition(std::move(table), false));
+    requireFewEnoughPoints(study);
     for (TableReader& table : results)
         study.results.push_back(readResult(std::move(table)));
     for (TableReader& table : plots)

@@ -118,6 +118,9 @@ inline constexpr std::size_t kMostResults = 100;
 inline constexpr std::size_t kMostPlots = 100;
 /// The most supports, and the most loads, of a study.
 inline constexpr std::size_t kMostConditions = 1000;
+/// The most points that the supports and loads of a study may give together: each is measured against every face, edge
+/// or vertex of its kind, which on a part of many faces takes a good part of a second for a thousand.
+inline constexpr std::size_t kMostPoints = 1000;
 /// The most settings of a study: the engine reads a few dozen variables.
 inline constexpr std::size_t kMostSettings = 200;
 /// The most refinements that ADAPTIVE_LOOPS may ask for.

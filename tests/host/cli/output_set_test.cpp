@@ -445,8 +445,11 @@ TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
         std::map<std::string, std::string> found = visible(folder);
         ASSERT_EQ(found["notes.txt"], "the user's");
         found.erase("notes.txt");
-        if (found.empty())
+        // No outputs at all are the earlier set only before the first was committed.
+        if (found.empty()) {
+            ASSERT_EQ(newest, 0) << "the outputs went after kill " << kill;
             continue;
+        }
         const int number = std::stoi(found["summary.json"]);
         ASSERT_EQ(found, generation(number)) << "after kill " << kill;
         newest = number;

@@ -53,6 +53,14 @@ std::string numberedSettings(int count) {
     return all;
 }
 
+/// A load on so many points, each given as one of the faces it is on.
+std::string loadOnPoints(int count) {
+    std::string all = "[[load]]\ntype = \"pressure\"\nvalue = 1\nfaces = [";
+    for (int i = 0; i < count; ++i)
+        all += std::string(i == 0 ? "" : ", ") + "[" + std::to_string(i) + ", 0, 0]";
+    return all + "]\n";
+}
+
 class StudyFile : public ::testing::Test {
 protected:
     host::Study read(const std::string& text) const { return host::readStudy(folder.write("study.toml", text)); }
@@ -327,6 +335,8 @@ TEST_F(StudyFile, NamesTheFileLineAndKeyOfEachKindOfMistake) {
          "study.toml:15: settings.ADAPTIVE_ACCURACY: the first mesh's accuracy, in hundredths, runs from -100"},
         {base + "[settings]\nadaptive_accuracy = \"-101\"\n", "settings.adaptive_accuracy: the first mesh's accuracy"},
         {base + "[settings]\n" + numberedSettings(201), "study.toml:14: settings: at most 200 settings"},
+        // each point is measured against every face: a bound on them all, whatever the lists
+        {base + loadOnPoints(600) + loadOnPoints(401), "load[2].faces: more than 1000 points in the study's supports"},
         {base + "[settings]\n\"tsmesh slider\" = \"1000\"\n",
          "study.toml:15: settings.tsmesh slider: the mesher's accuracy is a number from -1 (coarse) to below 3"},
         {base + "[settings]\n\"TSMESH SLIDER\" = \" +3 and finer\"\n", "settings.TSMESH SLIDER: the mesher's accuracy"},
