@@ -179,8 +179,11 @@ Meshed meshPart(EngineSession& session, const SolidModel& model, const MeshOptio
             throw BadInput(problem.str());
         }
         const std::vector<Topoid> culprits = session.takeFailedEntities();
-        problem << meshFailureText(model, culprits) << " with accuracy " << *accuracy
-                << touchingFacesText(model, culprits) << "; ";
+        problem << meshFailureText(model, culprits);
+        // Where the mesher names no entity, the stage it stopped in is what there is to tell.
+        if (culprits.empty() && !display.lastStage().empty())
+            problem << " while " << display.lastStage();
+        problem << " with accuracy " << *accuracy << touchingFacesText(model, culprits) << "; ";
         if (++accuracy == ladder.end())
             throw Failure(options.part.file + ": " + problem.str() + adviceFor(options));
         problem << "trying " << *accuracy;

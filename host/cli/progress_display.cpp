@@ -77,7 +77,7 @@ void ProgressDisplay::show(std::string_view stage, int percent) {
         bar.resize(kBarWidth, '.');
         err_ << std::string(kEraseLine) + '[' + bar + "] " + std::to_string(percent) + "% " + std::string(stage);
     }
-    stage_ = stage;
+    stage_ = lastStage_ = stage;
     percent_ = percent;
 }
 

@@ -27,6 +27,8 @@ public:
     void show(std::string_view stage, int percent);
     /// Prints a line of the program's own, such as a notice, without garbling the bar.
     void note(std::string_view line);
+    /// The stage shown last, which a note does not clear; empty before the first.
+    std::string_view lastStage() const { return lastStage_; }
 
 private:
     void eraseBar();
@@ -35,6 +37,7 @@ private:
     Style style_;
     ProgressDisplay* outer_;
     std::string_view stage_;
+    std::string_view lastStage_;
     int percent_ = 0;
 };
 

@@ -119,6 +119,14 @@ AttSet facesBeyond(MeshAttData& edge, MeshAttData& other) {
     return faces;
 }
 
+/// The largest box diagonal of the faces beyond `edge`.
+double largestExtentBeyond(MeshAttData& edge, MeshAttData& other) {
+    double extent = 0.0;
+    for (const MeshAttData* face : facesBeyond(edge, other))
+        extent = std::max(extent, face->box().diagonal());
+    return extent;
+}
+
 /// The mean of the faces' unit normals near a point, pointing out of the body.
 Status meanOutwardNormal(const AttSet& faces, const Point3& point, Vector3& mean) {
     mean = Vector3::zero();
@@ -171,10 +179,16 @@ Status collapseCircularBand(MeshAttData& face, RemovedIds& removed) {
     if (rim)
         return Status::Ok;
 
-    // A flat ring keeps its outer circle, any other band its smaller one.
+    // A flat ring keeps its outer circle, any other band its smaller one. The circles of a cylindrical band are one
+    // size: it keeps the circle whose neighbours are smaller, so that the step moves onto the larger face, where it
+    // is small next to the face. Moved onto a narrow ring, it would tilt the ring out of its plane.
     const double growth = circles->second.radius() - circles->first.radius();
-    const bool flat = face.surface()->surfaceKind() == SurfaceKind::Plane;
-    const bool preferFirst = flat ? growth < 0.0 : growth > 0.0;
+    const SurfaceKind kind = face.surface()->surfaceKind();
+    const double extentFirst = largestExtentBeyond(edges->first, edges->second);
+    const double extentSecond = largestExtentBeyond(edges->second, edges->first);
+    bool preferFirst = kind == SurfaceKind::Plane ? growth < 0.0 : growth > 0.0;
+    if (kind == SurfaceKind::Cylinder && extentFirst != extentSecond)
+        preferFirst = extentFirst < extentSecond;
     closeFace(face, *edges, removable.firstIsMaster(preferFirst), circles->normalCosine() < 0.0, removed);
     return Status::Ok;
 }

@@ -225,7 +225,7 @@ TEST_F(MeshCommand, NamesTheFacesThatWouldNotMeshAndKeepsTheEarlierFile) {
     EXPECT_THAT(files(), ElementsAre("m.vtu", "part.step"));
 }
 
-TEST_F(MeshCommand, AdvisesAShorterCollapseLengthWhereTheSettingsLengthenedIt) {
+TEST_F(MeshCommand, NamesTheStageWhereNoEntityFailedAndAdvisesAShorterCollapseLength) {
     // A round bar of 300 narrow sides, which close onto nodes that more entities meet at than the mesher takes.
     std::vector<std::array<double, 2>> sides(300);
     for (std::size_t i = 0; i < sides.size(); ++i) {
@@ -234,8 +234,10 @@ TEST_F(MeshCommand, AdvisesAShorterCollapseLengthWhereTheSettingsLengthenedIt) {
     }
     prism(sides, 2).writeStep(folder.path("part.step"));
     EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", "0", "--set", "tsmesh defeaturePercent=0.3"}), 1);
-    EXPECT_THAT(streams.read("err"), HasSubstr("with accuracy 0; choose a smaller tsmesh defeaturePercent, or try "
-                                               "another --accuracy, or --defeature 0 to suppress small features\n"));
+    EXPECT_THAT(
+        streams.read("err"),
+        HasSubstr("meshing failed while meshing edges with accuracy 0; choose a smaller tsmesh "
+                  "defeaturePercent, or try another --accuracy, or --defeature 0 to suppress small features\n"));
 }
 
 TEST_F(MeshCommand, CtrlCStopsEachLongStageWithinASecondAndLeavesNoFile) {

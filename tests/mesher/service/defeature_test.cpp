@@ -154,6 +154,37 @@ TEST(Defeature, AShoulderKeepsItsOuterCircleAndItsNeighboursAreMarked) {
     EXPECT_FALSE(body.faceAt({0, 0, 40}).isBoundaryChanged());
 }
 
+TEST(Defeature, AThinStepMovesOntoTheLargerFaceAndLeavesTheNarrowRingFlat) {
+    // A collar 0.1 high between a block and a pin, or a counterbore 0.1 deep around a hole: one circle of the band
+    // bounds the block's face, the other a ring 1.35 wide. Moving the ring's circle onto the block's face would
+    // tilt the ring out of its plane.
+    const Solid block = box(60, 60, 40).moved({-30, -30, 0});
+    const struct {
+        const char* name;
+        Solid solid;
+        double ringHeight;
+    } steps[] = {
+        {"collar under a block",
+         block.fused(cylinder(5.25, 0.1).moved({0, 0, -0.1})).fused(cylinder(3.9, 5).moved({0, 0, -5.1})), -0.1},
+        {"collar on a block",
+         block.fused(cylinder(5.25, 0.1).moved({0, 0, 40})).fused(cylinder(3.9, 5).moved({0, 0, 40.1})), 40.1},
+        {"counterbore", block.cut(cylinder(5.25, 1).moved({0, 0, 39.9})).cut(cylinder(3.9, 50).moved({0, 0, -5})),
+         39.9},
+    };
+    for (const auto& step : steps) {
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(step.name) + (mirrored ? ", mirrored" : ""));
+            const AttachedBody body((mirrored ? step.solid.mirrored() : step.solid).model());
+            EXPECT_EQ(defeature(), (Counts{0, 1, 1}));
+            const double x = mirrored ? -5.25 : 5.25;
+            const double blockFace = step.ringHeight < 0.0 ? 0.0 : 40.0;
+            const MeshAttData& ringCircle = body.edgeAt({x, 0, step.ringHeight});
+            EXPECT_EQ(ringCircle.getMaster(), nullptr);
+            EXPECT_EQ(body.edgeAt({x, 0, blockFace}).getMaster(), &ringCircle);
+        }
+    }
+}
+
 TEST(Defeature, AShortEdgeCollapsesOntoTheEndThatLiesOnEveryFaceOfTheOther) {
     // A short edge of a tapered sliver runs from a vertex on two faces to one where a cylinder also meets them. Were
     // the latter to go, the cylinder's corner would leave its surface and its boundary would fold back on itself.
