@@ -101,9 +101,11 @@ TEST_F(MeshCommand, MeshesAPocketThatGrazesAnOuterWallWithoutAnEdgeThere) {
     const auto part = std::ranges::find(parts, "printer_z_carriage_rear", &CorpusPart::name);
     if (part == parts.end() || !std::filesystem::exists(part->file))
         GTEST_SKIP() << "no ../shared/parts";
-    // Turned and moved, so that nothing of it lines up with the axes as the original does.
-    const std::string transform = "'" TESSARA_ENGINE_DIR "/../../bin/transform_step' '" + part->file.string() + "' '" +
-                                  folder.path("part.step") + "' --turn 30 1 2 3 --move 100 -50 20";
+    // Turned and moved, so that nothing of it lines up with the axes as the original does. The tool is no part of what
+    // is tested: the kernel's writer keeps what it allocates for the life of the process, which a leak check counts.
+    const std::string transform = "ASAN_OPTIONS=detect_leaks=0 '" TESSARA_ENGINE_DIR "/../../bin/transform_step' '" +
+                                  part->file.string() + "' '" + folder.path("part.step") +
+                                  "' --turn 30 1 2 3 --move 100 -50 20";
     ASSERT_EQ(std::system(transform.c_str()), 0);
     for (const char* accuracy : {"-0.5", "0", "0.5"})
         EXPECT_EQ(run({"-o", "m.vtu", "--accuracy", accuracy}), 0) << accuracy << ": " << streams.read("err");
