@@ -3,8 +3,10 @@
 #include "mesher/attributes/curve_gap.h"
 #include "mesher/attributes/mb_point.h"
 #include "mesher/attributes/parameters.h"
+#include "mesher/geometry/surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tessara::mesher {
@@ -92,7 +94,7 @@ class EdgeCollapse {
 public:
     EdgeCollapse(MeshAttData& edge, MeshAttData& v, MeshAttData& w)
         : edge_(edge), v_(v), w_(w), edgesAtV_(usersOf(v)), edgesAtW_(usersOf(w)), faces_(usersOf(edge)),
-          parallels_(edgesAtV_.intersect(edgesAtW_)), vIsMaster_(keepsV()) {
+          parallels_(edgesAtV_.intersect(edgesAtW_)) {
         parallels_.removeIf([&edge](const MeshAttData* other) { return other == &edge || !isShortEdge(*other); });
     }
 
@@ -114,7 +116,7 @@ private:
     Status triangleMayClose(const ThinTriangle& triangle, bool& may) const;
     Status closeTriangle(const ThinTriangle& triangle, RemovedIds& removed) const;
     /// Decided before any merge changes the faces around either vertex.
-    bool keepsV() const;
+    Status keepsV(bool& keeps) const;
     void mergeVertices(RemovedIds& removed) const;
 
     MeshAttData& edge_;
@@ -126,10 +128,11 @@ private:
     AttSet faces_;
     /// The other short edges from v to w.
     AttSet parallels_;
-    bool vIsMaster_;
+    bool vIsMaster_ = false;
 };
 
 Status EdgeCollapse::check(bool& allowed) {
+    TS_TRY(keepsV(vIsMaster_));
     allowed = (v_.isDefeaturable() || w_.isDefeaturable()) && parallelsMayGo();
     return forEachThinTriangle(
         [&](const ThinTriangle& triangle) { return allowed ? triangleMayClose(triangle, allowed) : Status::Ok; });
@@ -210,14 +213,57 @@ bool liesOnMoreFaces(const MeshAttData& a, const MeshAttData& b) {
     return aroundA.size() > aroundB.size() && std::ranges::includes(aroundA, aroundB);
 }
 
-bool EdgeCollapse::keepsV() const {
-    if (!v_.isDefeaturable() || !w_.isDefeaturable())
-        return !v_.isDefeaturable();
-    if (liesOnMoreFaces(v_, w_))
-        return true;
-    if (liesOnMoreFaces(w_, v_))
-        return false;
-    return isPreferredMaster(v_, totalLength(edgesAtV_), w_, totalLength(edgesAtW_));
+/// How far the slave's corners would leave their surfaces were it merged into `master`: over the faces around `slave`
+/// but not `master`, the largest distance of the master's point from the face's surface, relative to the face's box
+/// diagonal. A distance within the point tolerance counts as none.
+Status relativeDeparture(const MeshAttData& master, const MeshAttData& slave, double& departure) {
+    if (!master.point())
+        return fail();
+    const Point3& position = master.point()->position();
+    const std::vector<Topoid> aroundMaster = faceIdsAround(master);
+    const double tolerance = getMesherParameter(Parameter::PointTolerance);
+    AttSet faces;
+    for (const OrientedAtt& edge : slave.getUsingEntities())
+        faces = faces.unionWith(toSet(edge.attribute->getUsingEntities()));
+    departure = 0.0;
+    for (const MeshAttData* face : faces) {
+        if (std::ranges::binary_search(aroundMaster, face->id()))
+            continue;
+        if (!face->surface())
+            return fail();
+        SurfacePoint nearest;
+        TS_TRY(face->surface()->project(kNoStartUv, position, nearest));
+        const double squared = nearest.point.squaredDistance(position);
+        const double extent = face->box().diagonal();
+        if (squared > tolerance && extent > 0.0)
+            departure = std::max(departure, std::sqrt(squared) / extent);
+    }
+    return Status::Ok;
+}
+
+/// Of two ends that could either go, and that the user marked alike, the one whose merge carries the other's corners
+/// the less far off their surfaces, for the faces' sizes, stays: a step then moves a larger face's corner, where it is
+/// small next to the face, and leaves a narrow face's corners in its plane, which they could leave by the step's whole
+/// height. Where the two are equal, as where either merge keeps every corner on its surfaces, the end with the longer
+/// edges stays.
+Status EdgeCollapse::keepsV(bool& keeps) const {
+    if (!v_.isDefeaturable() || !w_.isDefeaturable()) {
+        keeps = !v_.isDefeaturable();
+        return Status::Ok;
+    }
+    keeps = liesOnMoreFaces(v_, w_);
+    if (keeps || liesOnMoreFaces(w_, v_))
+        return Status::Ok;
+    double departureKeepingV = 0.0;
+    double departureKeepingW = 0.0;
+    if (v_.isUserDefeaturable() == w_.isUserDefeaturable()) {
+        TS_TRY(relativeDeparture(v_, w_, departureKeepingV));
+        TS_TRY(relativeDeparture(w_, v_, departureKeepingW));
+    }
+    keeps = departureKeepingV == departureKeepingW
+                ? isPreferredMaster(v_, totalLength(edgesAtV_), w_, totalLength(edgesAtW_))
+                : departureKeepingV < departureKeepingW;
+    return Status::Ok;
 }
 
 void EdgeCollapse::mergeVertices(RemovedIds& removed) const {

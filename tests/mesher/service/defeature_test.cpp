@@ -199,6 +199,24 @@ TEST(Defeature, AShortEdgeCollapsesOntoTheEndThatLiesOnEveryFaceOfTheOther) {
     EXPECT_EQ(body.vertexAt({80, 52, 82}).getMaster(), &onCylinder);
 }
 
+TEST(Defeature, AShortEdgeLeavesTheNarrowFaceItBoundsInItsPlane) {
+    // A notch 0.81 wide and 0.3 deep along the top of a block: its wall's ends are short edges, each from a corner of
+    // the narrow floor to one of the top face, whose edges are far the longer. The top's corner moves down onto the
+    // floor's plane; raised to the top, the floor's corner would leave the floor's plane by the wall's height.
+    const Solid notched = box(100, 100, 40).cut(box(0.81, 100, 0.3).moved({99.19, 0, 39.7}));
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "as built");
+        const AttachedBody body((mirrored ? notched.mirrored() : notched).model());
+        defeature();
+        const double x = mirrored ? -99.19 : 99.19;
+        for (const double y : {0.0, 100.0}) {
+            const MeshAttData& onFloor = body.vertexAt({x, y, 39.7});
+            EXPECT_EQ(onFloor.getMaster(), nullptr);
+            EXPECT_EQ(body.vertexAt({x, y, 40}).getMaster(), &onFloor);
+        }
+    }
+}
+
 TEST(Defeature, RefreshingUndoesMergesAndSeesNewLoads) {
     const auto model = prism({{0, 0}, {60, 0}, {60, 59.9}, {59.9, 60}, {0, 60}}, 40).model();
     const LiveQel qel({.prepareHost = [&](TSQel& app) { app.setModelLayer(new host::ModelLayer(model)); }});
