@@ -1,5 +1,6 @@
 #include "host/cli/errors.h"
 #include "host/cli/output_files.h"
+#include "tests/support/another_user.h"
 #include "tests/support/scratch_folder.h"
 
 #include <csignal>
@@ -58,26 +59,11 @@ TEST(OutputFiles, RefuseBeforeAnyWorkAnotherUsersFileInASharedFolder) {
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
     folder.write("shared/theirs.vtu", "theirs");
     fs::permissions(shared / "theirs.vtu", fs::perms::all);
-    constexpr uid_t kNobody = 65534;
-    constexpr int kRefused = 3, kTaken = 4;
-    const auto asAnotherUser = [&](const fs::path& file) {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(1);
-            try {
-                host::requireWritable(file);
-                _exit(kTaken);
-            } catch (const host::BadInput& error) {
-                _exit(std::string(error.what()).find("belongs to another user") != std::string::npos ? kRefused : 2);
-            }
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto requireWritableAsAnotherUser = [](const fs::path& file) {
+        return asAnotherUser<host::BadInput>([&] { host::requireWritable(file); }, "belongs to another user");
     };
-    EXPECT_EQ(asAnotherUser(shared / "theirs.vtu"), kRefused);
-    EXPECT_EQ(asAnotherUser(shared / "mine.vtu"), kTaken);
+    EXPECT_EQ(requireWritableAsAnotherUser(shared / "theirs.vtu"), kRefusedToAnotherUser);
+    EXPECT_EQ(requireWritableAsAnotherUser(shared / "mine.vtu"), kDoneAsAnotherUser);
     EXPECT_EQ(folder.read("shared/theirs.vtu"), "theirs");
 }
 

@@ -1,5 +1,6 @@
 #include "host/cli/errors.h"
 #include "host/cli/output_set.h"
+#include "tests/support/another_user.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gmock/gmock.h>
@@ -226,31 +227,34 @@ TEST(OutputSet, RefusesBeforeAnyWorkASharedFolderWhereAnotherUsersSetStands) {
     };
     const auto before = entries(theirs);
 
-    constexpr uid_t kNobody = 65534;
-    constexpr int kRefused = 3, kCommitted = 4;
-    const auto asAnotherUser = [&](const fs::path& into) {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(1);
-            try {
+    const auto commitAsAnotherUser = [](const fs::path& into) {
+        return asAnotherUser<host::BadInput>(
+            [&] {
                 commitSet(into, {{"results.vtu", "mine"}, {kMark, "mine"}});
-                _exit(kCommitted);
-            } catch (const host::BadInput& error) {
-                _exit(std::string(error.what()).find("belongs to another user") != std::string::npos ? kRefused : 2);
-            } catch (...) {
-                _exit(2);
-            }
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            },
+            "belongs to another user");
     };
-    EXPECT_EQ(asAnotherUser(theirs), kRefused);
+    EXPECT_EQ(commitAsAnotherUser(theirs), kRefusedToAnotherUser);
     EXPECT_EQ(entries(theirs), before);
     EXPECT_EQ(folder.read("theirs/results.vtu"), "theirs");
-    EXPECT_EQ(asAnotherUser(empty), kCommitted);
+    EXPECT_EQ(commitAsAnotherUser(empty), kDoneAsAnotherUser);
     EXPECT_EQ(folder.read("empty/results.vtu"), "mine");
+}
+
+/// In a child process, mounts at `folder` a small file system of the child's own, unseen by the rest of the machine;
+/// false when the child may not.
+bool mountPrivateTmpfs(const std::string& folder, const char* options) {
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tessara-test", folder.c_str(), "tmpfs", 0, options) == 0;
+}
+
+/// Fills the file system of `folder` with empty files until no new name fits, then frees `free` of them.
+void leaveRoomForNames(const std::string& folder, int free) {
+    int file = 0;
+    while (std::ofstream(folder + "/" + std::to_string(file)))
+        ++file;
+    for (int freed = 0; freed < free && file > 0; ++freed)
+        fs::remove(folder + "/" + std::to_string(--file));
 }
 
 TEST(OutputSet, RefusesBeforeAnyWorkAFileSystemWithoutRoomForNewNamesAndSaysSo) {
@@ -261,11 +265,9 @@ TEST(OutputSet, RefusesBeforeAnyWorkAFileSystemWithoutRoomForNewNamesAndSaysSo) 
     const pid_t child = fork();
     if (child == 0) {
         const std::string full = folder.path("full");
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tessara-test", full.c_str(), "tmpfs", 0, "size=1m,nr_inodes=16") != 0)
+        if (!mountPrivateTmpfs(full, "size=1m,nr_inodes=16"))
             _exit(kCannotMount);
-        for (int file = 0; std::ofstream(full + "/" + std::to_string(file)); ++file) {
-        }
+        leaveRoomForNames(full, 0);
         try {
             const OutputSet set(full, {"results.vtu"}, kMark);
             _exit(0);
@@ -307,15 +309,6 @@ TEST(OutputSet, RefusesBeforeAnyWorkAFolderThatTakesNewNamesButLetsNoneGo) {
     EXPECT_EQ(visible(folder), (std::map<std::string, std::string>{{"a", "old"}}));
 }
 
-/// Fills the file system of `folder` with empty files until no new name fits, then frees `free` of them.
-void leaveRoomForNames(const std::string& folder, int free) {
-    int file = 0;
-    while (std::ofstream(folder + "/" + std::to_string(file)))
-        ++file;
-    for (int freed = 0; freed < free && file > 0; ++freed)
-        fs::remove(folder + "/" + std::to_string(--file));
-}
-
 TEST(OutputSet, AFailedSwitchLeavesNoLinkToNothing) {
     const ScratchFolder folder;
     fs::create_directory(folder.path("disk"));
@@ -324,8 +317,7 @@ TEST(OutputSet, AFailedSwitchLeavesNoLinkToNothing) {
     const pid_t child = fork();
     if (child == 0) {
         const std::string disk = folder.path("disk");
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tessara-test", disk.c_str(), "tmpfs", 0, "size=1m,nr_inodes=64") != 0)
+        if (!mountPrivateTmpfs(disk, "size=1m,nr_inodes=64"))
             _exit(kCannotMount);
         const std::string fill = disk + "/fill";
         fs::create_directory(fill);
