@@ -1,5 +1,6 @@
 #include "mesher/geometry/nurbs_surf.h"
 
+#include "mesher/foundation/allocation_failure.h"
 #include "mesher/geometry/host_access.h"
 #include "mesher/geometry/sample_grid.h"
 #include "mesher/nurbs/gauss_legendre.h"
@@ -13,6 +14,17 @@ namespace {
 
 constexpr double kTolerancePerDiagonal = 1e-4;
 constexpr double kCoincidencePerDiagonal = 1e-6;
+
+// A surface that runs out of memory while it is set up fails, and the face is left to the host to evaluate.
+constexpr const char* kContext = "Nurbs Surface";
+constexpr AllocationMessages kSurfaceDataAllocation =
+    AllocationMessages::of(kContext, 0, " Cannot allocate memory for surface data ");
+constexpr AllocationMessages kEvaluatorAllocation =
+    AllocationMessages::of(kContext, 0, " Cannot allocate memory for points ");
+constexpr AllocationMessages kPatchAllocation =
+    AllocationMessages::of(kContext, 0, " Cannot allocate memory for surface ");
+/// Elsewhere the position alone says where memory ran out.
+constexpr AllocationMessages kSetUpAllocation = AllocationMessages::of(AllocationMessage{});
 
 /// The host's code for one direction: 0 both sides collapse, 1 the last, 2 the first.
 void addHostSides(int hostCode, SurfSide first, SurfSide last, CollapsedSides& code) {
@@ -110,22 +122,32 @@ Status NurbsSurf::init(const QelEntity& face) {
     setSense(true);
     ControlSurf surf;
     Box box;
-    TS_TRY(readControlSurf(*data, surf, box));
+    TS_TRY(reportingAllocation(kSurfaceDataAllocation, [&] { return readControlSurf(*data, surf, box); }));
     const QelNurbsSurfData::Tolerance hostTolerance = data->surfaceTolerance();
     tolerances_.knotTol = std::min(hostTolerance.u, hostTolerance.v);
-    if (!isClamped(surf.uKnots, paramTol()) || !isClamped(surf.vKnots, paramTol()))
-        return fail();
-
-    TS_TRY(setUp(surf, box));
-    TS_TRY(buildSampleGrid(std::move(surf)));
-    TS_TRY(orientLike(face));
+    TS_TRY(reportingAllocation(kSetUpAllocation, [&] {
+        if (!isClamped(surf.uKnots, paramTol()) || !isClamped(surf.vKnots, paramTol()))
+            return fail();
+        TS_TRY(setUp(surf, box));
+        TS_TRY(buildSampleGrid(std::move(surf)));
+        return orientLike(face);
+    }));
     return Status::Ok;
 }
 
 Status NurbsSurf::setUp(const ControlSurf& surf, const Box& box) {
     controlBox_ = box;
     tolerances_.distTol = tolerances_.compareTol = kTolerancePerDiagonal * box.diagonal();
-    std::optional<PatchSurf> patches = evaluator_->prepare(surf, paramTol());
+    if (!evaluator_)
+        TS_TRY(reportingAllocation(kEvaluatorAllocation, [&] {
+            evaluator_ = createSurfEval();
+            return Status::Ok;
+        }));
+    std::optional<PatchSurf> patches;
+    TS_TRY(reportingAllocation(kPatchAllocation, [&] {
+        patches = evaluator_->prepare(surf, paramTol());
+        return Status::Ok;
+    }));
     if (!patches)
         return fail();
     patches_ = std::move(*patches);
@@ -153,6 +175,8 @@ Status NurbsSurf::orientLike(const QelEntity& face) {
 }
 
 Status NurbsSurf::evaluate(Uv uv, Point3& point) const {
+    if (!evaluator_)
+        return fail();
     const auto evaluated = evaluator_->pointAt(patches_, tolerances_, range_.clamp(uv));
     if (!evaluated)
         return fail();
@@ -171,6 +195,8 @@ bool NurbsSurf::isOnCollapsedSide(Uv uv) const {
 }
 
 Status NurbsSurf::evaluateNormal(Uv uv, Point3& point, Vector3& normal) const {
+    if (!evaluator_)
+        return fail();
     uv = range_.clamp(uv);
     const auto evaluated = evaluator_->pointNormalAt(patches_, tolerances_, uv);
     if (!evaluated)
@@ -181,6 +207,8 @@ Status NurbsSurf::evaluateNormal(Uv uv, Point3& point, Vector3& normal) const {
 }
 
 Status NurbsSurf::pointFrame(Uv uv, PointFrame& frame) const {
+    if (!evaluator_)
+        return fail();
     uv = range_.clamp(uv);
     const auto evaluated = evaluator_->pointFrameAt(patches_, tolerances_, uv);
     if (!evaluated)

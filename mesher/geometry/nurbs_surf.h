@@ -99,7 +99,7 @@ private:
         const GridSample* sample; ///< Null for the caller's start.
     };
 
-    std::shared_ptr<const SurfEval> evaluator_ = createSurfEval();
+    std::shared_ptr<const SurfEval> evaluator_; ///< Made by the first set-up.
     PatchSurf patches_;
     UvRange range_;
     NurbsTolerances tolerances_;

@@ -1,5 +1,7 @@
 #include "mesher/geometry/sample_grid.h"
 
+#include "mesher/foundation/allocation_failure.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,8 @@ constexpr double kSeparationPerDiagonal = 0.075;
 constexpr double kStartsPerShortSide = 1.5;
 constexpr double kStartsPerSeparation = 3.0;
 constexpr double kStartsPerSample = 0.05;
+
+constexpr AllocationMessage kNoPoints{"Nurbs Surface", 0, " Cannot allocate memory for points "};
 
 } // namespace
 
@@ -32,7 +36,10 @@ Status SampleGrid::build(const Surface& surface, std::span<const double> rows, s
     binRadius_ = kBinRadiusPerDiagonal * bounds.diagonal();
     bins_.reset();
     samples_.clear();
-    samples_.reserve(rows.size() * columns.size());
+    TS_TRY(reportingAllocation(AllocationMessages::of(kNoPoints), [&] {
+        samples_.reserve(rows.size() * columns.size());
+        return Status::Ok;
+    }));
     for (double u : rows)
         for (double v : columns) {
             GridSample sample{{}, static_cast<float>(u), static_cast<float>(v), static_cast<int>(samples_.size())};
@@ -43,7 +50,7 @@ Status SampleGrid::build(const Surface& surface, std::span<const double> rows, s
         return Status::Ok;
 
     if (bins_.emplace(kMaxBins).init(bounds, 3, binRadius_) != Status::Ok)
-        return fail("Nurbs Surface", 0, " Cannot allocate memory for points ");
+        return fail(kNoPoints.context, kNoPoints.number, kNoPoints.text);
     for (GridSample& sample : samples_)
         TS_TRY(bins_->addToBin(sample.point, &sample));
     return Status::Ok;

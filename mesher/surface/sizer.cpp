@@ -19,7 +19,7 @@ constexpr int kTerms = 3;
 /// Half the width of the cube in which sources are sought, in search sizes: the first cube, then the tripled one.
 constexpr std::array kSearchHalfWidths{0.5, 1.5};
 
-constexpr AllocationMessage kNoMemory{"Sizer", 0, " Cannot allocate memory for Sizer "};
+constexpr AllocationMessage kNoMemory{"Sizer", 0, " Cannot allocate memory for sizer "};
 
 } // namespace
 

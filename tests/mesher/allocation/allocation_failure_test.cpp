@@ -1,12 +1,18 @@
+#include "mesher/attributes/mesh_att_data.h"
 #include "mesher/attributes/parameters.h"
+#include "mesher/attributes/run_state.h"
 #include "mesher/foundation/allocation_failure.h"
 #include "mesher/foundation/gen_bins_xyz.h"
 #include "mesher/foundation/gen_pointer_list.h"
 #include "mesher/foundation/least_squ_fit.h"
 #include "mesher/foundation/output.h"
 #include "mesher/foundation/pooled.h"
+#include "mesher/geometry/surface.h"
+#include "mesher/surface/sizer.h"
 #include "mesher/volume/pipeline/mesh_volume.h"
 #include "tests/support/allocation/failing_allocator.h"
+#include "tests/support/de_boor.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/meshes/mesh_fixtures.h"
 #include "tests/support/solids/solids.h"
@@ -15,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -23,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 
 /// The mesher's log of one step, with the failure of an allocation on the way.
@@ -174,6 +182,95 @@ TEST_F(FailedAllocation, AFitThatCannotListItsPointsSaysSo) {
     EXPECT_THAT(takeLog(), HasSubstr(" least square fit \n0\n Fitting error \n"));
     EXPECT_EQ(fit.fitFromAddresses(addresses, values), Status::Ok);
     EXPECT_NEAR(fit.evaluate(1, 0, 0), 2, 1e-2);
+}
+
+TEST_F(FailedAllocation, ASizerThatCannotTakeASourceSaysSo) {
+    const testing::MeshRun run;
+    const MBE1& edge = *MBE1::initStraight(run.volume(), run.node({0, 0, 0}), run.node({1, 0, 0}));
+    Sizer sizer;
+    testing::failAllocationAfter(0);
+    EXPECT_EQ(reportingAllocation(kModule,
+                                  [&] {
+                                      sizer.addEdge(edge);
+                                      return Status::Ok;
+                                  }),
+              Status::Failed);
+    const std::string log = takeLog();
+    EXPECT_THAT(log, HasSubstr("Sizer\n0\n Cannot allocate memory for sizer \n"));
+    EXPECT_THAT(log, Not(HasSubstr(" some meshing ")));
+}
+
+/// A face of a hand-made host, alone in its model.
+class FailedAllocationOnAFace : public FailedAllocation, private QelModelRoot {
+protected:
+    FailedAllocationOnAFace() { runState().root = this; }
+    ~FailedAllocationOnAFace() override { runState() = {}; }
+
+    /// The attribute of the face, with the geometry that the factory chose.
+    Status initAttribute(const QelEntity& face, std::unique_ptr<MeshAttData>& attribute) {
+        face_ = &face;
+        attribute = std::make_unique<MeshAttData>();
+        Box box;
+        return attribute->initFromEntity(face.id(), box);
+    }
+
+private:
+    const QelEntity* getRegion() const override { return nullptr; }
+    const QelEntity* getEntity(Topoid) const override { return face_; }
+    void getAttachedIds(Topoid, TSIdList&) const override {}
+
+    const QelEntity* face_ = nullptr;
+};
+
+TEST_F(FailedAllocationOnAFace, ANurbsSurfaceThatCannotBeSetUpSaysWhatItLackedAndLeavesTheFaceToTheHost) {
+    const auto line = testing::bspline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    const auto sheet = testing::tensorProduct(line, line, [](const Xyz& a, const Xyz& b) {
+        return Xyz{a[0], b[0], 0.1 * a[0] * b[0]};
+    });
+    testing::FakeHost host;
+    const testing::FakeSurface onHost([](double u, double v) { return Xyz{3 * u, 3 * v, 0.9 * u * v}; }, {0, 0, 1, 1});
+    const testing::FakeEntity& face = host.face(GeomType::NurbsSurface, onHost).setData(sheet);
+
+    // What the surface lacked, and where: the points are those of its evaluator and those of its samples.
+    const std::set<std::pair<std::string, std::string>> lacks{
+        {" Cannot allocate memory for surface data ", "nurbs_surf.cpp"},
+        {" Cannot allocate memory for points ", "nurbs_surf.cpp"},
+        {" Cannot allocate memory for surface ", "nurbs_surf.cpp"},
+        {" Cannot allocate memory for points ", "sample_grid.cpp"},
+    };
+    std::set<std::pair<std::string, std::string>> said;
+    for (long allocations = 0;; allocations += 1) {
+        SCOPED_TRACE(allocations);
+        std::unique_ptr<MeshAttData> attribute;
+        testing::failAllocationAfter(allocations);
+        const Status made = reportingAllocation(kModule, [&] { return initAttribute(face, attribute); });
+        testing::failAllocationAfter(-1);
+        const std::string log = takeLog();
+        if (!testing::allocationHasFailed()) {
+            ASSERT_EQ(made, Status::Ok);
+            EXPECT_EQ(attribute->surface()->surfaceKind(), SurfaceKind::Nurbs);
+            break;
+        }
+        if (log.find("Nurbs Surface") == std::string::npos)
+            continue;
+        // The surface failed in its own words; the face goes on with the host's evaluation.
+        EXPECT_EQ(made, Status::Ok);
+        ASSERT_TRUE(attribute && attribute->surface());
+        EXPECT_EQ(attribute->surface()->surfaceKind(), SurfaceKind::HostEvaluated);
+        EXPECT_THAT(log, Not(HasSubstr(" some meshing ")));
+        for (const auto& [lack, where] : lacks) {
+            // The position of the failure is the record that follows its message.
+            const std::string record = "Nurbs Surface\n0\n" + lack + "\n";
+            const std::size_t found = log.find(record);
+            if (found == std::string::npos)
+                continue;
+            const std::size_t position = found + record.size();
+            const std::string file = log.substr(position, log.find('\n', position) - position);
+            if (file.ends_with("/" + where))
+                said.insert({lack, where});
+        }
+    }
+    EXPECT_THAT(said, IsSupersetOf(lacks));
 }
 
 TEST_F(FailedAllocation, AtAnyMomentOfMeshingAVolumeGivesASoundMeshOrAFailureThatLeavesNothing) {
