@@ -18,6 +18,11 @@ namespace {
 
 constexpr const char* kName = "ComponentStrainStressCalcs";
 
+/// Says on the console why a calculation gives no strains or stresses: nothing else would tell the user.
+void reportFailure(const char* reason) {
+    theQel()->getConsole()->print("Validation calculations failed - %s\n", reason);
+}
+
 /// The material in the units of the calculation; nothing when no stress can come from it.
 std::optional<ElementMaterial> readMaterial(ITSMaterialValues& values, const ITSMaterial* units,
                                             const TemperatureRecord& temperatures, int unitSystem) {
@@ -29,12 +34,15 @@ std::optional<ElementMaterial> readMaterial(ITSMaterialValues& values, const ITS
     };
     const double modulus = property(MaterialProperty::ElasticModulus, Quantity::Strength);
     if (modulus == 0.0) {
-        theQel()->getConsole()->print("Validation calculations failed - Zero density or no material\n");
+        reportFailure("Zero density or no material");
         return std::nullopt;
     }
+    // At the bounds and beyond them the material has no stable stiffness, and its stresses would mean nothing.
     const double poissonRatio = values.getValue(MaterialProperty::PoissonRatio);
-    if (!(poissonRatio > -1.0 && poissonRatio < 0.5))
+    if (!(poissonRatio > -1.0 && poissonRatio < 0.5)) {
+        reportFailure("Poisson's ratio must lie between -1 and 0.5");
         return std::nullopt;
+    }
 
     const auto converted = [&](double temperature) {
         return table.convert(temperatures.getUnitSystem(), unitSystem, Quantity::Temperature, temperature);
@@ -235,9 +243,12 @@ auto ComponentStrainStressCalcs::calculateOn(const ITSMesh& mesh, const ITSResul
 std::optional<ElementSets> ComponentStrainStressCalcs::computeElements(const ITSMesh& mesh,
                                                                        const ITSResultSet& displacements,
                                                                        const ElementMaterial& material) const {
+    constexpr const char* kNotTetrahedra = "The mesh has elements other than 4-node or 10-node tetrahedra";
     const int nodeCount = mesh.getElementCount() > 0 ? static_cast<int>(mesh.getElementNodes(0).size()) : 0;
-    if (nodeCount != kTetCornerCount && nodeCount != kTet10NodeCount)
+    if (nodeCount != kTetCornerCount && nodeCount != kTet10NodeCount) {
+        reportFailure(kNotTetrahedra);
         return std::nullopt;
+    }
     ElementSets sets;
     if (wantsStrains_)
         sets.strains = makeElementSet(mesh, nodeCount, tensor_column::kCount);
@@ -251,11 +262,16 @@ std::optional<ElementSets> ComponentStrainStressCalcs::computeElements(const ITS
     const auto evaluate = nodeCount == kTetCornerCount ? tet4StrainStress : tet10StrainStress;
     for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
         const auto nodes = mesh.getElementNodes(element);
-        if (std::ssize(nodes) != nodeCount)
+        // Such an element would leave its rows, and the averages at its nodes, without a value: the whole set goes.
+        if (std::ssize(nodes) != nodeCount) {
+            reportFailure(kNotTetrahedra);
             return std::nullopt;
+        }
         const auto result = evaluate(gatherElement(nodes, mesh, displacements), material);
-        if (!result)
+        if (!result) {
+            reportFailure("An element of the mesh is flat or folded");
             return std::nullopt;
+        }
         sets.store(element, *result);
     }
     return sets;

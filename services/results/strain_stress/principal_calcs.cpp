@@ -31,8 +31,10 @@ private:
         const auto input = queryInterface<ITSResultSet>(object.get());
         if (!input)
             return refuse("Cannot process - Failed QueryInterface\n");
+        if (input->getColumnCount() != tensor_column::kCount)
+            return refuse("Cannot process - input rows are not six tensor components\n");
         auto output = createObject<ResultSet>(ClassId::ResultSet);
-        if (!output || input->getColumnCount() != tensor_column::kCount)
+        if (!output)
             return nullptr;
 
         output->setSize(input->getRowCount(), principal_column::kCount);

@@ -58,10 +58,11 @@ protected:
     double poissonRatio = kNu;
     std::int32_t unitCode = 0;
     std::size_t missingRows = 0;
+    double apexHeight = 1.0; ///< of the upper element
 
 private:
     ObjectId addMesh() {
-        points = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0.2, 0.3, 1}, {0.5, 0.1, -1}, {9, 9, 9}};
+        points = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0.2, 0.3, apexHeight}, {0.5, 0.1, -1}, {9, 9, 9}};
         std::map<std::pair<int, int>, int> middles;
         MeshElements elements;
         for (std::vector<std::int32_t> nodes : {std::vector{0, 1, 2, 3}, std::vector{0, 2, 1, 4}}) {
@@ -190,16 +191,25 @@ TEST_F(Components, ASolutionWithoutStressHasNoErrorToEstimate) {
     }
 }
 
-TEST_F(Components, UnusableInputGivesNoResultRatherThanZeroStress) {
-    const std::function<void()> faults[] = {[&] { poissonRatio = 0.5; }, [&] { nodesPerElement = 7; },
-                                            [&] { missingRows = 1; }, [&] { unitCode = 10; }};
-    for (const auto& fault : faults) {
-        poissonRatio = kNu, nodesPerElement = kTet10NodeCount, missingRows = 0;
+TEST_F(Components, UnusableInputGivesNoResultRatherThanZeroStressAndSaysWhy) {
+    const struct {
+        std::function<void()> fault;
+        const char* says; ///< on the console; a displacement set that does not fit the mesh is the caller's fault
+    } cases[] = {
+        {[&] { poissonRatio = 0.5; }, "Poisson's ratio must lie between -1 and 0.5"},
+        {[&] { poissonRatio = -1.0; }, "Poisson's ratio must lie between -1 and 0.5"},
+        {[&] { nodesPerElement = 7; }, "The mesh has elements other than 4-node or 10-node tetrahedra"},
+        {[&] { apexHeight = 0.0; }, "An element of the mesh is flat or folded"},
+        {[&] { missingRows = 1; }, nullptr},
+        {[&] { unitCode = 10; }, "Zero density or no material"},
+    };
+    for (const auto& [fault, says] : cases) {
+        poissonRatio = kNu, nodesPerElement = kTet10NodeCount, missingRows = 0, apexHeight = 1.0, unitCode = 0;
         fault();
         const auto calcs = calculate([](double x, double, double) { return Row{x, 0, 0}; });
         EXPECT_FALSE(calcs->getStrainResult() || calcs->getStressResult() || calcs->getErrorResult().elementErrors);
+        EXPECT_EQ(engine.takeOutput(), says ? std::string("Validation calculations failed - ") + says + "\n" : "");
     }
-    EXPECT_EQ(engine.takeOutput(), "Validation calculations failed - Zero density or no material\n");
 }
 
 } // namespace
