@@ -76,6 +76,7 @@ private:
     struct Crossing {
         double along;
         MBE0* node;
+        double meanEdgeLength; ///< before any chain of this line reaches the node
     };
 
     bool isU() const { return direction_ == CreaseDirection::U; }
@@ -212,7 +213,7 @@ private:
     Status buildChains() {
         std::vector<Crossing> crossings;
         for (const auto& [along, node] : crossings_)
-            crossings.push_back({along, node});
+            crossings.push_back({along, node, meanEdgeLength(*node)});
         if (crossings.size() < 2)
             return Status::Ok;
 
@@ -239,8 +240,8 @@ private:
         TS_TRY(
             face_.nurbs->isoLength(isU() ? SurfDirection::V : SurfDirection::U, from.along, to.along, value_, length));
         double sum = getMesherParameter(Parameter::ElementSize);
-        for (const MBE0* end : {from.node, to.node})
-            sum += front_.sizeAt(end->getPosition()) + meanEdgeLength(*end);
+        for (const Crossing* end : {&from, &to})
+            sum += front_.sizeAt(end->node->getPosition()) + end->meanEdgeLength;
         count = std::max(1, static_cast<int>(std::lround(length / (sum / 5.0))));
         return Status::Ok;
     }
