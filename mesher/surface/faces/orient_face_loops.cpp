@@ -183,7 +183,10 @@ private:
         return Status::Ok;
     }
 
-    /// Leaves a two-sided edge the one direction that carries on that of the known edge at the node.
+    /// Leaves a two-sided edge the one direction that carries on that of the known edge at the node. The direction is
+    /// chosen by which end of the edge the node is as well as by the known edge: the known edge alone would give an
+    /// edge that starts at the node the direction of one that ends there, and leave the node unbalanced by two. Both
+    /// ends are looked at next, since both balances have changed: an end left out of the queue would stay unbalanced.
     Status continueDirection(const MBE0& node, const MBE1& known, MBE1& edge) {
         if (!known.isSideOpen(0) && !known.isSideOpen(1))
             return fail();
@@ -207,6 +210,9 @@ private:
         return Status::Ok;
     }
 
+    /// Takes the edge out of the face whatever directions it had, and keeps the balances of its ends true: an edge
+    /// without a direction added nothing to them, and taking back one direction of a two-sided edge would leave its
+    /// ends unbalanced by the other. So a drop cannot fail.
     void drop(MBE1& edge, Turn turn) {
         setDirections(edge, false, false);
         irregular_.erase(&edge);
