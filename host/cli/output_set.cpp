@@ -334,13 +334,17 @@ void OutputSet::setAside(const std::string& name, const std::string& keptAs) con
 }
 
 bool OutputSet::makeSetFolderAt(const fs::path& name) const {
-    // A link left naming a set that is gone, by hand or by a copy that took only some of the folder, would show a new
-    // set of that name as the current one while it is written, and take it for the earlier one at the switch.
-    if (name.filename() == linkText(folder_ / kCurrent)) {
-        errno = EEXIST;
+    if (mkdir(name.c_str(), 0777) != 0)
         return false;
-    }
-    return mkdir(name.c_str(), 0777) == 0;
+    // A link left naming a set that is gone, by hand or by a copy that took only some of the folder, would show the new
+    // set as the current one while it is written, and take it for the earlier one at the switch. A stop before it goes
+    // again leaves an empty set, which shows what the folder showed: nothing.
+    std::error_code error;
+    if (!fs::equivalent(folder_ / kCurrent, name, error))
+        return true;
+    rmdir(name.c_str());
+    errno = EEXIST;
+    return false;
 }
 
 fs::path OutputSet::makeSetFolder() const {

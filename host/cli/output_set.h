@@ -79,8 +79,8 @@ private:
     void removeStaleLinks() const;
     void switchTo(const std::string& set) const;
     std::string currentSet() const;
-    /// Makes a set's folder under `name` unless that is the name the link to the current set gives, whether or not a
-    /// set stands there; answers false with errno set.
+    /// Makes a set's folder under `name` unless the link to the current set leads there, whether or not a set stood
+    /// there before; answers false with errno set.
     bool makeSetFolderAt(const std::filesystem::path& name) const;
     /// A new set's folder, under the first name free for one.
     std::filesystem::path makeSetFolder() const;

@@ -461,6 +461,8 @@ TEST(OutputSet, ALinkLeftNamingNoSetNeverShowsTheNewSetUnfinishedNorLosesIt) {
          }},
         {"a new folder with only a link to the name a new set takes",
          [](const ScratchFolder& folder) { fs::create_symlink(".tessara-0", folder.path(".tessara-current")); }},
+        {"a link to the name a new set takes, spelled another way",
+         [](const ScratchFolder& folder) { fs::create_symlink("./.tessara-0/", folder.path(".tessara-current")); }},
         {"a link to a set that is not there, beside a leftover folder",
          [](const ScratchFolder& folder) {
              fs::create_directory(folder.path(".tessara-0"));
