@@ -276,8 +276,8 @@ void OutputSet::prepareStaging() {
         return isMade;
     };
     try {
-        staging_ = folder_ /
-                   firstFree(folder_, "", [&](const fs::path& name) { return noting(mkdir(name.c_str(), 0777) == 0); });
+        staging_ =
+            folder_ / firstFree(folder_, "", [&](const fs::path& name) { return noting(makeSetFolderAt(name)); });
         const std::string probe = firstFree(
             folder_, kPartial, [&](const fs::path& name) { return noting(symlink(kCurrent, name.c_str()) == 0); });
         if (unlink((folder_ / probe).c_str()) != 0)
@@ -333,8 +333,22 @@ void OutputSet::setAside(const std::string& name, const std::string& keptAs) con
     }
 }
 
+bool OutputSet::makeSetFolderAt(const fs::path& name) const {
+    if (mkdir(name.c_str(), 0777) != 0)
+        return false;
+    // A link left naming a set that is gone, by hand or by a copy that took only some of the folder, would show the new
+    // set as the current one while it is written, and take it for the earlier one at the switch. A stop before it goes
+    // again leaves an empty set, which shows what the folder showed: nothing.
+    std::error_code error;
+    if (!fs::equivalent(folder_ / kCurrent, name, error))
+        return true;
+    rmdir(name.c_str());
+    errno = EEXIST;
+    return false;
+}
+
 fs::path OutputSet::makeSetFolder() const {
-    return folder_ / firstFree(folder_, "", [](const fs::path& name) { return mkdir(name.c_str(), 0777) == 0; });
+    return folder_ / firstFree(folder_, "", [this](const fs::path& name) { return makeSetFolderAt(name); });
 }
 
 fs::path OutputSet::stage(const std::string& name) {

@@ -79,6 +79,10 @@ private:
     void removeStaleLinks() const;
     void switchTo(const std::string& set) const;
     std::string currentSet() const;
+    /// Makes a set's folder under `name` unless the link to the current set leads there, whether or not a set stood
+    /// there before; answers false with errno set.
+    bool makeSetFolderAt(const std::filesystem::path& name) const;
+    /// A new set's folder, under the first name free for one.
     std::filesystem::path makeSetFolder() const;
 
     std::filesystem::path folder_;

@@ -543,10 +543,13 @@ void requireAboveAbsoluteZero(const TableReader& environment, const Study& study
             environment.fail(key, text.str());
 }
 
-/// A density that no solid has, such as one given in the units of another system.
+/// A density that a unit slip gives, such as one given in the units of another system. Below the lightest bound lie the
+/// common metals, magnesium to copper, taken 1000 times too small, as in grams per cubic centimetre or tonnes per cubic
+/// millimetre where kilograms are meant: 1.7 to 9 kg/m^3. Above it lie the foams and honeycomb cores that parts are
+/// made of, expanded polystyrene from some 10 kg/m^3 and aluminium honeycomb from 16. A heavier metal taken so falls
+/// within the bounds, where its stiffness shows it. No solid is heavier than osmium, at 22600 kg/m^3.
 void warnOfUnlikelyDensity(const TableReader& table, Study& study, double density) {
-    // From aerogels and foams to the heaviest metals, in kilograms per cubic metre.
-    constexpr double kLightest = 100, kHeaviest = 25000;
+    constexpr double kLightest = 9, kHeaviest = 25000; // in kilograms per cubic metre
     const StudyUnits units(study.unitSystem);
     const StudyUnits metres(unit_system::kMetre);
     const double perCubicMetre = units.toSystem(unit_system::kMetre, Quantity::Density, density);
@@ -558,9 +561,13 @@ void warnOfUnlikelyDensity(const TableReader& table, Study& study, double densit
     std::string text = exactNumber(density) + " " + unit;
     if (study.unitSystem != unit_system::kMetre)
         text += ", that is " + shortNumber(perCubicMetre) + " kg/m^3,";
-    text += " is " + std::string(perCubicMetre < kLightest ? "lighter" : "heavier") +
-            " than any solid (100 to 25000 kg/m^3); in a study in " + study.units + " the density is in " + unit +
-            ", steel's being " + shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteelDensity));
+    if (perCubicMetre < kLightest)
+        text +=
+            " is below " + shortNumber(kLightest) + " kg/m^3, as a density 1000 times too small for a metal would read";
+    else
+        text += " is heavier than any solid (osmium, the densest, has some 22600 kg/m^3)";
+    text += "; in a study in " + study.units + " the density is in " + unit + ", steel's being " +
+            shortNumber(metres.toSystem(study.unitSystem, Quantity::Density, kSteelDensity));
     study.warnings.push_back(table.place("density").problem(text));
 }
 

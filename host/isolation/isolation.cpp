@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,15 +17,47 @@
 namespace tessara::host {
 namespace {
 
+/// Ends the child at once when the parent has gone, and with the parent from then on: a child left behind would go on
+/// holding what the parent had, such as the lock on its output folder, until its processor time ran out. A parent
+/// killed before the request is no longer the child's parent.
+void dieWithParent(pid_t parent) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(EXIT_FAILURE);
+}
+
+/// Leaves the child only the standard streams, all of them leading nowhere, and the pipe of its answer, which it
+/// answers: a descriptor open at the fork stays open in the child whatever its flags, and one on a locked file keeps
+/// the lock for as long as either process holds it.
+int keepOnlyAnswer(int answer) {
+    constexpr int kFirstOwn = STDERR_FILENO + 1;
+    if (answer < kFirstOwn)
+        answer = fcntl(answer, F_DUPFD, kFirstOwn);
+    const int nowhere = open("/dev/null", O_RDWR);
+    if (answer < 0 || nowhere < 0)
+        _exit(EXIT_FAILURE);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        dup2(nowhere, stream);
+    const auto closeFrom = [](int first, int last) {
+        if (first > last)
+            return;
+        if (close_range(unsigned(first), unsigned(last), 0) == 0)
+            return;
+        // A kernel without the call: each descriptor the process may have, one by one.
+        rlimit most{};
+        getrlimit(RLIMIT_NOFILE, &most);
+        for (int descriptor = first; rlim_t(descriptor) < most.rlim_cur && descriptor <= last; ++descriptor)
+            close(descriptor);
+    };
+    closeFrom(kFirstOwn, answer - 1);
+    closeFrom(answer + 1, INT_MAX);
+    return answer;
+}
+
 void confine(std::chrono::seconds limit) {
-    const int nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, STDOUT_FILENO);
-    dup2(nowhere, STDERR_FILENO);
     const auto seconds = static_cast<rlim_t>(limit.count());
     const rlimit processorTime{seconds, seconds}, noCoreFile{0, 0};
     setrlimit(RLIMIT_CPU, &processorTime);
     setrlimit(RLIMIT_CORE, &noCoreFile);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::signal(SIGINT, SIG_DFL);
 }
 
@@ -77,11 +110,14 @@ std::optional<std::string> runIsolated(const std::function<std::string()>& work,
     if (pipe2(ends.data(), O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
     const auto [readEnd, writeEnd] = ends;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     const int forkError = errno;
     if (child == 0) {
+        dieWithParent(parent);
+        const int answer = keepOnlyAnswer(writeEnd);
         confine(limit);
-        serve(work, writeEnd);
+        serve(work, answer);
     }
     close(writeEnd);
     std::string bytes;

@@ -452,5 +452,53 @@ TEST(OutputSet, AKillAtAnyMomentLeavesTheEarlierSetOrTheNewOneWhole) {
     EXPECT_THAT(hidden(folder), onlyTheCurrentSet());
 }
 
+TEST(OutputSet, ALinkLeftNamingNoSetNeverShowsTheNewSetUnfinishedNorLosesIt) {
+    const std::pair<const char*, std::function<void(const ScratchFolder&)>> folders[] = {
+        {"a set taken away from under its links",
+         [](const ScratchFolder& folder) {
+             commitSet(folder.path(), generation(1));
+             fs::remove_all(folder.path(fs::read_symlink(folder.path(".tessara-current"))));
+         }},
+        {"a new folder with only a link to the name a new set takes",
+         [](const ScratchFolder& folder) { fs::create_symlink(".tessara-0", folder.path(".tessara-current")); }},
+        {"a link to the name a new set takes, spelled another way",
+         [](const ScratchFolder& folder) { fs::create_symlink("./.tessara-0/", folder.path(".tessara-current")); }},
+        {"a link to a set that is not there, beside a leftover folder",
+         [](const ScratchFolder& folder) {
+             fs::create_directory(folder.path(".tessara-0"));
+             fs::create_symlink(".tessara-3", folder.path(".tessara-current"));
+             fs::create_symlink(".tessara-current/summary.json", folder.path("summary.json"));
+         }},
+        {"a link to a file under a set's name",
+         [](const ScratchFolder& folder) {
+             folder.write(".tessara-0", "not a set");
+             fs::create_symlink(".tessara-0", folder.path(".tessara-current"));
+         }},
+    };
+    for (const auto& [what, prepare] : folders) {
+        const ScratchFolder folder;
+        prepare(folder);
+        const std::map<std::string, std::string> files = generation(2);
+        std::vector<std::string> names;
+        names.reserve(files.size());
+        for (const auto& [name, content] : files)
+            names.push_back(name);
+        {
+            OutputSet set(folder.path(), names, kMark);
+            for (const auto& [name, content] : files)
+                set.write(name, [&](std::ostream& out) { out << content; });
+            // A kill now must leave the folder as it was, which showed no outputs.
+            EXPECT_THAT(visible(folder), ::testing::IsEmpty()) << what;
+            EXPECT_TRUE(set.current("summary.json").empty()) << what;
+            set.commit();
+        }
+        EXPECT_EQ(visible(folder), files) << what;
+        EXPECT_THAT(hidden(folder), onlyTheCurrentSet()) << what;
+        commitSet(folder.path(), generation(3));
+        EXPECT_EQ(visible(folder), generation(3)) << what;
+        EXPECT_THAT(hidden(folder), onlyTheCurrentSet()) << what;
+    }
+}
+
 } // namespace
 } // namespace tessara::testing

@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 
 namespace tessara::testing {
 namespace {
@@ -401,9 +403,10 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
         {study("mm", "poisson_ratio = -0.9999999\n"), {"shear stiffness many times its bulk stiffness"}},
         // steel in tonnes per cubic millimetre, and in grams per cubic centimetre where kilograms are meant
         {study("mm", "poisson_ratio = 0.3\ndensity = 7.85e-9\n"),
-         {"study.toml:6: material.density: 7.85e-09 kg/mm^3, that is 7.85 kg/m^3, is lighter than any solid",
-          "in a study in mm the density is in kg/mm^3, steel's being 7.85e-06"}},
-        {study("m", "poisson_ratio = 0.3\ndensity = 7.85\n"), {"7.85 kg/m^3 is lighter", "steel's being 7850"}},
+         {"study.toml:6: material.density: 7.85e-09 kg/mm^3, that is 7.85 kg/m^3, is below 9 kg/m^3, as a density "
+          "1000 times too small for a metal would read; in a study in mm the density is in kg/mm^3, steel's being "
+          "7.85e-06"}},
+        {study("m", "poisson_ratio = 0.3\ndensity = 7.85\n"), {"7.85 kg/m^3 is below", "steel's being 7850"}},
         {study("m", "poisson_ratio = 0.3\ndensity = 7850000\n"), {"is heavier than any solid"}},
         {study("m", "poisson_ratio = 0.3\ndensity = 25001\n"), {"25001 kg/m^3 is heavier than any solid"}},
         {study("in", "poisson_ratio = 0.3\ndensity = 0.2836\n"), {}},
@@ -415,6 +418,10 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
          {"study.toml:6: material.density: with the elastic modulus of ", " psf, 15.2 lbm/ft^3 carries waves at",
           "faster than any solid does", "in a study in ft the modulus is in psf and the density in lbm/ft^3"}},
         {stiff("ft", "4.176e9", "490"), {}},
+        // steel in pound-force square seconds per inch to the fourth, where a study in inches takes pounds per cubic
+        // inch, is as light as a foam
+        {stiff("in", "30e6", "7.35e-4"),
+         {"0.000735 lbm/in^3 carries waves at 1.008e+05 m/s", "steel's being 3.046e+07 and 0.2836"}},
         {stiff("mm", "2.1e11", "7.85e-6"), {"carries waves at 5.172e+06 m/s"}},
         {stiff("mm", "210000", "7.85e-6"), {}},
         {stiff("m", "1050e9", "3510"), {}},
@@ -447,6 +454,39 @@ TEST_F(StudyFile, WarnsOfLockingAndOfADensityThatNoSolidHasInTheUnitsItExpects) 
              "[settings]\nADAPTIVE_LOOPS = \" -10 \"\nADAPTIVE_CUTOFF = \"+50\"\nADAPTIVE_ACCURACY = \"\"\n"));
     // The engine holds a cutoff that it reads as written between 0 and 100.
     EXPECT_NO_THROW(read(std::string(kHeader) + kSupport + kResult + "[settings]\nADAPTIVE_CUTOFF = \"2147483647\"\n"));
+}
+
+TEST_F(StudyFile, WarnsOfAMetalsDensityTakenAThousandTimesTooSmallButNotOfFoamsOrHoneycombsInAnyUnits) {
+    // Kilograms per cubic metre in each system's unit, from the pound of 0.45359237 kg and the inch of 25.4 mm.
+    constexpr double kPound = 0.45359237, kFoot = 0.3048, kInch = 0.0254;
+    const std::pair<std::string, double> systems[] = {{"m", 1},
+                                                      {"cm", 1e-3},
+                                                      {"mm", 1e-9},
+                                                      {"ft", kFoot * kFoot * kFoot / kPound},
+                                                      {"in", kInch * kInch * kInch / kPound}};
+    // A rigid foam, an aluminium honeycomb core, a light expanded polystyrene; steel, titanium, aluminium and
+    // copper, as grams per cubic centimetre or tonnes per cubic millimetre read where kilograms are meant.
+    const std::pair<double, bool> densities[] = {{20, false},  {48, false}, {10, false}, {7.85, true},
+                                                 {4.43, true}, {2.7, true}, {8.96, true}};
+    for (const auto& [units, perKilogramPerCubicMetre] : systems)
+        for (const auto& [perCubicMetre, isWarned] : densities) {
+            std::ostringstream text;
+            text << std::setprecision(17) << "part = \"part.step\"\nunits = \"" << units
+                 << "\"\n[material]\nelastic_modulus = 1\npoisson_ratio = 0.3\ndensity = "
+                 << perCubicMetre * perKilogramPerCubicMetre << '\n'
+                 << kSupport << kResult;
+            const std::vector<std::string> warnings = read(text.str()).warnings;
+            if (!isWarned) {
+                EXPECT_THAT(warnings, ::testing::IsEmpty()) << perCubicMetre << " kg/m^3 in " << units;
+                continue;
+            }
+            ASSERT_EQ(warnings.size(), 1u) << perCubicMetre << " kg/m^3 in " << units;
+            EXPECT_THAT(warnings[0], ::testing::AllOf(HasSubstr("is below 9 kg/m^3, as a density 1000 times too small "
+                                                                "for a metal would read"),
+                                                      HasSubstr("in a study in " + units + " the density is in"),
+                                                      ::testing::Not(HasSubstr("any solid"))))
+                << units;
+        }
 }
 
 TEST_F(StudyFile, FindsFacesByNumberOrNearestPointInTheStudysUnits) {

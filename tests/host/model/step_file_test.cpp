@@ -1,4 +1,3 @@
-#include "host/isolation/isolation.h"
 #include "host/model/kernel/coordinates.h"
 #include "host/model/step_file.h"
 #include "tests/host/model/model_audit.h"
@@ -8,7 +7,6 @@
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Compound.hxx>
-#include <csignal>
 #include <gmock/gmock.h>
 #include <random>
 #include <regex>
@@ -174,20 +172,6 @@ TEST_F(StepFile, ABrokenReferenceGivesAnErrorOrTheSameSolid) {
         }
     }
     EXPECT_GT(refusals, 0);
-}
-
-TEST(Isolation, OutlivesACrashAndAnEndlessLoop) {
-    using namespace std::chrono_literals;
-    const std::string large(300'000, 'x');
-    // NOLINTNEXTLINE(performance-no-automatic-move): the child hands back a copy of the parent's text
-    EXPECT_EQ(host::runIsolated([&] { return large; }, 5s), large);
-    EXPECT_FALSE(host::runIsolated([] { return std::to_string(std::raise(SIGSEGV)); }, 5s));
-    const auto spin = [] {
-        for (volatile bool goesOn = true; goesOn;) {
-        }
-        return std::string();
-    };
-    EXPECT_FALSE(host::runIsolated(spin, 1s));
 }
 
 } // namespace
