@@ -19,7 +19,7 @@ namespace {
 /// The triangles of a face are larger on average than the equilateral one whose sides are the element size, most of
 /// all at coarse sizes, where a curved face takes few: the estimate takes 2.25 times its area, so as to stay below the
 /// count made. On the 46 test parts and the examples it then counts at most 0.92 of the triangles made at slider 0 and
-/// 0.57 at 2, where the curvature and the proximity of features make the rest.
+/// 0.57 at 1, 2 and 2.5, where the curvature and the proximity of features make the rest.
 constexpr double kTriangleAreaFactor = 2.25;
 
 /// Two figures, which are all that an estimate knows: "41 million", "2.5 million", "870000".
