@@ -35,6 +35,10 @@ bool selectsShareOfElements() {
     return readVariable("ADAPTIVE_SELECTION") == "ELEMENTS";
 }
 
+bool sliderOverridesAccuracy() {
+    return readVariable("tsmesh slider").has_value();
+}
+
 void tellUser(const char* message) {
     if (TSConsole* console = theQel() ? theQel()->getConsole() : nullptr)
         console->print("%s", message);

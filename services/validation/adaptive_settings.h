@@ -15,6 +15,9 @@ double readAdaptiveCutoff();
 /// ADAPTIVE_SELECTION is exactly "ELEMENTS": refine a share of the elements rather than a share of the error range.
 bool selectsShareOfElements();
 
+/// `tsmesh slider` is set: the mesher then takes it in place of whatever accuracy it is asked for.
+bool sliderOverridesAccuracy();
+
 /// Prints a message for the user on the engine's console.
 void tellUser(const char* message);
 

@@ -22,8 +22,11 @@ bool isAdaptiveModel(ObjectId model) {
     return settings && settings->meshesAdaptively();
 }
 
-/// Coarse to fine: a mesher that fails on one target may succeed on a finer one. Only Retry climbs.
+/// Coarse to fine: a mesher that fails on one target may succeed on a finer one. Only Retry climbs. A slider setting
+/// stands for every target, so that each rung would make again the mesh that failed, in as much time: it has one.
 StepResult meshOnLadder(const BranchObjects& branch, double first) {
+    if (sliderOverridesAccuracy())
+        return meshWithAccuracy(branch, first, true);
     StepResult result = meshWithAccuracy(branch, first, false);
     if (result == StepResult::Retry)
         result = meshWithAccuracy(branch, (first + 1.0) * 0.5, false);

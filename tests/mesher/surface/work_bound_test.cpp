@@ -24,9 +24,8 @@ double countedArea(const Solid& solid) {
     return estimateOf(run) * size * size;
 }
 
-TEST(WorkBound, CountsAPlaneFaceWholeAndACurvedOneByWhatItsLoopsEnclose) {
-    // A cylinder's wall closes on itself and encloses no vector area, and the holes in the ends count against them; a
-    // cone's mantle encloses its base.
+TEST(WorkBound, CountsEveryFaceOfAPlaneOrOfRevolutionWhole) {
+    // Walls that close on themselves, caps about a pole or an apex, and holes that count against the faces they pierce.
     struct Case {
         const char* name;
         Solid solid;
@@ -34,14 +33,24 @@ TEST(WorkBound, CountsAPlaneFaceWholeAndACurvedOneByWhatItsLoopsEnclose) {
     };
     constexpr double kPi = std::numbers::pi;
     const Case cases[] = {
-        {"holed block", holedBlock(10, 8, 4, 2), 304 - 8 * kPi},
-        {"cylinder", cylinder(3, 10), 18 * kPi},
-        {"tube", tube(5, 3, 10), 32 * kPi},
-        {"cone", cone(4, 0, 8), 32 * kPi},
+        {"holed block", holedBlock(10, 8, 4, 2), 304 + 8 * kPi},
+        {"cylinder", cylinder(3, 10), 78 * kPi},
+        {"tube", tube(5, 3, 10), 192 * kPi},
+        {"cone", cone(4, 0, 8), 16 * kPi + 4 * kPi * std::sqrt(80.0)},
+        {"frustum", cone(4, 2, 6), 20 * kPi + 6 * kPi * std::sqrt(40.0)},
+        {"sphere", sphere(5), 100 * kPi},
+        {"ball with a flat", sphere(5).cut(box(10, 10, 2).moved({-5, -5, 4})), 99 * kPi},
     };
     const double perArea = countedArea(box(10, 8, 4)) / 304;
     for (const Case& c : cases)
         EXPECT_NEAR(countedArea(c.solid) / perArea, c.area, 0.003 * c.area) << c.name;
+}
+
+TEST(WorkBound, RefusesAFineShaftOnItsWallBeforeAnyFaceIsMeshed) {
+    // The ends alone ask for less than the most a run makes; the wall ten times as much.
+    const SurfaceRun run(cylinder(10, 100).model(), 2.99);
+    EXPECT_GT(estimateOf(run), kMostBoundaryTriangles);
+    EXPECT_EQ(MBE2::getCount(), 0);
 }
 
 TEST(WorkBound, NeverCountsMoreTrianglesThanTheFacesAreGiven) {

@@ -84,6 +84,15 @@ TEST_F(MeshRequests, AnAdaptiveModelClimbsFromItsTargetToTheFinestAndReportsOnly
     EXPECT_EQ(live_.takeOutput(), "Mesher failed\n");
 }
 
+TEST_F(MeshRequests, AnAdaptiveModelWhoseSliderIsSetIsMeshedOnceSinceEveryTargetWouldGiveTheSameMesh) {
+    live_.set("tsmesh slider", "2.99");
+    const Study study = buildStudy(live_, {.adaptive = true});
+    fakeScript.failingCalls = {1, 2, 3};
+    EXPECT_EQ(update(study.path.validation), StepResult::Failed);
+    EXPECT_EQ(fakeScript.count("mesh"), 1);
+    EXPECT_EQ(live_.takeOutput(), "Mesher failed\n");
+}
+
 TEST_F(MeshRequests, ALoadTransferWithoutATableFailsAndLeavesNoneBehind) {
     const Study study = buildStudy(live_, {});
     ASSERT_EQ(update(study.path.validation), StepResult::Done);
