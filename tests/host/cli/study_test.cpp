@@ -571,6 +571,37 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          "both set the motion of edge " + edge + " of face " + end},
         {fixedEnd + condition("support", "frictionless", "faces = [[0, 4, 2]]"),
          "support[2].faces: support[1] (fixed) and support[2] (frictionless) both hold face " + end},
+        // beside a sliding support a displacement stands where it gives no motion along what the support holds
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "edges = [[0, 0, 2]]", "x = 0.1\n"),
+         "load[1].edges: load[1] (displacement) moves edge " + edge + " of face " + end + " along the normal of face " +
+             end + " there, (-1, 0, 0), which support[1] (frictionless) holds"},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "edges = [[0, 0, 2]]", "y = 0\nz = 0.1\n"),
+         ""},
+        {condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0\ny = 0.1\n") +
+             condition("support", "frictionless", "faces = [[0, 4, 2]]"),
+         ""},
+        {condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0\ny = 0.1\nz = 0.1\n") +
+             condition("support", "frictionless", "faces = [[0, 4, 2]]"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "vertices = [[7, 4, 0]]", "y = 0.1\n"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "vertices = [[7, 4, 0]]", "x = 0.1\ny = 0\n"),
+         "load[1] (displacement) moves vertex " + number(kVertexDimension, {7, 4, 0}) + " of face " +
+             number(kFaceDimension, {5, 6, 2}) + " along the radius of face " + number(kFaceDimension, {5, 6, 2}) +
+             " there, (-1, 0, 0), which support[2] (radial) holds"},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "edges = [[5, 2, 0]]", "y = 0.1\n"),
+         "along the radii of face " + number(kFaceDimension, {5, 6, 2}) + ", across its axis, which support[2]"},
+        {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "vertices = [[7, 4, 4]]", "z = 0.1\n"),
+         "(-1, 0, 0) and along its axis, which support[2] (radial_axial) holds"},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 6, 2]]", "z = 0.1\n"),
+         ""},
         {condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") + fixedEnd +
              condition("load", "displacement", "edges = [[10, 0, 2]]", "x = 0\n"),
          "load[1] (displacement) and load[2] (displacement) both set the motion of edge"},
