@@ -151,9 +151,11 @@ Directions acrossAxis(const Xyz& axis) {
 }
 
 /// The normals of a face at the nodes of `on`, the face itself or an edge or vertex of it: the one normal of a
-/// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal.
+/// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal,
+/// and so has a cylinder along a straight edge, which runs along its axis.
 Directions normalsOf(PartFacts& part, Topoid face, Topoid on) {
-    if (topoidDimension(on) == kVertexDimension)
+    if (topoidDimension(on) == kVertexDimension ||
+        (topoidDimension(on) == kEdgeDimension && part.kind(on) == "line" && part.kind(face) == "cylinder"))
         return {part.outwardNormal(face, on)};
     const std::string_view kind = part.kind(face);
     if (kind == "plane")
@@ -323,8 +325,8 @@ std::string heldText(const Condition& support, PartFacts& part, Topoid on, Topoi
     const std::string across = support.type == "radial_axial" ? " and along its axis" : "";
     if (!radial && part.kind(face) != "plane" && part.kind(face) != "cylinder")
         return "every direction, which it holds on " + entityText(face) + " as it is neither a plane nor a cylinder";
-    if (topoidDimension(on) == kVertexDimension || part.kind(face) == "plane") {
-        const Xyz normal = normalsOf(part, face, on).front();
+    if (const Directions normals = normalsOf(part, face, on); normals.size() == 1) {
+        const Xyz& normal = normals.front();
         const double length = std::hypot(normal[0], normal[1], normal[2]);
         // As a unit vector, with no rounding and no negative zero.
         const auto component = [&](int axis) {

@@ -771,6 +771,25 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         EXPECT_THAT(problem, HasSubstr(message.empty() ? std::string("no problem found") : message)) << conditions;
     }
 
+    // Along a straight edge a cylinder has one normal: half a bore's edge may move across it.
+    const auto halfBore = holedBlock(10, 8, 4, 2).cut(box(10, 4, 4)).model();
+    const auto onHalfBore = [&](const char* values) {
+        try {
+            host::placeConditions(read(std::string(kHeader) + condition("support", "fixed", "faces = [[5, 8, 2]]") +
+                                       condition("support", "radial", "faces = [[5, 6, 2]]") +
+                                       condition("load", "displacement", "edges = [[7, 4, 2]]", values) + kResult),
+                                  *halfBore);
+        } catch (const BadInput& error) {
+            return std::string(error.what());
+        }
+        return std::string("no problem found");
+    };
+    EXPECT_EQ(onHalfBore("y = 0.1\nz = 0\n"), "no problem found");
+    EXPECT_THAT(onHalfBore("x = 0.1\n"),
+                HasSubstr("along the radius of face " +
+                          std::to_string(topoidNumber(halfBore->nearest(kFaceDimension, {5, 6, 2}))) +
+                          " there, (-1, 0, 0), which support[2] (radial) holds"));
+
     // A bearing load presses on a hole, not on the outside of a tube or a shaft.
     const auto tubeModel = tube(5, 2, 10).model();
     const auto bearingOn = [&](const char* point) {
