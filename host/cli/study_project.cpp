@@ -322,9 +322,7 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
 /// What a frictionless, radial or pin support on `face` holds at the nodes of `on`, which lies on it, in words.
 std::string heldText(const Condition& support, PartFacts& part, Topoid on, Topoid face) {
     const bool radial = support.type != "frictionless";
-    const std::string across = support.type == "radial_axial" ? " and along its axis" : "";
-    if (!radial && part.kind(face) != "plane" && part.kind(face) != "cylinder")
-        return "every direction, which it holds on " + entityText(face) + " as it is neither a plane nor a cylinder";
+    const std::string axial = support.type == "radial_axial" ? " and its axis" : "";
     if (const Directions normals = normalsOf(part, face, on); normals.size() == 1) {
         const Xyz& normal = normals.front();
         const double length = std::hypot(normal[0], normal[1], normal[2]);
@@ -333,10 +331,12 @@ std::string heldText(const Condition& support, PartFacts& part, Topoid on, Topoi
             const double share = normal.at(axis) / length;
             return shortNumber(std::abs(share) <= kRounding ? 0.0 : share);
         };
-        return std::string(radial ? "the radius" : "the normal") + " of " + entityText(face) + " there, (" +
-               component(0) + ", " + component(1) + ", " + component(2) + ")" + across;
+        return std::string(radial ? "the radius" : "the normal") + " of " + entityText(face) + ", (" + component(0) +
+               ", " + component(1) + ", " + component(2) + ")" + axial;
     }
-    return std::string(radial ? "the radii" : "the normals") + " of " + entityText(face) + ", across its axis" + across;
+    if (!radial && part.kind(face) != "cylinder")
+        return "every direction, on a face that is neither a plane nor a cylinder";
+    return std::string(radial ? "the radii" : "the normals") + " of " + entityText(face) + ", across its axis" + axial;
 }
 
 /// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
@@ -374,10 +374,10 @@ std::optional<std::string> conflict(const Condition& on, Topoid inner, const Con
         const Condition& moved = innerHold == Hold::Prescribed ? on : around;
         if (canHoldAndDisplace(moved.displacement, heldBy(support, part, inner, outer)))
             return std::nullopt;
-        return conditionName(moved) + " moves " + where + " along " + heldText(support, part, inner, outer) +
-               ", which " + conditionName(support) +
-               " holds, and one would override the other; give the displacement no motion along what is held, or "
-               "keep one of them";
+        return conditionName(moved) + " moves " + where + " along what " + conditionName(support) + " holds there, " +
+               heldText(support, part, inner, outer) +
+               ", and one would override the other; give the displacement no motion along what is held, or keep one "
+               "of them";
     }
     // Displacements along different axes make one displacement together.
     const bool bothPrescribed = innerHold == Hold::Prescribed && outerHold == Hold::Prescribed;

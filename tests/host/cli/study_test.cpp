@@ -574,8 +574,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         // beside a sliding support a displacement stands where it gives no motion along what the support holds
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("load", "displacement", "edges = [[0, 0, 2]]", "x = 0.1\n"),
-         "load[1].edges: load[1] (displacement) moves edge " + edge + " of face " + end + " along the normal of face " +
-             end + " there, (-1, 0, 0), which support[1] (frictionless) holds"},
+         "load[1].edges: load[1] (displacement) moves edge " + edge + " of face " + end +
+             " along what support[1] (frictionless) holds there, the normal of face " + end + ", (-1, 0, 0)"},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("load", "displacement", "edges = [[0, 0, 2]]", "y = 0\nz = 0.1\n"),
          ""},
@@ -591,14 +591,15 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "displacement", "vertices = [[7, 4, 0]]", "x = 0.1\ny = 0\n"),
          "load[1] (displacement) moves vertex " + number(kVertexDimension, {7, 4, 0}) + " of face " +
-             number(kFaceDimension, {5, 6, 2}) + " along the radius of face " + number(kFaceDimension, {5, 6, 2}) +
-             " there, (-1, 0, 0), which support[2] (radial) holds"},
+             number(kFaceDimension, {5, 6, 2}) + " along what support[2] (radial) holds there, the radius of face " +
+             number(kFaceDimension, {5, 6, 2}) + ", (-1, 0, 0), and one would override the other"},
         {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "displacement", "edges = [[5, 2, 0]]", "y = 0.1\n"),
-         "along the radii of face " + number(kFaceDimension, {5, 6, 2}) + ", across its axis, which support[2]"},
+         "holds there, the radii of face " + number(kFaceDimension, {5, 6, 2}) + ", across its axis, and one"},
         {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
              condition("load", "displacement", "vertices = [[7, 4, 4]]", "z = 0.1\n"),
-         "(-1, 0, 0) and along its axis, which support[2] (radial_axial) holds"},
+         "along what support[2] (radial_axial) holds there, the radius of face " + number(kFaceDimension, {5, 6, 2}) +
+             ", (-1, 0, 0) and its axis"},
         {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
              condition("load", "displacement", "faces = [[5, 6, 2]]", "z = 0.1\n"),
          ""},
@@ -786,9 +787,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
     };
     EXPECT_EQ(onHalfBore("y = 0.1\nz = 0\n"), "no problem found");
     EXPECT_THAT(onHalfBore("x = 0.1\n"),
-                HasSubstr("along the radius of face " +
-                          std::to_string(topoidNumber(halfBore->nearest(kFaceDimension, {5, 6, 2}))) +
-                          " there, (-1, 0, 0), which support[2] (radial) holds"));
+                HasSubstr("along what support[2] (radial) holds there, the radius of face " +
+                          std::to_string(topoidNumber(halfBore->nearest(kFaceDimension, {5, 6, 2}))) + ", (-1, 0, 0)"));
 
     // A bearing load presses on a hole, not on the outside of a tube or a shaft.
     const auto tubeModel = tube(5, 2, 10).model();
