@@ -49,6 +49,11 @@ std::string entityText(Topoid entity) {
 /// Parts of directions and motions below this share of their size are rounding, not a push or a hold.
 constexpr double kRounding = 1e-9;
 
+/// A held direction that has a smaller part than this along the axes that a displacement leaves free counts as held
+/// by those it gives, as the mesher counts a direction within this sine of those held as held already: the node could
+/// meet both only by moving some ten thousand times as far along the free axes.
+constexpr double kHeldAlreadySine = 1e-4;
+
 /// A point may stand off the entity it means by this share of the part's size, and no more: a slip of a digit
 /// would otherwise pick another entity without a word.
 constexpr double kPointReach = 0.01;
@@ -146,9 +151,11 @@ Directions acrossAxis(const Xyz& axis) {
 }
 
 /// The normals of a face at the nodes of `on`, the face itself or an edge or vertex of it: the one normal of a
-/// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal.
+/// plane, those across a cylinder's axis, and any direction on other surfaces. At a vertex the face has one normal,
+/// and so has a cylinder along a straight edge, which runs along its axis.
 Directions normalsOf(PartFacts& part, Topoid face, Topoid on) {
-    if (topoidDimension(on) == kVertexDimension)
+    if (topoidDimension(on) == kVertexDimension ||
+        (topoidDimension(on) == kEdgeDimension && part.kind(on) == "line" && part.kind(face) == "cylinder"))
         return {part.outwardNormal(face, on)};
     const std::string_view kind = part.kind(face);
     if (kind == "plane")
@@ -272,44 +279,6 @@ bool overlaps(const Directions& these, const Directions& those) {
     return false;
 }
 
-/// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
-std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer,
-                                    PartFacts& part) {
-    const Hold innerHold = holdOf(on), outerHold = holdOf(around);
-    const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
-    const std::string both = conditionName(around) + " and " + conditionName(on);
-    // A displacement along every axis holds as a fixed support does.
-    constexpr std::uint8_t kEveryAxis = 0b111;
-    const bool holdsWholly =
-        outerHold == Hold::Fixed || (outerHold == Hold::Prescribed && around.displacement.flags == kEveryAxis);
-    if (innerHold == Hold::None && holdsWholly)
-        return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
-               " holds, so the load would move nothing; remove one of them";
-    // What a partial hold takes up of a load never reaches the part.
-    // Frictionless, radial and pin supports hold a round only along its normals and its axis.
-    const bool turnsFreely =
-        inner == outer && around.type != "displacement" && twistsAboutAxis(on, part.model(), inner);
-    if (innerHold == Hold::None && outerHold != Hold::None && !turnsFreely &&
-        overlaps(pushOf(on, part, inner), heldBy(around, part, inner, outer))) {
-        if (on.type == "pressure")
-            return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
-                   " holds, so the pressure would move nothing; remove one of them";
-        const std::string what = on.type == "moment" ? "moment" : on.type == "bearing" ? "bearing load" : "force";
-        return conditionName(on) + " pushes " + where + " along a direction that " + conditionName(around) +
-               " holds, so that part of the " + what + " would move nothing; remove one of them, or give the " + what +
-               " across what is held";
-    }
-    // Displacements along different axes make one displacement together.
-    const bool bothPrescribed = innerHold == Hold::Prescribed && outerHold == Hold::Prescribed;
-    const bool overlap = bothPrescribed ? (on.displacement.flags & around.displacement.flags) != 0
-                                        : innerHold != Hold::None && outerHold != Hold::None;
-    if ((innerHold == Hold::Prescribed || outerHold == Hold::Prescribed) && overlap)
-        return both + " both set the motion of " + where + ", and one would override the other; keep one of them";
-    if (inner == outer && innerHold != Hold::None && outerHold != Hold::None && on.type != around.type)
-        return both + " both hold " + where + ", and one would override the other; keep one of them";
-    return std::nullopt;
-}
-
 /// Whether some motion of the nodes of `shared` gives them what the displacement prescribes and yet keeps them still
 /// along each held direction: the held directions fix the free axes by elimination, and what is left must be 0.
 bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& held) {
@@ -337,7 +306,7 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const auto pivot = std::ranges::max_element(
             rows, [axis](const auto& a, const auto& b) { return std::abs(a.at(axis)) < std::abs(b.at(axis)); });
-        if (pivot == rows.end() || std::abs(pivot->at(axis)) <= kRounding)
+        if (pivot == rows.end() || std::abs(pivot->at(axis)) <= kHeldAlreadySine)
             continue;
         const std::array<double, 4> chosen = *pivot;
         rows.erase(pivot);
@@ -348,6 +317,77 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
         }
     }
     return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kRounding * size; });
+}
+
+/// What a frictionless, radial or pin support on `face` holds at the nodes of `on`, which lies on it, in words.
+std::string heldText(const Condition& support, PartFacts& part, Topoid on, Topoid face) {
+    const bool radial = support.type != "frictionless";
+    const std::string axial = support.type == "radial_axial" ? " and its axis" : "";
+    if (const Directions normals = normalsOf(part, face, on); normals.size() == 1) {
+        const Xyz& normal = normals.front();
+        const double length = std::hypot(normal[0], normal[1], normal[2]);
+        // As a unit vector, with no rounding and no negative zero.
+        const auto component = [&](int axis) {
+            const double share = normal.at(axis) / length;
+            return shortNumber(std::abs(share) <= kRounding ? 0.0 : share);
+        };
+        return std::string(radial ? "the radius" : "the normal") + " of " + entityText(face) + ", (" + component(0) +
+               ", " + component(1) + ", " + component(2) + ")" + axial;
+    }
+    if (!radial && part.kind(face) != "cylinder")
+        return "every direction, on a face that is neither a plane nor a cylinder";
+    return std::string(radial ? "the radii" : "the normals") + " of " + entityText(face) + ", across its axis" + axial;
+}
+
+/// Why two conditions cannot both stand, with `inner` on `outer` or on its boundary; nothing when they can.
+std::optional<std::string> conflict(const Condition& on, Topoid inner, const Condition& around, Topoid outer,
+                                    PartFacts& part) {
+    const Hold innerHold = holdOf(on), outerHold = holdOf(around);
+    const std::string where = inner == outer ? entityText(inner) : entityText(inner) + " of " + entityText(outer);
+    const std::string both = conditionName(around) + " and " + conditionName(on);
+    // A displacement along every axis holds as a fixed support does.
+    constexpr std::uint8_t kEveryAxis = 0b111;
+    const bool holdsWholly =
+        outerHold == Hold::Fixed || (outerHold == Hold::Prescribed && around.displacement.flags == kEveryAxis);
+    if (innerHold == Hold::None && holdsWholly)
+        return conditionName(on) + " acts on " + where + ", which " + conditionName(around) +
+               " holds, so the load would move nothing; remove one of them";
+    // What a partial hold takes up of a load never reaches the part.
+    // Frictionless, radial and pin supports hold a round only along its normals and its axis.
+    const bool turnsFreely =
+        inner == outer && around.type != "displacement" && twistsAboutAxis(on, part.model(), inner);
+    if (innerHold == Hold::None && outerHold != Hold::None && !turnsFreely &&
+        overlaps(pushOf(on, part, inner), heldBy(around, part, inner, outer))) {
+        if (on.type == "pressure")
+            return conditionName(on) + " pushes on " + where + " along its normal, which " + conditionName(around) +
+                   " holds, so the pressure would move nothing; remove one of them";
+        const std::string what = on.type == "moment" ? "moment" : on.type == "bearing" ? "bearing load" : "force";
+        return conditionName(on) + " pushes " + where + " along a direction that " + conditionName(around) +
+               " holds, so that part of the " + what + " would move nothing; remove one of them, or give the " + what +
+               " across what is held";
+    }
+    // A displacement stands beside a sliding support wherever some motion gives what it prescribes and keeps still
+    // what the support holds, as it does beside one on a neighbour; the node then keeps both holds.
+    if ((innerHold == Hold::Prescribed && outerHold == Hold::Partly) ||
+        (innerHold == Hold::Partly && outerHold == Hold::Prescribed)) {
+        const Condition& support = innerHold == Hold::Partly ? on : around;
+        const Condition& moved = innerHold == Hold::Prescribed ? on : around;
+        if (canHoldAndDisplace(moved.displacement, heldBy(support, part, inner, outer)))
+            return std::nullopt;
+        return conditionName(moved) + " moves " + where + " along what " + conditionName(support) + " holds there, " +
+               heldText(support, part, inner, outer) +
+               ", and one would override the other; give the displacement no motion along what is held, or keep one "
+               "of them";
+    }
+    // Displacements along different axes make one displacement together.
+    const bool bothPrescribed = innerHold == Hold::Prescribed && outerHold == Hold::Prescribed;
+    const bool overlap = bothPrescribed ? (on.displacement.flags & around.displacement.flags) != 0
+                                        : innerHold != Hold::None && outerHold != Hold::None;
+    if ((innerHold == Hold::Prescribed || outerHold == Hold::Prescribed) && overlap)
+        return both + " both set the motion of " + where + ", and one would override the other; keep one of them";
+    if (inner == outer && innerHold != Hold::None && outerHold != Hold::None && on.type != around.type)
+        return both + " both hold " + where + ", and one would override the other; keep one of them";
+    return std::nullopt;
 }
 
 /// A displacement or a support that reaches an entity: the condition, and the entity of its list, at `position`, that

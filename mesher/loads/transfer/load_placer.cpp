@@ -66,9 +66,15 @@ void LoadPlacer::fix(Topoid entity) {
         fixNode(table_, node);
 }
 
-void LoadPlacer::displace(Topoid entity, const FlaggedVector& displacement) {
+Status LoadPlacer::displace(Topoid entity, const FlaggedVector& displacement) {
     for (const std::int32_t node : mesh_.nodesOn(entity))
-        prescribeDisplacement(table_, node, displacement);
+        if (!prescribeDisplacement(table_, node, displacement)) {
+            // Either hold would override the other, and the answer would look sound with one of them gone.
+            reportUnplacedLoad(entity, " The displacement moves a node along what a support or another displacement "
+                                       "holds there ");
+            return fail();
+        }
+    return Status::Ok;
 }
 
 void LoadPlacer::addForces(std::span<const std::int32_t> nodes, std::span<const Vector3> forces) {

@@ -32,14 +32,15 @@ public:
     /// Only records the moment and the face's nodes. Fails when a moment other than 0 has no axis.
     Status applyFaceMoment(Topoid face, double moment, Vector3 axis);
 
-    // Prescribed displacements, which replace earlier ones.
+    // Prescribed displacements. A fixed support replaces what the nodes held before; a displacement holds its axes
+    // beside it, and fails, naming its entity, where it would move a node along what is held there already.
 
     void fixVertex(Topoid vertex) { fix(vertex); }
     void fixEdge(Topoid edge) { fix(edge); }
     void fixFace(Topoid face) { fix(face); }
-    void applyVertexDisplacement(Topoid vertex, const FlaggedVector& value) { displace(vertex, value); }
-    void applyEdgeDisplacement(Topoid edge, const FlaggedVector& value) { displace(edge, value); }
-    void applyFaceDisplacement(Topoid face, const FlaggedVector& value) { displace(face, value); }
+    Status applyVertexDisplacement(Topoid vertex, const FlaggedVector& value) { return displace(vertex, value); }
+    Status applyEdgeDisplacement(Topoid edge, const FlaggedVector& value) { return displace(edge, value); }
+    Status applyFaceDisplacement(Topoid face, const FlaggedVector& value) { return displace(face, value); }
 
     // Supports that let a face slide. They give its nodes frames, so they must precede the prescribed displacements.
 
@@ -53,7 +54,7 @@ public:
 
 private:
     void fix(Topoid entity);
-    void displace(Topoid entity, const FlaggedVector& displacement);
+    Status displace(Topoid entity, const FlaggedVector& displacement);
     void addForces(std::span<const std::int32_t> nodes, std::span<const Vector3> forces);
 
     LoadedMesh mesh_;

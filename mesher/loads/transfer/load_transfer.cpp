@@ -220,12 +220,10 @@ Status LoadTransfer::placeDisplacement(const TSDisplacementLoad& load, Topoid en
             TS_TRY(toDrawingUnits(load, entity, Quantity::Length, displacement.values[k]));
 
     if (load.classId() == ClassId::VertexDisplacement)
-        placer().applyVertexDisplacement(entity, displacement);
-    else if (load.classId() == ClassId::EdgeDisplacement)
-        placer().applyEdgeDisplacement(entity, displacement);
-    else
-        placer().applyFaceDisplacement(entity, displacement);
-    return Status::Ok;
+        return placer().applyVertexDisplacement(entity, displacement);
+    if (load.classId() == ClassId::EdgeDisplacement)
+        return placer().applyEdgeDisplacement(entity, displacement);
+    return placer().applyFaceDisplacement(entity, displacement);
 }
 
 Status LoadTransfer::placeMoment(const TSMomentLoad& load, Topoid face) {

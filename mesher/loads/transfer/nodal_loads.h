@@ -12,8 +12,10 @@ void addForce(NodalLoadTable& table, std::int32_t node, const Vector3& force);
 
 void fixNode(NodalLoadTable& table, std::int32_t node);
 
-/// In a local frame this holds every local axis that has a share in one of the flagged global components.
-void prescribeDisplacement(NodalLoadTable& table, std::int32_t node, const FlaggedVector& displacement);
+/// Holds the flagged global components at their values beside what the node holds already, and nothing more, turning
+/// its frame where the held axes would not span exactly both. False, with the node as it was, where no motion gives
+/// both: the displacement moves the node along what a support holds there, or otherwise than another displacement.
+[[nodiscard]] bool prescribeDisplacement(NodalLoadTable& table, std::int32_t node, const FlaggedVector& displacement);
 
 /// Gives the node the frame with these two perpendicular unit axes. Its force stays the same global vector.
 void setFrame(NodalLoadTable& table, std::int32_t node, const Vector3& x, const Vector3& z);

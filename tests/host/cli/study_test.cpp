@@ -611,6 +611,38 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
          "both set the motion of edge " + edge + " of face " + end},
         {fixedEnd + condition("support", "frictionless", "faces = [[0, 4, 2]]"),
          "support[2].faces: support[1] (fixed) and support[2] (frictionless) both hold face " + end},
+        // beside a sliding support a displacement stands where it gives no motion along what the support holds
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "edges = [[0, 0, 2]]", "x = 0.1\n"),
+         "load[1].edges: load[1] (displacement) moves edge " + edge + " of face " + end +
+             " along what support[1] (frictionless) holds there, the normal of face " + end + ", (-1, 0, 0)"},
+        {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
+             condition("load", "displacement", "edges = [[0, 0, 2]]", "y = 0\nz = 0.1\n"),
+         ""},
+        {condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0\ny = 0.1\n") +
+             condition("support", "frictionless", "faces = [[0, 4, 2]]"),
+         ""},
+        {condition("load", "displacement", "faces = [[0, 4, 2]]", "x = 0\ny = 0.1\nz = 0.1\n") +
+             condition("support", "frictionless", "faces = [[0, 4, 2]]"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "vertices = [[7, 4, 0]]", "y = 0.1\n"),
+         ""},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "vertices = [[7, 4, 0]]", "x = 0.1\ny = 0\n"),
+         "load[1] (displacement) moves vertex " + number(kVertexDimension, {7, 4, 0}) + " of face " +
+             number(kFaceDimension, {5, 6, 2}) + " along what support[2] (radial) holds there, the radius of face " +
+             number(kFaceDimension, {5, 6, 2}) + ", (-1, 0, 0), and one would override the other"},
+        {fixedEnd + condition("support", "radial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "edges = [[5, 2, 0]]", "y = 0.1\n"),
+         "holds there, the radii of face " + number(kFaceDimension, {5, 6, 2}) + ", across its axis, and one"},
+        {fixedEnd + condition("support", "radial_axial", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "vertices = [[7, 4, 4]]", "z = 0.1\n"),
+         "along what support[2] (radial_axial) holds there, the radius of face " + number(kFaceDimension, {5, 6, 2}) +
+             ", (-1, 0, 0) and its axis"},
+        {fixedEnd + condition("support", "pin", "faces = [[5, 6, 2]]") +
+             condition("load", "displacement", "faces = [[5, 6, 2]]", "z = 0.1\n"),
+         ""},
         {condition("load", "displacement", "faces = [[10, 4, 2]]", "x = 0.1\n") + fixedEnd +
              condition("load", "displacement", "edges = [[10, 0, 2]]", "x = 0\n"),
          "load[1] (displacement) and load[2] (displacement) both set the motion of edge"},
@@ -779,6 +811,24 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
         }
         EXPECT_THAT(problem, HasSubstr(message.empty() ? std::string("no problem found") : message)) << conditions;
     }
+
+    // Along a straight edge a cylinder has one normal: half a bore's edge may move across it.
+    const auto halfBore = holedBlock(10, 8, 4, 2).cut(box(10, 4, 4)).model();
+    const auto onHalfBore = [&](const char* values) {
+        try {
+            host::placeConditions(read(std::string(kHeader) + condition("support", "fixed", "faces = [[5, 8, 2]]") +
+                                       condition("support", "radial", "faces = [[5, 6, 2]]") +
+                                       condition("load", "displacement", "edges = [[7, 4, 2]]", values) + kResult),
+                                  *halfBore);
+        } catch (const BadInput& error) {
+            return std::string(error.what());
+        }
+        return std::string("no problem found");
+    };
+    EXPECT_EQ(onHalfBore("y = 0.1\nz = 0\n"), "no problem found");
+    EXPECT_THAT(onHalfBore("x = 0.1\n"),
+                HasSubstr("along what support[2] (radial) holds there, the radius of face " +
+                          std::to_string(topoidNumber(halfBore->nearest(kFaceDimension, {5, 6, 2}))) + ", (-1, 0, 0)"));
 
     // A bearing load presses on a hole, not on the outside of a tube or a shaft.
     const auto tubeModel = tube(5, 2, 10).model();
