@@ -40,7 +40,8 @@ Bnd_Box boxOf(const Boundary::Face& face, double margin) {
     return box;
 }
 
-/// Two faces without a common edge may meet at a vertex of both; anywhere else, or at two places, they touch.
+/// Two faces without a common edge may meet at vertices of both, as where a round boss that overhangs its plate
+/// meets the plate's top, and be apart everywhere else; where their nearest points lie anywhere else, they touch.
 bool touchBeyondACorner(const Boundary& boundary, const Boundary::Face& a, const Boundary::Face& b, double reach) {
     const std::vector<gp_Pnt> corners = verticesOf(boundary, a);
     const std::vector<gp_Pnt> otherCorners = verticesOf(boundary, b);
@@ -53,12 +54,9 @@ bool touchBeyondACorner(const Boundary& boundary, const Boundary::Face& a, const
             BRepExtrema_DistShapeShape measure(pieceA, pieceB);
             if (!measure.IsDone() || measure.Value() > reach)
                 continue;
-            const gp_Pnt first = measure.PointOnShape1(1);
-            for (int solution = 1; solution <= measure.NbSolution(); ++solution) {
-                const gp_Pnt point = measure.PointOnShape1(solution);
-                if (!isCommonCorner(point) || point.Distance(first) > reach)
+            for (int solution = 1; solution <= measure.NbSolution(); ++solution)
+                if (!isCommonCorner(measure.PointOnShape1(solution)))
                     return true;
-            }
         }
     return false;
 }

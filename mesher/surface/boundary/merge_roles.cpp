@@ -308,6 +308,44 @@ Status foldsOwnFace(const Party& gone, const Party& kept, bool& folds) {
     return Status::Ok;
 }
 
+/// The outward normals at `node` of the faces of `party` that `other` is not on and that `node` lies on.
+Status ownNormalsAt(const MBE0& node, const Party& party, const Party& other, SmallVector<Vector3, 8>& normals) {
+    TopoidSet onNode;
+    TS_TRY(node.collectTopoids(onNode));
+    TopoidSet faces;
+    for (const Topoid topoid : party.topoids)
+        if (!other.liesOn(topoid) && std::ranges::binary_search(onNode, topoid))
+            faces.push_back(topoid);
+    MBPoint point = node.getPoint(); // a copy: finding a normal may add a record to the point
+    return point.collectFaceNormals(faces, {}, normals);
+}
+
+/// Joining the two nodes also joins their edges to a neighbour that both have, and with them their faces along that
+/// edge. Where those faces already meet back to back at the neighbour, with the body between them, as where the wall
+/// of a hole touches a bore below a narrow strip, the joined edge is a knife edge: a wall of no thickness along which
+/// the triangles of the two faces pass through each other however finely they are split. The gap stays open.
+Status makesKnifeEdge(const Party& gone, const Party& kept, bool& knife) {
+    knife = false;
+    const Vector3 toKept = kept.node.getPosition() - gone.node.getPosition();
+    for (const MBE1* edge : gone.node.getMBE1List()) {
+        const MBE0& neighbour = *edge->otherEnd(gone.node);
+        if (&neighbour == &kept.node || !kept.node.findMBE1To(neighbour))
+            continue;
+        SmallVector<Vector3, 8> goneNormals;
+        SmallVector<Vector3, 8> keptNormals;
+        TS_TRY(ownNormalsAt(neighbour, gone, kept, goneNormals));
+        TS_TRY(ownNormalsAt(neighbour, kept, gone, keptNormals));
+        knife = std::ranges::any_of(goneNormals, [&](const Vector3& normal) {
+            return normal.dot(toKept) < 0.0 && std::ranges::any_of(keptNormals, [&](const Vector3& other) {
+                       return areOpposed(normal, other) && other.dot(toKept) > 0.0;
+                   });
+        });
+        if (knife)
+            return Status::Ok;
+    }
+    return Status::Ok;
+}
+
 } // namespace
 
 Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap& gap, MergeRoles& roles) {
@@ -337,7 +375,10 @@ Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap
     bool folds = false;
     if (!atCrease)
         TS_TRY(keepsVisited ? foldsOwnFace(b, a, folds) : foldsOwnFace(a, b, folds));
+    bool knife = false;
     if (!atCrease && !folds)
+        TS_TRY(keepsVisited ? makesKnifeEdge(b, a, knife) : makesKnifeEdge(a, b, knife));
+    if (!atCrease && !folds && !knife)
         roles = chosen;
     return Status::Ok;
 }

@@ -236,17 +236,40 @@ TEST(SolidModel, MeasuresSweptFacesQuicklyToNineDigits) {
 }
 
 TEST(SolidModel, FindsAFaceThatTouchesAnotherWhereTheSolidHasNoThickness) {
-    // A hole along z whose side touches the wall y = 0, which the kernel splits there, and a hole that clears it.
-    const auto touching = box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2, 0})).askew().model();
-    const auto clear = box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2.5, 0})).askew().model();
-    const auto faceAt = [&](const Xyz& point) { return touching->nearest(kFaceDimension, askewPoint(point)); };
-    const Topoid hole = faceAt({6, 2, 2});
-    std::vector halves{faceAt({8, 0, 2}), faceAt({1, 0, 2})};
-    std::ranges::sort(halves);
-    EXPECT_EQ(touching->facesTouching(hole), halves);
-    EXPECT_EQ(touching->facesTouching(faceAt({8, 0, 2})), std::vector{hole});
-    for (std::uint32_t face = 1; face <= clear->count(kFaceDimension); ++face)
-        EXPECT_TRUE(clear->facesTouching(makeTopoid(kFaceDimension, face)).empty()) << face;
+    // A hole along z whose side touches the wall y = 0 along a line, which the kernel splits there; a round boss on a
+    // plate that it overhangs, whose side meets the plate's top and bottom at two points each and is apart from them
+    // in between; a hole that clears the wall. Each face of a case touches those listed, and no other.
+    const Solid boss = cylinder(1.3685, 1.06).turned({1, 0, 0}, -90).moved({8.23, 4, 1.935 / 2});
+    const struct {
+        const char* name;
+        Solid solid;
+        std::vector<std::pair<Xyz, std::vector<Xyz>>> touching; ///< a point on a face, and on each face it touches
+    } cases[] = {
+        {"hole touching a wall",
+         box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2, 0})),
+         {{{6, 2, 2}, {{8, 0, 2}, {1, 0, 2}}}, {{8, 0, 2}, {{6, 2, 2}}}, {{1, 0, 2}, {{6, 2, 2}}}}},
+        {"boss wider than its plate", box(20, 4, 1.935).fused(boss), {}},
+        {"hole clear of a wall", box(10, 10, 4).cut(cylinder(2, 4).moved({4, 2.5, 0})), {}},
+    };
+    for (const auto& [name, solid, touching] : cases)
+        for (const bool askew : {false, true}) {
+            const auto model = solid.askew(askew).model();
+            const auto faceAt = [&](const Xyz& point) {
+                return model->nearest(kFaceDimension, askew ? askewPoint(point) : point);
+            };
+            std::map<Topoid, std::vector<Topoid>> expected;
+            for (const auto& [onFace, others] : touching) {
+                std::vector<Topoid>& faces = expected[faceAt(onFace)];
+                std::ranges::transform(others, std::back_inserter(faces), faceAt);
+                std::ranges::sort(faces);
+            }
+            for (std::uint32_t number = 1; number <= model->count(kFaceDimension); ++number) {
+                const Topoid face = makeTopoid(kFaceDimension, number);
+                const auto found = expected.find(face);
+                EXPECT_EQ(model->facesTouching(face), found == expected.end() ? std::vector<Topoid>{} : found->second)
+                    << name << (askew ? ", askew" : "") << ", face " << number;
+            }
+        }
 }
 
 TEST(ModelLayer, KeepsLinksBothWays) {
