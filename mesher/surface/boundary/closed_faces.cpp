@@ -154,6 +154,8 @@ std::vector<std::vector<MeshAttData*>> innerShells(const CellList& faces) {
         shells[shell].push_back(&face);
         boxes[shell].unite(face.box());
     }
+    if (shells.size() < 2)
+        return {};
     const auto outer = std::ranges::max_element(
         boxes, {}, [](const std::pair<const std::size_t, Box>& shell) { return shell.second.diagonal(); });
     std::vector<std::vector<MeshAttData*>> inner;
