@@ -64,7 +64,11 @@ FeatureRemoval FeatureRemoval::read(std::optional<double> requested, const std::
 
 LeftOut findLeftOut(const ITSMesh& mesh, const SolidModel& model) {
     LeftOut leftOut;
-    leftOut.faces = measureFit(mesh, model).facesLeftOut;
+    const SolidFit fit = measureFit(mesh, model);
+    leftOut.faces = fit.facesLeftOut;
+    leftOut.filledCavities = fit.filledCavities;
+    for (const std::vector<Topoid>& cavity : fit.filledCavities)
+        leftOut.filledCavityWalls.insert(cavity.begin(), cavity.end());
     leftOut.entities.insert(leftOut.faces.begin(), leftOut.faces.end());
     std::set<Topoid> named;
     for (std::int32_t node = 0; node < mesh.getNodeCount(); ++node)
@@ -77,10 +81,25 @@ LeftOut findLeftOut(const ITSMesh& mesh, const SolidModel& model) {
     return leftOut;
 }
 
-std::string leftOutFaceLine(const SolidModel& model, Topoid face, const FeatureRemoval& removal, bool withResults) {
+std::vector<std::string> leftOutLines(const SolidModel& model, const LeftOut& leftOut, const FeatureRemoval& removal,
+                                      bool withResults) {
     const Cause cause = causeOf(model, removal);
-    return "the mesh leaves out " + leftOutText(model, face) + ": " + cause.why + "; " +
-           (withResults ? "its stresses are not in the results; " : "") + cause.advice;
+    const std::string tail =
+        ": " + cause.why + "; " + (withResults ? "its stresses are not in the results; " : "") + cause.advice;
+    std::vector<std::string> lines;
+    for (const Topoid face : leftOut.faces)
+        if (!leftOut.filledCavityWalls.contains(face))
+            lines.push_back("the mesh leaves out " + leftOutText(model, face) + tail);
+    for (const std::vector<Topoid>& cavity : leftOut.filledCavities) {
+        std::string walls;
+        for (const Topoid face : cavity)
+            walls += (walls.empty() ? "" : ", ") + leftOutText(model, face);
+        std::string line = "the mesh fills with material a cavity sealed inside the part, and leaves out its walls ";
+        line += walls;
+        line += tail;
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 std::optional<std::string> conditionLeftOut(const std::vector<PlacedCondition>& conditions, const LeftOut& leftOut,

@@ -32,6 +32,9 @@ struct FeatureRemoval {
 struct LeftOut {
     std::vector<Topoid> faces; ///< On which no boundary triangle lies, ascending.
     std::set<Topoid> entities; ///< Those faces, and the edges and vertices on which no node lies.
+    /// The walls of each cavity sealed inside the part that the mesh fills, as the mesher closed it whole.
+    std::vector<std::vector<Topoid>> filledCavities;
+    std::set<Topoid> filledCavityWalls; ///< All their faces.
 };
 
 LeftOut findLeftOut(const ITSMesh& mesh, const SolidModel& model);
@@ -40,9 +43,11 @@ LeftOut findLeftOut(const ITSMesh& mesh, const SolidModel& model);
 /// diagonal)": what the mesher closes what is narrower than.
 std::string collapseLengthText(const SolidModel& model, const FeatureRemoval& removal);
 
-/// "the mesh leaves out face 7 (cylinder, 62.83 mm^2): the mesher closes it ...; its stresses are not in the
-/// results; lower tsmesh defeaturePercent to keep it", the results named only `withResults`.
-std::string leftOutFaceLine(const SolidModel& model, Topoid face, const FeatureRemoval& removal, bool withResults);
+/// A line for each face that the mesh leaves out, "the mesh leaves out face 7 (cylinder, 62.83 mm^2): the mesher closes
+/// it ...; its stresses are not in the results; lower tsmesh defeaturePercent to keep it", the results named only
+/// `withResults`; and one for each cavity that the mesh fills, naming its walls.
+std::vector<std::string> leftOutLines(const SolidModel& model, const LeftOut& leftOut, const FeatureRemoval& removal,
+                                      bool withResults);
 
 /// Why the first support or load on an entity that the mesh leaves out cannot be placed, naming it as the study does:
 /// "load[1] (pressure) acts on face 7 ...". Nothing when every one is on the mesh.

@@ -206,8 +206,9 @@ void runMesh(const MeshOptions& options, std::ostream& out, std::ostream& err) {
     const auto [mesh, accuracy] = meshPart(session, *model, options, *display);
 
     const FeatureRemoval removal = featureRemovalOf(options);
-    for (const Topoid face : findLeftOut(*mesh, *model).faces)
-        display->note("tessara: warning: " + leftOutFaceLine(*model, face, removal, /*withResults=*/false));
+    const LeftOut leftOut = findLeftOut(*mesh, *model);
+    for (const std::string& line : leftOutLines(*model, leftOut, removal, /*withResults=*/false))
+        display->note("tessara: warning: " + line);
 
     display->show("writing the mesh", kAll);
     OutputFiles outputs;

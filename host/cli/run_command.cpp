@@ -521,8 +521,8 @@ void runStudy(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const FeatureRemoval removal = featureRemovalOf(study);
     if (const auto offMesh = conditionLeftOut(conditions, leftOut, *model, removal))
         throw Failure(study.file.filename().string() + ": " + *offMesh);
-    for (const Topoid face : leftOut.faces)
-        display->note("tessara: warning: " + leftOutFaceLine(*model, face, removal, /*withResults=*/true));
+    for (const std::string& line : leftOutLines(*model, leftOut, removal, /*withResults=*/true))
+        display->note("tessara: warning: " + line);
     StudyResults results = collectResults(study, project, *mesh);
     results.facesLeftOut = leftOut.faces;
     std::vector<PointArray> arrays;

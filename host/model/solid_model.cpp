@@ -7,9 +7,21 @@
 #include "host/model/kernel/touching_faces.h"
 #include "host/model/model_error.h"
 
+#include <BRepClass3d.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace tessara::host {
 namespace {
@@ -142,6 +154,49 @@ std::vector<Topoid> facesBackToBack(const QelEntity& face) {
     return faces;
 }
 
+/// The faces of each shell but the outer one, as a cavity sealed inside the solid has: faces joined through their
+/// edges, no kernel face of which lies on the solid's outer shell.
+std::vector<std::vector<Topoid>> innerShellsOf(const Boundary& boundary, const TopoDS_Shape& shape) {
+    TopExp_Explorer solids(shape, TopAbs_SOLID);
+    if (!solids.More())
+        return {};
+    TopTools_IndexedMapOfShape outer;
+    TopExp::MapShapes(BRepClass3d::OuterShell(TopoDS::Solid(solids.Current())), TopAbs_FACE, outer);
+
+    std::vector<std::size_t> shellOf(boundary.faces.size());
+    std::iota(shellOf.begin(), shellOf.end(), std::size_t{0});
+    const auto root = [&](std::size_t face) {
+        while (shellOf[face] != face)
+            face = shellOf[face] = shellOf[shellOf[face]];
+        return face;
+    };
+    constexpr std::size_t kNoFace = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> firstFaceOn(boundary.edges.size(), kNoFace);
+    for (std::size_t face = 0; face < boundary.faces.size(); ++face)
+        for (const Boundary::EdgeUse& use : boundary.faces[face].uses) {
+            if (firstFaceOn[use.edge] == kNoFace)
+                firstFaceOn[use.edge] = face;
+            shellOf[root(face)] = root(firstFaceOn[use.edge]);
+        }
+
+    std::map<std::size_t, std::vector<Topoid>> shells;
+    std::set<std::size_t> touchOuter;
+    for (std::size_t face = 0; face < boundary.faces.size(); ++face) {
+        const std::size_t shell = root(face);
+        shells[shell].push_back(makeTopoid(kFaceDimension, static_cast<std::uint32_t>(face + 1)));
+        if (std::ranges::any_of(boundary.faces[face].pieces,
+                                [&](const TopoDS_Face& piece) { return outer.Contains(piece); }))
+            touchOuter.insert(shell);
+    }
+    std::vector<std::vector<Topoid>> inner;
+    if (touchOuter.empty())
+        return inner;
+    for (auto& [shell, faces] : shells)
+        if (!touchOuter.contains(shell))
+            inner.push_back(std::move(faces));
+    return inner;
+}
+
 } // namespace
 
 struct SolidModel::Content {
@@ -160,6 +215,7 @@ struct SolidModel::Content {
     Boundary boundary;
     CellComplex cells;
     double roughVolume = 0;
+    std::vector<std::vector<Topoid>> innerShells;
 };
 
 SolidModel::SolidModel(const TopoDS_Shape& solid) {
@@ -167,6 +223,7 @@ SolidModel::SolidModel(const TopoDS_Shape& solid) {
     guarded([&] {
         content_ = std::make_unique<Content>(solid);
         content_->roughVolume = requireVolume(solid);
+        content_->innerShells = innerShellsOf(content_->boundary, solid);
         const double widestGap = kWidestRelativeGap * size();
         for (const QelUse& use : getRegion()->downUses())
             if (const QelEntity& face = use.usedEntity(); !meetsItsEdges(face, widestGap))
@@ -194,6 +251,10 @@ double SolidModel::roughVolume() const {
 
 double SolidModel::area(Topoid face, bool quickly) const {
     return guarded([&] { return areaOf(content_->face(face), quickly); });
+}
+
+const std::vector<std::vector<Topoid>>& SolidModel::innerShells() const {
+    return content_->innerShells;
 }
 
 double SolidModel::size() const {

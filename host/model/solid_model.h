@@ -42,6 +42,8 @@ public:
     double roughVolume() const;
     /// The area of a face; `quickly`, within about 0.1 %.
     double area(Topoid face, bool quickly = false) const;
+    /// The faces of each cavity sealed inside the solid, ascending: the shells other than the outer one.
+    const std::vector<std::vector<Topoid>>& innerShells() const;
     /// The diagonal of a box about the edges.
     double size() const;
     /// `id` must be that of a face, an edge or a vertex.

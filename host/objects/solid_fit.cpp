@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tessara::host {
@@ -220,11 +221,24 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
             faceAreas[face] += piece;
     }
 
-    double solidArea = 0;
     SolidFit fit;
+    // A cavity that the mesher has closed whole is filled: its walls are no boundary of the mesh. Its volume still
+    // counts, so that what the filling adds stays within the tolerance of the solid's.
+    std::set<Topoid> filled;
+    for (const std::vector<Topoid>& shell : solid.innerShells())
+        if (std::ranges::none_of(shell, [&](Topoid face) { return faceAreas.contains(face); })) {
+            fit.filledCavities.push_back(shell);
+            filled.insert(shell.begin(), shell.end());
+        }
+
+    double solidArea = 0;
     double worstDifference = -1;
     for (std::uint32_t number = 1; number <= solid.count(kFaceDimension); ++number) {
         const Topoid face = makeTopoid(kFaceDimension, number);
+        if (filled.contains(face)) {
+            fit.facesLeftOut.push_back(face);
+            continue;
+        }
         const double own = solid.area(face, /*quickly=*/true);
         solidArea += own;
         const double meshed = faceAreas.contains(face) ? faceAreas.at(face) : 0.0;

@@ -24,6 +24,9 @@ struct SolidFit {
     /// The faces on which no boundary triangle lies, ascending: the mesh leaves them out, as where the mesher has
     /// closed a slot or suppressed a small feature.
     std::vector<Topoid> facesLeftOut;
+    /// The faces of each cavity sealed inside the solid on which no boundary triangle lies at all: the mesh fills it.
+    /// They do not count against the area, and the volume that filling adds does.
+    std::vector<std::vector<Topoid>> filledCavities;
 
     bool isClose() const { return std::abs(volumeError) <= kFitTolerance && std::abs(areaError) <= kFitTolerance; }
 };

@@ -5,6 +5,8 @@
 #include "mesher/entities/replacement.h"
 
 #include <algorithm>
+#include <map>
+#include <numeric>
 #include <vector>
 
 namespace tessara::mesher {
@@ -125,6 +127,70 @@ Status dropMeshOfClosedFaces(const std::vector<MeshAttData*>& closed) {
     return Status::Ok;
 }
 
+/// The faces joined through their model edges into shells, all but the one with the largest box: the walls of each
+/// cavity sealed inside the part.
+std::vector<std::vector<MeshAttData*>> innerShells(const CellList& faces) {
+    std::map<Topoid, std::size_t> indexOf;
+    for (const QelEntity* cell : faces)
+        indexOf.emplace(cell->id(), indexOf.size());
+    std::vector<std::size_t> parent(indexOf.size());
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    const auto root = [&](std::size_t face) {
+        while (parent[face] != face)
+            face = parent[face] = parent[parent[face]];
+        return face;
+    };
+    for (const QelEntity* cell : faces)
+        for (const QelUse& down : cell->downUses())
+            for (const QelUse& up : down.usedEntity().upUses())
+                if (const auto other = indexOf.find(up.user().id()); other != indexOf.end())
+                    parent[root(indexOf.at(cell->id()))] = root(other->second);
+
+    std::map<std::size_t, std::vector<MeshAttData*>> shells;
+    std::map<std::size_t, Box> boxes;
+    for (const QelEntity* cell : faces) {
+        const std::size_t shell = root(indexOf.at(cell->id()));
+        MeshAttData& face = findAttribute(cell->id())->resolved();
+        shells[shell].push_back(&face);
+        boxes[shell].unite(face.box());
+    }
+    if (shells.size() < 2)
+        return {};
+    const auto outer = std::ranges::max_element(
+        boxes, {}, [](const std::pair<const std::size_t, Box>& shell) { return shell.second.diagonal(); });
+    std::vector<std::vector<MeshAttData*>> inner;
+    for (auto& [shell, walls] : shells)
+        if (shell != outer->first)
+            inner.push_back(std::move(walls));
+    return inner;
+}
+
+/// Whether the faces of a shell that stay meshed leave some mesh edge with a face on one side only: a shell in part
+/// closed, which has an opening where its closed faces were.
+bool isLeftOpen(const std::vector<MeshAttData*>& walls, const std::vector<MeshAttData*>& doomed) {
+    std::map<const MBE1*, int> uses;
+    bool closes = false;
+    for (const MeshAttData* wall : walls) {
+        if (std::ranges::find(doomed, wall) != doomed.end()) {
+            closes = true;
+            continue;
+        }
+        if (wall->isSuppressed())
+            continue;
+        // Each use of a model edge counts, so that a seam, which a face runs along twice, is closed.
+        for (const QelUse& use : wall->entity().downUses()) {
+            MeshAttData* edge = findAttribute(use.usedEntity().id());
+            const PointerList<MBE1>* segments =
+                edge && !edge->isSuppressed() ? edge->resolved().getMBE1List() : nullptr;
+            if (segments)
+                for (const MBE1* segment : *segments)
+                    if (sideCodeOn(*segment, wall->id()) != SideCode::Cancelled)
+                        ++uses[segment];
+        }
+    }
+    return closes && std::ranges::any_of(uses, [](const auto& edge) { return edge.second < 2; });
+}
+
 } // namespace
 
 Status suppressClosedFaces(const CellList& faces, double tolerance) {
@@ -149,6 +215,12 @@ Status suppressClosedFaces(const CellList& faces, double tolerance) {
         if (std::ranges::any_of(facesMergedOnto(*boundary.edges.front(), face.id()), closesOnto))
             doomed.push_back(&face);
     }
+    // A cavity closes whole or not at all, and where it closes the mesh fills it.
+    for (const std::vector<MeshAttData*>& walls : innerShells(faces))
+        if (isLeftOpen(walls, doomed))
+            for (MeshAttData* wall : walls)
+                if (!wall->isSuppressed() && std::ranges::find(doomed, wall) == doomed.end())
+                    doomed.push_back(wall);
     for (MeshAttData* face : doomed)
         face->setSuppressed(true);
     return doomed.empty() ? Status::Ok : dropMeshOfClosedFaces(doomed);

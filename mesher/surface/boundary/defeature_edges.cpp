@@ -115,7 +115,7 @@ private:
         if (near_.empty())
             return Status::Ok;
 
-        VisitedNode visited{node, {}, node.getEdgeLengthRange().maxLength};
+        VisitedNode visited{node, {}, node.getEdgeLengthRange().maxLength, slotsOnly_};
         TS_TRY(node.collectTopoids(visited.topoids));
         if (visited.longestEdge == 0.0)
             return fail();

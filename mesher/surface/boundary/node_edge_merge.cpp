@@ -158,7 +158,7 @@ private:
         const auto isStep = [&](const Side& side) {
             return side.isBlunt() && side.edge->getLength() < kStepInTolerances * tolerance_;
         };
-        wanted = std::ranges::none_of(sides_, isStep) && (isNear() || isSharpSliver());
+        wanted = (visited_.acrossSlot || std::ranges::none_of(sides_, isStep)) && (isNear() || isSharpSliver());
         return Status::Ok;
     }
 

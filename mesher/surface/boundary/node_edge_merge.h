@@ -10,6 +10,8 @@ struct VisitedNode {
     MBE0& node;
     TopoidSet topoids; ///< `MBE0::collectTopoids`
     double longestEdge = 0.0;
+    /// The edges on trial lie across a slot, which closes whole: a short side there is the slot's, not a step.
+    bool acrossSlot = false;
 };
 
 /// In rising order of consequence.

@@ -849,6 +849,24 @@ type = "stress_xx"
         EXPECT_THAT(streams.read("err"), HasSubstr("tessara: warning: the mesh leaves out " + face + ": "));
     }
 
+    // A sheet of void 0.05 thick sealed inside a block whose diagonal is some 66, so below the length at 0.001 of it:
+    // the sheet closes whole at every accuracy, and the mesh that fills it is no failure, but is said to fill it.
+    box(60, 20, 20).cut(box(50, 0.05, 10).moved({5, 10, 5})).writeStep(folder.path("sealed.step"));
+    for (const std::string accuracy : {"-1", "1"}) {
+        SCOPED_TRACE(accuracy);
+        EXPECT_EQ(exitCodeOf(startProgram({"mesh", "sealed.step", "-o", "sealed.vtu", "--accuracy", accuracy},
+                                          folder.path(), streams)),
+                  0);
+        const std::string err = streams.read("err");
+        const std::string filled = "tessara: warning: the mesh fills with material a cavity sealed inside the part, "
+                                   "and leaves out its walls face ";
+        ASSERT_THAT(err, HasSubstr(filled));
+        const std::string line = err.substr(err.find(filled), err.find('\n', err.find(filled)) - err.find(filled));
+        EXPECT_THAT(line, AllOf(HasSubstr("(plane, 500 mm^2)"), HasSubstr(": the mesher closes it as narrower than")));
+        EXPECT_EQ(std::ranges::count(line, '^'), 6) << "each of its six walls is named";
+        EXPECT_THAT(err, Not(HasSubstr("the mesh leaves out face"))) << "and none again alone";
+    }
+
     // A round bar of 300 narrow sides, 10 across, whose diagonal is some 14.3. At 0.3 of it the sides would close onto
     // nodes that more entities meet at than the mesher takes, at every accuracy; the run names the stage and the
     // length, and the setting that shortens it.

@@ -127,6 +127,31 @@ TEST_F(SolidFitTest, AnExactMeshFitsAndABulgeIsPinnedOnItsFace) {
     EXPECT_FALSE(bulged.isClose());
 }
 
+// A mesh that fills a cavity sealed inside the cube leaves out all its walls: they do not count against the area, and
+// the filling counts against the volume.
+TEST_F(SolidFitTest, ACavityFilledWholeIsNamedAndCountsOnlyByItsVolume) {
+    struct Case {
+        double thickness;
+        bool close;
+    };
+    for (const auto& [thickness, close] : {Case{0.1, true}, Case{2.0, false}}) {
+        SCOPED_TRACE(thickness);
+        const auto hollow = box(kSide, kSide, kSide).cut(box(6, thickness, 6).moved({2, 5, 2})).model();
+        ASSERT_EQ(hollow->innerShells().size(), 1U);
+        const std::vector<Topoid>& walls = hollow->innerShells().front();
+        EXPECT_EQ(walls.size(), 6U);
+
+        const SolidFit fit = host::measureFit(*CubeMesh(*hollow).mesh(), *hollow);
+        EXPECT_THAT(fit.filledCavities, ElementsAre(walls));
+        EXPECT_EQ(fit.facesLeftOut, walls);
+        EXPECT_NEAR(fit.areaError, 0.0, 1e-12);
+        EXPECT_NEAR(fit.volumeError, 1000 / hollow->roughVolume() - 1, 1e-12);
+        EXPECT_EQ(fit.isClose(), close);
+    }
+    // The cube's own faces left out are no cavity, and count.
+    EXPECT_TRUE(cube_->innerShells().empty());
+}
+
 TEST_F(SolidFitTest, TheHostRefusesAMeshOffItsSolidAndShowsTheFace) {
     LiveQel live;
     std::vector<Topoid> shown;

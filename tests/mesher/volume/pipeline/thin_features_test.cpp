@@ -36,5 +36,36 @@ TEST(ThinFeatures, ASlotThinnerThanTheToleranceClosesAtEveryAccuracy) {
     }
 }
 
+/// A block with a sealed sheet of void inside it, touching no outer face.
+Solid blockWithSealedSheet(double thickness) {
+    return box(170, 40, 30).cut(box(160, thickness, 16.5).moved({5, 20, 6.75}));
+}
+
+// A cavity closes whole, and the mesh then fills it: no wall of it is left open to the fill, and at a fine accuracy,
+// whose short segments along its rim are no steps, it closes as at a coarse one. One thicker than the tolerance keeps
+// all its walls.
+TEST(ThinFeatures, ASealedCavityClosesWholeOrStays) {
+    constexpr double kOuterArea = 2 * (170 * 40 + 170 * 30 + 40 * 30);
+    struct Case {
+        double thickness;
+        double accuracy;
+        bool closes;
+    };
+    for (const auto& [thickness, accuracy, closes] :
+         {Case{0.1, -1, true}, Case{0.1, 0.2, true}, Case{0.1, 0.6, true}, Case{0.1, 1, true}, Case{0.05, 1, true},
+          Case{0.15, 0.6, true}, Case{0.2, -1, false}}) {
+        SCOPED_TRACE(::testing::Message() << thickness << " mm at " << accuracy);
+        const auto model = blockWithSealedSheet(thickness).model();
+        const MeshRun run(model);
+        setParametersFromSlider(accuracy);
+        ASSERT_EQ(meshVolumeEntity(run.volume()), Status::Ok);
+        EXPECT_TRUE(auditVolumeMesh({.storedMeasures = false}));
+        const double sheetArea = 2 * (160 * 16.5 + (160 + 16.5) * thickness);
+        // A kept sheet's rim may stand a little off its edges; a wall closed in part would be off by thousands.
+        EXPECT_NEAR(surfaceArea() / (kOuterArea + (closes ? 0 : sheetArea)), 1.0, 1e-4);
+        EXPECT_NEAR(curvedVolume() / (170 * 40 * 30 - (closes ? 0 : 160 * 16.5 * thickness)), 1.0, 1e-4);
+    }
+}
+
 } // namespace
 } // namespace tessara::testing
