@@ -86,7 +86,7 @@ TEST(ThinFeatures, AVoidWedgeMeshesAtEveryAccuracy) {
     for (const auto& [name, solid] : wedges) {
         const auto model = solid.model();
         const double area = modelArea(*model);
-        for (const double accuracy : {-1.0, 0.2, 0.6, 1.0}) {
+        for (const double accuracy : {-1.0, 0.2, 0.6, 1.0, 2.0}) {
             SCOPED_TRACE(name + " at accuracy " + std::to_string(accuracy));
             const MeshRun run(model);
             setParametersFromSlider(accuracy);
