@@ -31,6 +31,7 @@ struct Party {
     MBE0& node;
     TopoidSet topoids;
     SmallVector<Vector3, 8> ownNormals{}; ///< outward, of the faces that the other node is not on
+    SmallVector<Topoid, 8> ownFaces{};    ///< those faces, one for each normal
 
     MBPoint& point() const { return node.getPoint(); }
     bool liesOn(Topoid topoid) const { return std::ranges::binary_search(topoids, topoid); }
@@ -52,21 +53,58 @@ const NurbsSurf* creasedSurface(Topoid topoid) {
     return surface && !(surface->getUCreaseList().empty() && surface->getVCreaseList().empty()) ? surface : nullptr;
 }
 
-/// Opposed faces of the two nodes with the body between them or, for `slot`, with a void between them: each outward
-/// normal then points at the other node.
-bool faceEachOther(const Party& a, const Party& b, bool slot) {
-    const Vector3 toB = b.node.getPosition() - a.node.getPosition();
-    return std::ranges::any_of(a.ownNormals, [&](const Vector3& normal) {
-        return std::ranges::any_of(b.ownNormals, [&](const Vector3& other) {
-            return areOpposed(normal, other) && (normal.dot(toB) > 0.0 && other.dot(toB) < 0.0) == slot;
-        });
+/// The outward normals, on `point`, of the faces of `party` that `other` is not on.
+Status collectOwnNormals(MBPoint& point, Party& party, const Party& other) {
+    for (const Topoid face : party.topoids) {
+        if (topoidDimension(face) != kFaceDimension || other.liesOn(face))
+            continue;
+        SmallVector<Vector3, 8> normal;
+        TS_TRY(point.collectFaceNormals(std::span(&face, 1), {}, normal));
+        if (normal.empty())
+            continue;
+        party.ownNormals.push_back(normal[0]);
+        party.ownFaces.push_back(face);
+    }
+    return Status::Ok;
+}
+
+/// Whether the two faces share an edge of the model.
+bool meetAlongAnEdge(Topoid a, Topoid b) {
+    const MeshAttData* faceA = findAttribute(a);
+    const MeshAttData* faceB = findAttribute(b);
+    if (!faceA || !faceB)
+        return false;
+    const OrientedAttList edgesB = faceB->getResolvedBoundingEntities();
+    return std::ranges::any_of(faceA->getResolvedBoundingEntities(), [&](const OrientedAtt& edge) {
+        return edge.attribute->isEdge() &&
+               std::ranges::any_of(edgesB, [&](const OrientedAtt& other) { return other.attribute == edge.attribute; });
     });
+}
+
+/// Opposed faces of the two nodes with the body between them or, for `slot`, with a void between them: each outward
+/// normal then points at the other node. With `meeting`, only faces that also share an edge of the model count.
+bool faceEachOther(const Party& a, const Party& b, bool slot, bool meeting = false) {
+    const Vector3 toB = b.node.getPosition() - a.node.getPosition();
+    for (std::size_t i = 0; i < a.ownNormals.size(); ++i)
+        for (std::size_t j = 0; j < b.ownNormals.size(); ++j) {
+            const Vector3 &normal = a.ownNormals[i], &other = b.ownNormals[j];
+            if (areOpposed(normal, other) && (normal.dot(toB) > 0.0 && other.dot(toB) < 0.0) == slot &&
+                (!meeting || meetAlongAnEdge(a.ownFaces[i], b.ownFaces[j])))
+                return true;
+        }
+    return false;
 }
 
 /// A slot closes only whole: not where an edge across it, shorter than the tolerance, must stay, as one that carries a
 /// load or that the removal of small features has kept. Such an edge bounds a face of either node or a face next to
 /// one, as the sides of a slot lie next to its floor and ceiling.
+///
+/// Nor where its sides meet along an edge of the model at a sharp angle, as the walls of a V-notch do at its root: that
+/// gap is narrow only near their common edge, so closing it there would leave the faces across it, such as the face
+/// the notch runs out of, lying over the root while the walls stay apart below.
 bool slotMayClose(const Party& a, const Party& b, double tolerance) {
+    if (faceEachOther(a, b, true, true))
+        return false;
     const auto mustStay = [&](const OrientedAtt& edge) {
         const Curve* curve = edge.attribute->isEdge() ? edge.attribute->curve() : nullptr;
         return curve && curve->length() < tolerance && !edge.attribute->isDefeaturable();
@@ -358,8 +396,8 @@ Status chooseMergeRoles(const VisitedNode& visited, MBE0& target, const MergeGap
     if (std::max(a.topoids.size(), b.topoids.size()) > kMaxTopoids)
         return fail();
 
-    TS_TRY(a.point().collectFaceNormals(a.topoids, b.topoids, a.ownNormals));
-    TS_TRY(b.point().collectFaceNormals(b.topoids, a.topoids, b.ownNormals));
+    TS_TRY(collectOwnNormals(a.point(), a, b));
+    TS_TRY(collectOwnNormals(b.point(), b, a));
     bool wallOrFold = false;
     TS_TRY(isWallOrFold(a, b, gap, wallOrFold));
     Keep keep = Keep::Neither;
@@ -398,8 +436,8 @@ Status liesAcrossSlot(const VisitedNode& visited, const MBE1& edge, double toler
     // On copies, since the normals classify a point on its faces, and the question is to change nothing.
     MBPoint atNode = node.point();
     MBPoint atEnd = other.point();
-    TS_TRY(atNode.collectFaceNormals(node.topoids, other.topoids, node.ownNormals));
-    TS_TRY(atEnd.collectFaceNormals(other.topoids, node.topoids, other.ownNormals));
+    TS_TRY(collectOwnNormals(atNode, node, other));
+    TS_TRY(collectOwnNormals(atEnd, other, node));
     across = faceEachOther(node, other, true) && slotMayClose(node, other, tolerance);
     return Status::Ok;
 }

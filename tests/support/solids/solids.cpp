@@ -208,14 +208,14 @@ Solid prism(const std::vector<std::array<double, 2>>& polygon, double height) {
     return drawnUp(outline.Wire(), height);
 }
 
-Solid revolved(const std::vector<std::array<double, 2>>& profile, double fromDegrees) {
+Solid revolved(const std::vector<std::array<double, 2>>& profile, double fromDegrees, double sweepDegrees) {
     const double angle = fromDegrees * std::numbers::pi / 180;
     BRepBuilderAPI_MakePolygon outline;
     for (const auto& [radius, height] : profile)
         outline.Add(gp_Pnt(radius * std::cos(angle), radius * std::sin(angle), height));
     outline.Close();
     const TopoDS_Face section = BRepBuilderAPI_MakeFace(outline.Wire(), /*OnlyPlane=*/true);
-    return Solid(BRepPrimAPI_MakeRevol(section, gp::OZ(), 2 * std::numbers::pi).Shape());
+    return Solid(BRepPrimAPI_MakeRevol(section, gp::OZ(), sweepDegrees * std::numbers::pi / 180).Shape());
 }
 
 Solid holedBlock(double x, double y, double z, double holeRadius) {

@@ -70,8 +70,8 @@ Solid torus(double majorRadius, double minorRadius);
 Solid tube(double outerRadius, double innerRadius, double height);
 /// A polygon in the plane z = 0, given as (x, y), drawn up along z.
 Solid prism(const std::vector<std::array<double, 2>>& polygon, double height);
-/// A polygon of (radius, height) in the half plane at `fromDegrees` about z, swept a full turn from there.
-Solid revolved(const std::vector<std::array<double, 2>>& profile, double fromDegrees);
+/// A polygon of (radius, height) in the half plane at `fromDegrees` about z, swept `sweepDegrees` from there.
+Solid revolved(const std::vector<std::array<double, 2>>& profile, double fromDegrees, double sweepDegrees = 360);
 /// A box with a hole along z through its middle.
 Solid holedBlock(double x, double y, double z, double holeRadius);
 /// The box (side, side, height) less the square beyond (leg, leg).

@@ -1,12 +1,16 @@
 // Features far thinner than the boundary's defeaturing tolerance, at every accuracy of the slider.
 
 #include "mesher/attributes/parameters.h"
+#include "mesher/entities/jacobian_bounds.h"
 #include "mesher/volume/pipeline/mesh_volume.h"
 #include "tests/support/meshes/mesh_audit.h"
 #include "tests/support/meshes/mesh_fixtures.h"
 #include "tests/support/solids/solids.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace tessara::testing {
 namespace {
@@ -64,6 +68,71 @@ TEST(ThinFeatures, ASealedCavityClosesWholeOrStays) {
         // A kept sheet's rim may stand a little off its edges; a wall closed in part would be off by thousands.
         EXPECT_NEAR(surfaceArea() / (kOuterArea + (closes ? 0 : sheetArea)), 1.0, 1e-4);
         EXPECT_NEAR(curvedVolume() / (170 * 40 * 30 - (closes ? 0 : 160 * 16.5 * thickness)), 1.0, 1e-4);
+    }
+}
+
+/// A 45 degree sector of a sheet 0.18 thick about z, from whose inner face a tongue as thick springs inward at
+/// `degrees` to it, along a hinge that ends on the sector's two flat ends.
+Solid tongueSheet(double degrees) {
+    constexpr double kOuter = 28.28, kThickness = 0.18, kTop = 15.36, kHinge = 13.64, kEnd = 7.41;
+    const double slope = std::tan(degrees * std::numbers::pi / 180);
+    const double inner = kOuter - kThickness;
+    const double tongueEnd = inner - (kHinge - kEnd) * slope;
+    const double across = kThickness / std::cos(degrees * std::numbers::pi / 180);
+    return revolved({{kOuter, kTop},
+                     {kOuter, 0},
+                     {inner, 0},
+                     {inner, kHinge},
+                     {tongueEnd, kEnd},
+                     {tongueEnd - across, kEnd},
+                     {tongueEnd - across + (kTop - kEnd) * slope, kTop}},
+                    0, 45);
+}
+
+/// A plate 20 x 4 x 1.935 cut through by a V-notch of `degrees` from its end, one wall at y = 0.55, the root at x = 7.
+/// The boss on its far side is wider than the plate is thick.
+Solid notchedPlate(double degrees, bool withBoss) {
+    constexpr double kThickness = 1.935, kRoot = 7, kWall = 0.55;
+    Solid plate = box(20, 4, kThickness);
+    if (withBoss)
+        plate = plate.fused(cylinder(1.3685, 1.06).turned({1, 0, 0}, -90).moved({8.23, 4, kThickness / 2}));
+    const double mouth = kWall + (kRoot + 1) * std::tan(degrees * std::numbers::pi / 180);
+    return plate.cut(prism({{kRoot, kWall}, {-1, kWall}, {-1, mouth}}, kThickness + 2).moved({0, 0, -1}));
+}
+
+double modelArea(const host::SolidModel& model) {
+    double area = 0;
+    for (std::uint32_t face = 1; face <= model.count(kFaceDimension); ++face)
+        area += model.area(makeTopoid(kFaceDimension, face));
+    return area;
+}
+
+// Where two faces meet at a sharp angle across a void, the gap between them is narrower than the tolerance near their
+// common edge, and only there. It stays open: closing it there alone would leave the face that the wedge runs out of
+// lying over the wedge's root, which the walls still reach.
+TEST(ThinFeatures, AVoidWedgeMeshesAtEveryAccuracy) {
+    const std::vector<NamedSolid> wedges{{"a tongue at 5 degrees", tongueSheet(5)},
+                                         {"a notch of 11.6 degrees", notchedPlate(11.6, false)},
+                                         {"a notch of 6 degrees beside a boss", notchedPlate(6, true)}};
+    for (const auto& [name, solid] : wedges) {
+        const auto model = solid.model();
+        const double area = modelArea(*model);
+        for (const double accuracy : {-1.0, 0.2, 0.6, 1.0, 2.0}) {
+            SCOPED_TRACE(name + " at accuracy " + std::to_string(accuracy));
+            const MeshRun run(model);
+            setParametersFromSlider(accuracy);
+            if (meshVolumeEntity(run.volume()) != Status::Ok) {
+                ADD_FAILURE() << "refused";
+                continue;
+            }
+            EXPECT_TRUE(auditVolumeMesh({.storedMeasures = false}));
+            EXPECT_NEAR(curvedVolume() / model->volume(), 1.0, 2e-3);
+            EXPECT_NEAR(surfaceArea() / area, 1.0, 1e-3);
+            double worstRatio = 0;
+            for (const MBE3* tet : MBE3::getRegistry())
+                worstRatio = std::max(worstRatio, tetJacobianRatioBound(tet->getNodePositions(), 40.0));
+            EXPECT_LE(worstRatio, 40.0);
+        }
     }
 }
 
