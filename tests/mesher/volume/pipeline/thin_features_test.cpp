@@ -49,10 +49,12 @@ Solid socketWithSplitRim() {
     return splitBy(ySplit, box(160, 160, 80).moved({-80, -80, kHalfThickness - kFilletRadius}));
 }
 
-// At the coarse end of the slider the strips close whole, and the volume that they bound is meshed without them.
-TEST(ThinFeatures, StripsOfASplitRimFilletCloseAtCoarseAccuracies) {
+// Each strip closes whole or stays whole, however short the segments along it: a strip closed in parts leaves the
+// faces beside it a boundary that cannot be oriented, or slivers to triangulate. Where both strips close, the top
+// face's rim passes from one edge to the next twice, and keeps its side.
+TEST(ThinFeatures, StripsOfASplitRimFilletCloseOrStayWhole) {
     const auto model = socketWithSplitRim().model();
-    for (const double accuracy : {-1.0, 0.2}) {
+    for (const double accuracy : {-1.0, 0.2, 0.6}) {
         SCOPED_TRACE(accuracy);
         const MeshRun run(model);
         setParametersFromSlider(accuracy);
