@@ -51,6 +51,14 @@ void combineSides(const MBE1& gone, MBE1& kept, Topoid face, SideCode direction)
     }
 }
 
+/// The side of a face that `kept` takes over from `gone`. An edge that has fallen on another already runs along or
+/// against the face's own edge, and turns once more with `kept`: a strip that closes onto a second one before it
+/// closes itself hands its face over twice, and the second turn alone would reverse it.
+SideCode carriedSide(const GeomPoint* before, bool reversed) {
+    const bool goneReversed = before && before->getSideCode() == SideCode::Reversed;
+    return goneReversed != reversed ? SideCode::Reversed : SideCode::Along;
+}
+
 /// Gives the point of `kept` a record, with its side code, for every face of either edge. A face that had closed up
 /// on `gone` stays closed on `kept`: the edges that fell together there do not bound it again by falling on another.
 Status mergeFaceRecords(MBE1& gone, MBE1& kept, bool reversed) {
@@ -71,7 +79,7 @@ Status mergeFaceRecords(MBE1& gone, MBE1& kept, bool reversed) {
         if (holds(keptFaces, face.attribute))
             combineSides(gone, kept, topoid, direction);
         else
-            mid.findGeomPoint(topoid)->setSideCode(closed ? SideCode::Cancelled : direction);
+            mid.findGeomPoint(topoid)->setSideCode(closed ? SideCode::Cancelled : carriedSide(before, reversed));
         if (closed && !holds(keptFaces, face.attribute))
             kept.setMergedSide(true);
     }

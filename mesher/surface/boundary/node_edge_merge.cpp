@@ -155,11 +155,29 @@ private:
             return Status::Ok;
         for (const int end : {0, 1})
             TS_TRY(findSide(*edge_.getMBE0(end), sides_[end]));
-        const auto isStep = [&](const Side& side) {
-            return side.isBlunt() && side.edge->getLength() < kStepInTolerances * tolerance_;
+        // A step joins the node to one end of the edge. With sides to both ends the node is the tip of a tooth over
+        // the edge, as a strip that has closed on either side of it leaves, and it closes like any gap.
+        const auto isStep = [&](int end) {
+            const Side& side = sides_[end];
+            return side.isBlunt() && side.edge->getLength() < kStepInTolerances * tolerance_ && !sides_[1 - end].edge &&
+                   !isClosingGap(end);
         };
-        wanted = (visited_.acrossSlot || std::ranges::none_of(sides_, isStep)) && (isNear() || isSharpSliver());
+        wanted = (visited_.acrossSlot || (!isStep(0) && !isStep(1))) && (isNear() || isSharpSliver());
         return Status::Ok;
+    }
+
+    /// Whether the edge on trial stays within the tolerance of the line of the side that reaches its `end`, all the
+    /// way to its far end. Two boundaries that run closer than the tolerance, as the sides of a strip, are then
+    /// closing from where they have already met, and the short side is the last merge, not a step: refused there, a
+    /// strip would close only as far as the merges from its ends run sharper than a sliver.
+    bool isClosingGap(int end) const {
+        const Point3& joint = edge_.getMBE0(end)->getPosition();
+        const Point3& farEnd = edge_.getMBE0(1 - end)->getPosition();
+        Vector3 along = position_ - joint;
+        if (!along.normalize())
+            return false;
+        const Vector3 offset = farEnd - joint;
+        return (offset - along * offset.dot(along)).length() < tolerance_;
     }
 
     /// The node is beside the edge when its perpendicular meets the chord, or a half of a curved edge.

@@ -23,6 +23,7 @@
 #include <BRepPrimAPI_MakeRevolution.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Interface_Static.hxx>
@@ -34,6 +35,7 @@
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <cmath>
 #include <gp_Elips.hxx>
 #include <numbers>
 #include <stdexcept>
@@ -216,6 +218,30 @@ Solid revolved(const std::vector<std::array<double, 2>>& profile, double fromDeg
     outline.Close();
     const TopoDS_Face section = BRepBuilderAPI_MakeFace(outline.Wire(), /*OnlyPlane=*/true);
     return Solid(BRepPrimAPI_MakeRevol(section, gp::OZ(), sweepDegrees * std::numbers::pi / 180).Shape());
+}
+
+Solid roundedSocket(double discRadius, double halfThickness, double cavityRadius, double filletRadius) {
+    const double h = halfThickness;
+    const double centreHeight = h - filletRadius;
+    const double rimRadius =
+        std::sqrt((cavityRadius + filletRadius) * (cavityRadius + filletRadius) - centreHeight * centreHeight);
+    const double bottomRadius = std::sqrt(cavityRadius * cavityRadius - h * h);
+    // The half section in the plane y = 0: the fillet's circle touches the top face above its centre, and the
+    // sphere on the line from the origin through that centre.
+    const gp_Pnt rim(rimRadius, 0, h), centre(rimRadius, 0, centreHeight);
+    const double toSphere = cavityRadius / (cavityRadius + filletRadius);
+    const gp_Pnt tangent(rimRadius * toSphere, 0, centreHeight * toSphere);
+    const gp_Vec halfway =
+        (gp_Vec(centre, tangent).Normalized() + gp_Vec(centre, rim).Normalized()).Normalized() * filletRadius;
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(rim, gp_Pnt(discRadius, 0, h)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(discRadius, 0, h), gp_Pnt(discRadius, 0, -h)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(discRadius, 0, -h), gp_Pnt(bottomRadius, 0, -h)).Edge());
+    const gp_Pnt equator(cavityRadius, 0, 0);
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(bottomRadius, 0, -h), equator, tangent).Value()));
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(tangent, centre.Translated(halfway), rim).Value()));
+    const TopoDS_Face section = BRepBuilderAPI_MakeFace(wire.Wire(), /*OnlyPlane=*/true);
+    return Solid(BRepPrimAPI_MakeRevol(section, gp::OZ(), 2 * std::numbers::pi).Shape());
 }
 
 Solid holedBlock(double x, double y, double z, double holeRadius) {

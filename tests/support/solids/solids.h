@@ -83,6 +83,10 @@ Solid ellipticCylinder(double xRadius, double yRadius, double height);
 /// A body of revolution about z from 0 to `height`, widest in the middle, whose side the host evaluates.
 Solid barrel(double endRadius, double middleRadius, double height);
 
+/// A disc of `discRadius` from z = -halfThickness to halfThickness, with a spherical cavity of `cavityRadius` at the
+/// origin, open at both faces; the cavity's top rim is rounded with `filletRadius`, its bottom rim sharp.
+Solid roundedSocket(double discRadius, double halfThickness, double cavityRadius, double filletRadius);
+
 struct NamedSolid {
     std::string name;
     Solid solid;

@@ -136,5 +136,33 @@ TEST(ThinFeatures, AVoidWedgeMeshesAtEveryAccuracy) {
     }
 }
 
+/// A socket whose rim fillet, 0.05 mm in radius, two planes split into four strips 22 mm long: two 0.08 mm wide along
+/// the top face and two 0.025 mm wide along the sphere, every one narrower than the defeaturing tolerance.
+Solid socketWithSplitRim() {
+    constexpr double kHalfThickness = 3.81;
+    constexpr double kFilletRadius = 0.0508;
+    const Solid socket = roundedSocket(40, kHalfThickness, 7.95, kFilletRadius);
+    const auto splitBy = [](const Solid& solid, const Solid& halfSpace) {
+        return solid.common(halfSpace).fused(solid.cut(halfSpace));
+    };
+    const Solid ySplit = splitBy(socket, box(160, 80, 160).moved({-80, 0, -80}));
+    return splitBy(ySplit, box(160, 160, 80).moved({-80, -80, kHalfThickness - kFilletRadius}));
+}
+
+// Each strip closes whole or stays whole, however short the segments along it: a strip closed in parts leaves the
+// faces beside it a boundary that cannot be oriented, or slivers to triangulate. Where both strips close, the top
+// face's rim passes from one edge to the next twice, and keeps its side.
+TEST(ThinFeatures, StripsOfASplitRimFilletCloseOrStayWhole) {
+    const auto model = socketWithSplitRim().model();
+    for (const double accuracy : {-1.0, 0.2, 0.6}) {
+        SCOPED_TRACE(accuracy);
+        const MeshRun run(model);
+        setParametersFromSlider(accuracy);
+        ASSERT_EQ(meshVolumeEntity(run.volume()), Status::Ok);
+        EXPECT_TRUE(auditVolumeMesh({.storedMeasures = false}));
+        EXPECT_NEAR(curvedVolume() / model->volume(), 1.0, 1e-2);
+    }
+}
+
 } // namespace
 } // namespace tessara::testing
