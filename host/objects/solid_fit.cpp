@@ -1,12 +1,15 @@
 #include "host/objects/solid_fit.h"
 
 #include "interfaces/console.h"
+#include "interfaces/database_access.h"
 #include "interfaces/qel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace tessara::host {
@@ -182,6 +185,19 @@ private:
     std::map<Topoid, std::vector<Topoid>> known_;
 };
 
+double distance(const Xyz& a, const Xyz& b) {
+    const Xyz along{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    return std::sqrt(dot(along, along));
+}
+
+/// The most that the mesher's collapse length can have been. It is a share of the part's diagonal, or 2 % of the
+/// mean length of the boundary's edges where that is more. The longest side of a boundary triangle stands for that
+/// mean: the edges are divided by the element size when it is taken, and later only split where they must be shorter.
+double collapseLength(const SolidModel& solid, double share, double longestSide) {
+    constexpr double kMeanLengthFraction = 0.02;
+    return std::max(share * solid.size(), kMeanLengthFraction * longestSide);
+}
+
 /// The one face that every node of the side lies on; 0 when there is none or more than one.
 Topoid faceOf(const Side& side, const ITSMesh& mesh, FaceFinder& finder) {
     std::vector<Topoid> common = finder.facesOf(mesh.getNode(side.nodes[0]));
@@ -196,7 +212,7 @@ Topoid faceOf(const Side& side, const ITSMesh& mesh, FaceFinder& finder) {
 
 } // namespace
 
-SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
+SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid, double collapseShare) {
     double volume = 0;
     for (std::int32_t element = 0; element < mesh.getElementCount(); ++element) {
         const std::span<const std::int32_t> indices = mesh.getElementNodes(element);
@@ -211,6 +227,7 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
     FaceFinder finder(solid);
     std::map<Topoid, double> faceAreas;
     double area = 0;
+    double longestSide = 0;
     for (const Side& side : boundarySides(mesh)) {
         Triangle6 nodes{};
         for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -219,6 +236,9 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
         area += piece;
         if (const Topoid face = faceOf(side, mesh, finder))
             faceAreas[face] += piece;
+        for (const auto& [a, b] : kTriangleSides)
+            longestSide =
+                std::max(longestSide, distance(nodes[static_cast<std::size_t>(a)], nodes[static_cast<std::size_t>(b)]));
     }
 
     SolidFit fit;
@@ -231,26 +251,44 @@ SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid) {
             filled.insert(shell.begin(), shell.end());
         }
 
+    // Every other face without a triangle is one that the mesher closed, as the walls of a slot open to the outside,
+    // or one whose shape the mesh lost. Closing a void of width w between walls of total area A fills w A / 2, and
+    // the mesher closes only what is narrower than its collapse length: so a mesh off the solid in volume by more than
+    // that length times the area left out, twice what closing can fill, has lost more than it closed, and the faces
+    // count. The margin is for the rest of the boundary, whose faceting moves the volume a little too.
+    std::vector<Topoid> closed;
+    double leftOutArea = 0;
+    for (std::uint32_t number = 1; number <= solid.count(kFaceDimension); ++number) {
+        const Topoid face = makeTopoid(kFaceDimension, number);
+        if (!faceAreas.contains(face)) {
+            leftOutArea += solid.area(face, /*quickly=*/true);
+            if (!filled.contains(face))
+                closed.push_back(face);
+        }
+    }
+    const double solidVolume = solid.roughVolume();
+    fit.leftOutCount = !closed.empty() &&
+                       std::abs(volume - solidVolume) > collapseLength(solid, collapseShare, longestSide) * leftOutArea;
+
     double solidArea = 0;
     double worstDifference = -1;
     for (std::uint32_t number = 1; number <= solid.count(kFaceDimension); ++number) {
         const Topoid face = makeTopoid(kFaceDimension, number);
-        if (filled.contains(face)) {
+        const bool leftOut = !faceAreas.contains(face);
+        if (leftOut)
             fit.facesLeftOut.push_back(face);
+        if (filled.contains(face) || (leftOut && !fit.leftOutCount))
             continue;
-        }
         const double own = solid.area(face, /*quickly=*/true);
         solidArea += own;
-        const double meshed = faceAreas.contains(face) ? faceAreas.at(face) : 0.0;
-        if (!faceAreas.contains(face))
-            fit.facesLeftOut.push_back(face);
+        const double meshed = leftOut ? 0.0 : faceAreas.at(face);
         if (std::abs(meshed - own) > worstDifference) {
             worstDifference = std::abs(meshed - own);
             fit.worstFace = face;
             fit.worstFaceError = own > 0 ? meshed / own - 1 : 0;
         }
     }
-    fit.volumeError = volume / solid.roughVolume() - 1;
+    fit.volumeError = volume / solidVolume - 1;
     fit.areaError = solidArea > 0 ? area / solidArea - 1 : 0;
     if (faceAreas.empty())
         fit.worstFace = 0;
@@ -263,7 +301,9 @@ bool fitsCurrentSolid(const ITSMesh& mesh) {
     const auto* solid = layer ? dynamic_cast<const SolidModel*>(layer->getRoot(false)) : nullptr;
     if (!solid)
         return true;
-    const SolidFit fit = measureFit(mesh, *solid);
+    const std::optional<std::string> share = readVariable("tsmesh defeaturePercent");
+    const SolidFit fit =
+        measureFit(mesh, *solid, collapseShare(share ? std::optional(leadingNumber(*share)) : std::nullopt));
     if (fit.isClose())
         return true;
     if (TSConsole* console = theQel()->getConsole())

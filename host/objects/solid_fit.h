@@ -5,6 +5,7 @@
 // fillet is a meshing failure and never a result.
 
 #include "host/model/solid_model.h"
+#include "interfaces/collapse_share.h"
 #include "interfaces/mesh.h"
 
 #include <cmath>
@@ -27,13 +28,19 @@ struct SolidFit {
     /// The faces of each cavity sealed inside the solid on which no boundary triangle lies at all: the mesh fills it.
     /// They do not count against the area, and the volume that filling adds does.
     std::vector<std::vector<Topoid>> filledCavities;
+    /// Whether the faces left out, other than a filled cavity's, count against the area. They do not where the mesh
+    /// differs from the solid in volume by no more than closing voids narrower than the collapse length along all the
+    /// faces left out could make it; where it differs by more, a shape was lost rather than closed, and their area
+    /// counts as any other face's.
+    bool leftOutCount = false;
 
     bool isClose() const { return std::abs(volumeError) <= kFitTolerance && std::abs(areaError) <= kFitTolerance; }
 };
 
 /// Measures the 10-node elements exactly for their volume, and the 6-node triangles of the boundary by a rule of
 /// degree four for their area. A boundary triangle counts for the one face that all its nodes lie on, if there is one.
-SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid);
+/// `collapseShare` is the share of the part's diagonal under which the mesher collapses boundary edges.
+SolidFit measureFit(const ITSMesh& mesh, const SolidModel& solid, double collapseShare = kDefaultCollapseShare);
 
 /// Whether a mesh fits the solid of the current part. When it does not, the console says by how much and the worst
 /// face is highlighted, as the mesher does for a face that it cannot mesh. A host without such a solid takes every

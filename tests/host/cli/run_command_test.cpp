@@ -891,6 +891,46 @@ type = "stress_xx"
     }
 }
 
+TEST_F(RunCommand, ASlotNarrowerThanTheCollapseLengthClosesAndIsNamed) {
+    // Slots open to the outside, cut into a block 60 x 30 x 30 whose diagonal is some 73.5, or into one twice its size.
+    // Narrower than the length, at 0.001 of the diagonal or more, the slot closes and its walls are named; they do not
+    // count against the fit of the mesh, which has no boundary where they were. A wider slot is meshed whole.
+    struct Case {
+        double scale;
+        double width;
+        bool through; ///< from top to bottom, else down from the top and in from the front
+        std::string accuracy;
+        std::string wall; ///< the area of each long wall as named; empty where the slot stays open
+    };
+    for (const auto& [scale, width, through, accuracy, wall] :
+         {Case{1, 0.05, true, "-1", "300"}, Case{1, 0.05, true, "0.2", "300"}, Case{1, 0.05, true, "1", "300"},
+          Case{2, 0.1, true, "-1", "1200"}, Case{2, 0.1, true, "1", "1200"}, Case{1, 0.1, false, "-1", "100"},
+          Case{1, 0.5, true, "-1", ""}, Case{1, 0.5, true, "1", ""}}) {
+        SCOPED_TRACE(::testing::Message() << width << " mm in a block of " << scale << " at " << accuracy);
+        const double k = scale;
+        const Solid slot = through ? box(width, 10 * k, 30 * k + 2).moved({30 * k, 10 * k, -1})
+                                   : box(width, 10 * k + 1, 10 * k + 1).moved({30 * k, -1, 20 * k});
+        box(60 * k, 30 * k, 30 * k).cut(slot).writeStep(folder.path("slot.step"));
+        ASSERT_EQ(exitCodeOf(startProgram({"mesh", "slot.step", "-o", "slot.vtu", "--accuracy", accuracy},
+                                          folder.path(), streams)),
+                  0)
+            << streams.read("err");
+        const std::string err = streams.read("err");
+        if (wall.empty()) {
+            EXPECT_THAT(err, Not(HasSubstr("leaves out")));
+            continue;
+        }
+        const auto count = [&](const std::string& text) {
+            int found = 0;
+            for (std::size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1))
+                ++found;
+            return found;
+        };
+        EXPECT_EQ(count("tessara: warning: the mesh leaves out face "), 4) << "its walls, its floor or ends";
+        EXPECT_EQ(count("(plane, " + wall + " mm^2): the mesher closes it as narrower than the length"), 2);
+    }
+}
+
 TEST_F(RunCommand, AnUnstressedPartReadsNoErrorAndATinyLoadItsRealOne) {
     // An adaptive study that may refine three times, held and loaded at the ends of the box.
     const auto adaptive = [](const std::string& conditions) {

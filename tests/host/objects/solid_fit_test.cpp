@@ -152,6 +152,32 @@ TEST_F(SolidFitTest, ACavityFilledWholeIsNamedAndCountsOnlyByItsVolume) {
     EXPECT_TRUE(cube_->innerShells().empty());
 }
 
+// The cube stands for itself with a slot cut 3 deep into its top, whose walls are 3 long: a mesh with the slot closed.
+// The walls of a narrow slot are left out of the area, but those of one so wide that the volume it adds is more than
+// closing can account for count, although that volume is within the tolerance.
+TEST_F(SolidFitTest, ASlotClosedIsLeftOutOfTheAreaOnlyWhereItsVolumeSaysItWasNarrow) {
+    struct Case {
+        double width;
+        bool countsLeftOut;
+        bool close;
+    };
+    for (const auto& [width, countsLeftOut, close] : {Case{0.1, false, true}, Case{1.5, true, false}}) {
+        SCOPED_TRACE(width);
+        const auto slotted = box(kSide, kSide, kSide).cut(box(width, 3, 4).moved({2, 6, 7})).model();
+        EXPECT_TRUE(slotted->innerShells().empty());
+        const SolidFit fit = host::measureFit(*CubeMesh(*slotted).mesh(), *slotted);
+        EXPECT_EQ(fit.facesLeftOut.size(), 5U) << "two walls, two ends and the floor";
+        EXPECT_THAT(fit.filledCavities, ElementsAre());
+        EXPECT_NEAR(fit.volumeError, 1000 / slotted->roughVolume() - 1, 1e-12);
+        EXPECT_LT(fit.volumeError, host::kFitTolerance);
+        EXPECT_EQ(fit.leftOutCount, countsLeftOut);
+        // The top less the slot's mouth is all the area that the mesh lacks where the walls do not count.
+        const double counted = 600 - 3 * width + (countsLeftOut ? 2 * 9 + 3 * 3 * width : 0);
+        EXPECT_NEAR(fit.areaError, 600 / counted - 1, 1e-9);
+        EXPECT_EQ(fit.isClose(), close);
+    }
+}
+
 TEST_F(SolidFitTest, TheHostRefusesAMeshOffItsSolidAndShowsTheFace) {
     LiveQel live;
     std::vector<Topoid> shown;
