@@ -30,6 +30,11 @@ constexpr int kMaxGrowingRounds = 3;
 constexpr int kLiftShares = 5;
 /// The least share of its worst triangle's quality that a moved node has to keep.
 constexpr double kLiftQualityShare = 0.5;
+/// A node on a model curve that is only near another face is moved where that widens its gap so many times over, as
+/// it does where the surfaces part at a tangency. Sliding it re-cuts the boundaries of both faces that meet at the
+/// curve by up to two fifths of a segment; where the near face runs alongside, as the other wall of a sheet thinner
+/// than the elements does, the gap stays much as it was, and the move would only spoil those faces' meshes.
+constexpr double kPartingGrowth = 2.0;
 /// A node nearer another face's triangle than this share of its shortest edge is as good as on it: the elements
 /// between them could only be slivers.
 constexpr double kNearShare = 0.03;
@@ -95,12 +100,12 @@ Status PafloDriver::firstPass() {
                 break;
             sweptForNearNodes = true;
             TS_TRY(findNearNodes(touchingNodes));
-            TS_TRY(liftTouchingNodes(touchingNodes, lifted));
+            TS_TRY(liftTouchingNodes(touchingNodes, Contact::Near, lifted));
             if (!lifted)
                 break;
             continue;
         }
-        TS_TRY(liftTouchingNodes(touchingNodes, lifted));
+        TS_TRY(liftTouchingNodes(touchingNodes, Contact::OnTriangle, lifted));
         if (lifted)
             continue;
         growingRounds = crossedFaces.size() > previousCount ? growingRounds + 1 : 0;
@@ -231,7 +236,7 @@ Status PafloDriver::findNearNodes(IdSet& nearNodes) {
     return Status::Ok;
 }
 
-Status PafloDriver::liftNode(MBE0& node, bool& moved) {
+Status PafloDriver::liftNode(MBE0& node, Contact contact, bool& moved) {
     moved = false;
     const MBPoint& point = node.getPoint();
     const Topoid own = point.getPrimeTopoid();
@@ -239,10 +244,12 @@ Status PafloDriver::liftNode(MBE0& node, bool& moved) {
         return Status::Ok;
     const MBPoint original = point;
     const double qualityToKeep = kLiftQualityShare * worstQuality(node);
-    // The gaps are measured within the reach of the node as it stands, so that moves compare alike.
-    const double reach = nearReach(node);
-    double bestGap = 0.0;
-    TS_TRY(measureGap(node, reach, bestGap));
+    const double growth = contact == Contact::Near && topoidDimension(own) == kEdgeDimension ? kPartingGrowth : 1.0;
+    // The gaps are measured within a reach of the node as it stands, so that moves compare alike.
+    const double reach = growth * nearReach(node);
+    double startGap = 0.0;
+    TS_TRY(measureGap(node, reach, startGap));
+    double bestGap = growth * startGap;
     std::optional<MBPoint> best;
     for (MBE0* neighbour : neighboursOnOwnEntity(node, own))
         for (const int neighbourShares : {1, 2}) {
@@ -278,14 +285,14 @@ Status PafloDriver::liftNode(MBE0& node, bool& moved) {
     return Status::Ok;
 }
 
-Status PafloDriver::liftTouchingNodes(const IdSet& touchingNodes, bool& movedAny) {
+Status PafloDriver::liftTouchingNodes(const IdSet& touchingNodes, Contact contact, bool& movedAny) {
     movedAny = false;
     for (const std::int32_t id : touchingNodes) {
         MBE0* node = MBE0::findById(id);
         if (!node || !liftedNodes_.insert(id).second)
             continue;
         bool moved = false;
-        TS_TRY(liftNode(*node, moved));
+        TS_TRY(liftNode(*node, contact, moved));
         if (moved)
             changed_ = true;
         movedAny = movedAny || moved;

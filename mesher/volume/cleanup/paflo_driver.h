@@ -42,6 +42,7 @@ private:
     Status splitFace(MBE2& face);
 
     // Crossings.
+    enum class Contact { OnTriangle, Near };
     Status firstPass();
     /// `touchingNodes` gets the nodes that lie on a triangle which they are no corner of.
     Status findCrossings(IdSet& crossingEdges, PointerList<MBE2>& crossedFaces, IdSet& touchingNodes);
@@ -49,9 +50,10 @@ private:
     Status testEdge(const MBE1& edge, bool& crosses, PointerList<MBE2>& crossedFaces, IdSet& touchingNodes);
     /// Moves each node that has not been moved before a little way along its own curve or surface, to where it is
     /// farthest from the other faces' triangles, of the places where no edge about it crosses a triangle and its own
-    /// triangles keep half their worst quality. A node on a vertex stays. `movedAny` tells whether one was moved.
-    Status liftTouchingNodes(const IdSet& touchingNodes, bool& movedAny);
-    Status liftNode(MBE0& node, bool& moved);
+    /// triangles keep half their worst quality. A node on a vertex stays. `contact` says whether the nodes lie on
+    /// another face's triangles or only near them. `movedAny` tells whether one was moved.
+    Status liftTouchingNodes(const IdSet& touchingNodes, Contact contact, bool& movedAny);
+    Status liftNode(MBE0& node, Contact contact, bool& moved);
     /// The distance from the node to the nearest triangle of a model face that the node does not lie on, up to
     /// `reach`.
     Status measureGap(const MBE0& node, double reach, double& gap);

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace tessara::testing {
 namespace {
@@ -71,17 +73,19 @@ TEST(ThinFeatures, ASealedCavityClosesWholeOrStays) {
     }
 }
 
-/// A 45 degree sector of a sheet 0.18 thick about z, from whose inner face a tongue as thick springs inward at
-/// `degrees` to it, along a hinge that ends on the sector's two flat ends.
+/// A 45 degree sector of a sheet 0.18 thick about z, with a flange as thick reaching in at its foot, from whose inner
+/// face a tongue as thick springs inward at `degrees` to it, along a hinge that ends on the sector's two flat ends.
 Solid tongueSheet(double degrees) {
-    constexpr double kOuter = 28.28, kThickness = 0.18, kTop = 15.36, kHinge = 13.64, kEnd = 7.41;
+    constexpr double kOuter = 28.28, kThickness = 0.18, kTop = 15.36, kHinge = 13.64, kEnd = 7.41, kFlange = 18.5;
     const double slope = std::tan(degrees * std::numbers::pi / 180);
     const double inner = kOuter - kThickness;
     const double tongueEnd = inner - (kHinge - kEnd) * slope;
     const double across = kThickness / std::cos(degrees * std::numbers::pi / 180);
     return revolved({{kOuter, kTop},
                      {kOuter, 0},
-                     {inner, 0},
+                     {kFlange, 0},
+                     {kFlange, kThickness},
+                     {inner, kThickness},
                      {inner, kHinge},
                      {tongueEnd, kEnd},
                      {tongueEnd - across, kEnd},
@@ -111,13 +115,23 @@ double modelArea(const host::SolidModel& model) {
 // common edge, and only there. It stays open: closing it there alone would leave the face that the wedge runs out of
 // lying over the wedge's root, which the walls still reach.
 TEST(ThinFeatures, AVoidWedgeMeshesAtEveryAccuracy) {
-    const std::vector<NamedSolid> wedges{{"a tongue at 5 degrees", tongueSheet(5)},
-                                         {"a notch of 11.6 degrees", notchedPlate(11.6, false)},
-                                         {"a notch of 6 degrees beside a boss", notchedPlate(6, true)}};
-    for (const auto& [name, solid] : wedges) {
+    struct Wedge {
+        std::string name;
+        Solid solid;
+        std::vector<double> accuracies;
+    };
+    const std::vector<double> everyAccuracy{-1.0, 0.2, 0.6, 1.0, 2.0};
+    // At the coarsest sizes the sheet is thinner than the share of an element within which a node counts as near
+    // the other wall; sliding the nodes of its edges away from it gains nothing and spoiled the faces there.
+    const std::vector<Wedge> wedges{{"a tongue at 5 degrees", tongueSheet(5), everyAccuracy},
+                                    {"a tongue at 3 degrees", tongueSheet(3), {-1.0}},
+                                    {"a tongue at 10 degrees", tongueSheet(10), {-1.0}},
+                                    {"a notch of 11.6 degrees", notchedPlate(11.6, false), everyAccuracy},
+                                    {"a notch of 6 degrees beside a boss", notchedPlate(6, true), everyAccuracy}};
+    for (const auto& [name, solid, accuracies] : wedges) {
         const auto model = solid.model();
         const double area = modelArea(*model);
-        for (const double accuracy : {-1.0, 0.2, 0.6, 1.0, 2.0}) {
+        for (const double accuracy : accuracies) {
             SCOPED_TRACE(name + " at accuracy " + std::to_string(accuracy));
             const MeshRun run(model);
             setParametersFromSlider(accuracy);
