@@ -275,28 +275,48 @@ Status isAtCrease(const MBE0& node, bool& found) {
     return Status::Ok;
 }
 
-/// The model vertices at the ends of the model edges that the node lies on, and its own vertex.
-std::vector<const MeshAttData*> cornersOf(const Party& party) {
-    std::vector<const MeshAttData*> corners;
-    for (const Topoid topoid : party.topoids) {
-        MeshAttData* entity = topoidDimension(topoid) == kFaceDimension ? nullptr : findAttribute(topoid);
-        if (entity && entity->isVertex())
-            corners.push_back(entity->resolveMaster().attribute);
-        if (entity && entity->isEdge())
-            for (const OrientedAtt& end : entity->getResolvedBoundingEntities())
-                corners.push_back(end.attribute);
-    }
-    return corners;
+/// The model edges that carry the node: the one that it lies on, or those that end at its vertex.
+struct Carriers {
+    std::vector<const MeshAttData*> edges;
+    std::vector<const MeshAttData*> corners; ///< the node's own vertex and the ends of those edges
+};
+
+void addCarrier(Carriers& carriers, MeshAttData* entity) {
+    if (!entity)
+        return;
+    if (entity->isVertex())
+        carriers.corners.push_back(entity->resolveMaster().attribute);
+    if (!entity->isEdge())
+        return;
+    carriers.edges.push_back(entity->resolveMaster().attribute);
+    for (const OrientedAtt& end : entity->getResolvedBoundingEntities())
+        carriers.corners.push_back(end.attribute);
+}
+
+/// A node's own topoids hold the faces around an edge that it lies on, not the edge itself, and the edges around its
+/// vertex, not the vertex: the point's records name those.
+Carriers carriersOf(const Party& party) {
+    Carriers carriers;
+    for (const Topoid topoid : party.point().collectTopoids())
+        if (topoidDimension(topoid) != kFaceDimension)
+            addCarrier(carriers, findAttribute(topoid));
+    for (const Topoid topoid : party.topoids)
+        if (topoidDimension(topoid) != kFaceDimension)
+            addCarrier(carriers, findAttribute(topoid));
+    return carriers;
 }
 
 /// The distance from the node across the face: to the nearest stretch of its boundary on a model edge that neither
 /// carries the node nor meets one that does, which would measure a corner rather than a width.
 double widthOfFaceAt(const MeshAttData& face, const Party& party) {
-    const std::vector<const MeshAttData*> corners = cornersOf(party);
+    const Carriers carriers = carriersOf(party);
+    const auto holds = [](const std::vector<const MeshAttData*>& list, const MeshAttData* entity) {
+        return std::ranges::find(list, entity) != list.end();
+    };
     const auto meetsTheNode = [&](const MeshAttData& edge) {
-        return party.liesOn(edge.id()) || std::ranges::any_of(edge.getResolvedBoundingEntities(), [&](const auto& end) {
-                   return std::ranges::find(corners, end.attribute) != corners.end();
-               });
+        return holds(carriers.edges, &edge) ||
+               std::ranges::any_of(edge.getResolvedBoundingEntities(),
+                                   [&](const auto& end) { return holds(carriers.corners, end.attribute); });
     };
     double width = HUGE_VAL;
     for (const OrientedAtt& edge : face.getResolvedBoundingEntities()) {
