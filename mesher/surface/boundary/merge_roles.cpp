@@ -293,13 +293,14 @@ void addCarrier(Carriers& carriers, MeshAttData* entity) {
         carriers.corners.push_back(end.attribute);
 }
 
-/// A node's own topoids hold the faces around an edge that it lies on, not the edge itself, and the edges around its
-/// vertex, not the vertex: the point's records name those.
-Carriers carriersOf(const Party& party) {
+/// The edges that carry the node and their corners. A node's own topoids hold the edges around its vertex, but only
+/// the faces around an edge that it lies on: `withOwnEdge` adds that edge from the point's records.
+Carriers carriersOf(const Party& party, bool withOwnEdge) {
     Carriers carriers;
-    for (const Topoid topoid : party.point().collectTopoids())
-        if (topoidDimension(topoid) != kFaceDimension)
-            addCarrier(carriers, findAttribute(topoid));
+    if (withOwnEdge)
+        for (const Topoid topoid : party.point().collectTopoids())
+            if (topoidDimension(topoid) != kFaceDimension)
+                addCarrier(carriers, findAttribute(topoid));
     for (const Topoid topoid : party.topoids)
         if (topoidDimension(topoid) != kFaceDimension)
             addCarrier(carriers, findAttribute(topoid));
@@ -308,8 +309,16 @@ Carriers carriersOf(const Party& party) {
 
 /// The distance from the node across the face: to the nearest stretch of its boundary on a model edge that neither
 /// carries the node nor meets one that does, which would measure a corner rather than a width.
+///
+/// On a curved face, the segments beside the node along its own edge count too. Such a face holds its triangles to
+/// its surface, and a rim moved off it by more than half a segment tilts the triangles along it past the face's angle
+/// limit, as where two arcs on a plane come within the tolerance of each other and one cylinder's rim would move onto
+/// the other's. A plane whose rim has moved is meshed with relaxed angles, so only its width counts: where a narrow
+/// strip runs along a plane's rim, the short segments of the rim at a fine accuracy would otherwise keep the strip
+/// from closing, or let it close only in part.
 double widthOfFaceAt(const MeshAttData& face, const Party& party) {
-    const Carriers carriers = carriersOf(party);
+    const bool plane = face.surface() && face.surface()->surfaceKind() == SurfaceKind::Plane;
+    const Carriers carriers = carriersOf(party, plane);
     const auto holds = [](const std::vector<const MeshAttData*>& list, const MeshAttData* entity) {
         return std::ranges::find(list, entity) != list.end();
     };
