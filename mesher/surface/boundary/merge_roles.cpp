@@ -294,7 +294,7 @@ void addCarrier(Carriers& carriers, MeshAttData* entity) {
 }
 
 /// The edges that carry the node and their corners. A node's own topoids hold the edges around its vertex, but only
-/// the faces around an edge that it lies on: `withOwnEdge` adds that edge from the point's records.
+/// the faces around an edge that it lies on: `withOwnEdge` adds that edge, and its corners, from the point's records.
 Carriers carriersOf(const Party& party, bool withOwnEdge) {
     Carriers carriers;
     if (withOwnEdge)
@@ -308,17 +308,10 @@ Carriers carriersOf(const Party& party, bool withOwnEdge) {
 }
 
 /// The distance from the node across the face: to the nearest stretch of its boundary on a model edge that neither
-/// carries the node nor meets one that does, which would measure a corner rather than a width.
-///
-/// On a curved face, the segments beside the node along its own edge count too. Such a face holds its triangles to
-/// its surface, and a rim moved off it by more than half a segment tilts the triangles along it past the face's angle
-/// limit, as where two arcs on a plane come within the tolerance of each other and one cylinder's rim would move onto
-/// the other's. A plane whose rim has moved is meshed with relaxed angles, so only its width counts: where a narrow
-/// strip runs along a plane's rim, the short segments of the rim at a fine accuracy would otherwise keep the strip
-/// from closing, or let it close only in part.
-double widthOfFaceAt(const MeshAttData& face, const Party& party) {
-    const bool plane = face.surface() && face.surface()->surfaceKind() == SurfaceKind::Plane;
-    const Carriers carriers = carriersOf(party, plane);
+/// carries the node nor meets one that does, which would measure a corner rather than a width. Unless `acrossOnly`,
+/// the segments of the edge that the node lies on count too, those that end at the node excepted.
+double widthOfFaceAt(const MeshAttData& face, const Party& party, bool acrossOnly) {
+    const Carriers carriers = carriersOf(party, acrossOnly);
     const auto holds = [](const std::vector<const MeshAttData*>& list, const MeshAttData* entity) {
         return std::ranges::find(list, entity) != list.end();
     };
@@ -343,6 +336,20 @@ double widthOfFaceAt(const MeshAttData& face, const Party& party) {
     return width;
 }
 
+/// Twice the farthest that the node may move before the face folds. A curved face holds its triangles to its
+/// surface, so on one its rim may move by no more than half the segments beside the node: where two arcs on a plane
+/// come within the tolerance of each other, moving one cylinder's rim onto the other's left no triangle along it within
+/// the face's angle limit. A plane whose rim has moved is meshed with relaxed angles, and the triangles along its rim
+/// are as tall as the element size, not as short as the rim's segments: within the plane's width, its rim may move by
+/// half that size. Else a narrow strip along a plane's rim, whose segments are short at a fine accuracy, would close
+/// only in part, or not at all.
+double foldingWidth(const MeshAttData& face, const Party& party) {
+    const double alongRim = widthOfFaceAt(face, party, false);
+    if (!face.surface() || face.surface()->surfaceKind() != SurfaceKind::Plane)
+        return alongRim;
+    return std::min(widthOfFaceAt(face, party, true), std::max(alongRim, getMesherParameter(Parameter::ElementSize)));
+}
+
 /// The face of the node meets an opposed face of the other node across a void, as a slot's ceiling meets its floor.
 Status closesOnto(const Party& party, const Party& other, Topoid face, bool& closes) {
     SmallVector<Vector3, 8> normal;
@@ -363,7 +370,7 @@ Status foldsOwnFace(const Party& gone, const Party& kept, bool& folds) {
     const double move = gone.node.getPosition().distance(kept.node.getPosition());
     for (const Topoid topoid : gone.topoids) {
         const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
-        if (!face || kept.liesOn(topoid) || !(2.0 * move > widthOfFaceAt(*face, gone)))
+        if (!face || kept.liesOn(topoid) || !(2.0 * move > foldingWidth(*face, gone)))
             continue;
         bool closes = false;
         TS_TRY(closesOnto(gone, kept, topoid, closes));
