@@ -275,28 +275,50 @@ Status isAtCrease(const MBE0& node, bool& found) {
     return Status::Ok;
 }
 
-/// The model vertices at the ends of the model edges that the node lies on, and its own vertex.
-std::vector<const MeshAttData*> cornersOf(const Party& party) {
-    std::vector<const MeshAttData*> corners;
-    for (const Topoid topoid : party.topoids) {
-        MeshAttData* entity = topoidDimension(topoid) == kFaceDimension ? nullptr : findAttribute(topoid);
-        if (entity && entity->isVertex())
-            corners.push_back(entity->resolveMaster().attribute);
-        if (entity && entity->isEdge())
-            for (const OrientedAtt& end : entity->getResolvedBoundingEntities())
-                corners.push_back(end.attribute);
-    }
-    return corners;
+/// The model edges that carry the node: the one that it lies on, or those that end at its vertex.
+struct Carriers {
+    std::vector<const MeshAttData*> edges;
+    std::vector<const MeshAttData*> corners; ///< the node's own vertex and the ends of those edges
+};
+
+void addCarrier(Carriers& carriers, MeshAttData* entity) {
+    if (!entity)
+        return;
+    if (entity->isVertex())
+        carriers.corners.push_back(entity->resolveMaster().attribute);
+    if (!entity->isEdge())
+        return;
+    carriers.edges.push_back(entity->resolveMaster().attribute);
+    for (const OrientedAtt& end : entity->getResolvedBoundingEntities())
+        carriers.corners.push_back(end.attribute);
+}
+
+/// The edges that carry the node and their corners. A node's own topoids hold the edges around its vertex, but only
+/// the faces around an edge that it lies on: `withOwnEdge` adds that edge, and its corners, from the point's records.
+Carriers carriersOf(const Party& party, bool withOwnEdge) {
+    Carriers carriers;
+    if (withOwnEdge)
+        for (const Topoid topoid : party.point().collectTopoids())
+            if (topoidDimension(topoid) != kFaceDimension)
+                addCarrier(carriers, findAttribute(topoid));
+    for (const Topoid topoid : party.topoids)
+        if (topoidDimension(topoid) != kFaceDimension)
+            addCarrier(carriers, findAttribute(topoid));
+    return carriers;
 }
 
 /// The distance from the node across the face: to the nearest stretch of its boundary on a model edge that neither
-/// carries the node nor meets one that does, which would measure a corner rather than a width.
-double widthOfFaceAt(const MeshAttData& face, const Party& party) {
-    const std::vector<const MeshAttData*> corners = cornersOf(party);
+/// carries the node nor meets one that does, which would measure a corner rather than a width. Unless `acrossOnly`,
+/// the segments of the edge that the node lies on count too, those that end at the node excepted.
+double widthOfFaceAt(const MeshAttData& face, const Party& party, bool acrossOnly) {
+    const Carriers carriers = carriersOf(party, acrossOnly);
+    const auto holds = [](const std::vector<const MeshAttData*>& list, const MeshAttData* entity) {
+        return std::ranges::find(list, entity) != list.end();
+    };
     const auto meetsTheNode = [&](const MeshAttData& edge) {
-        return party.liesOn(edge.id()) || std::ranges::any_of(edge.getResolvedBoundingEntities(), [&](const auto& end) {
-                   return std::ranges::find(corners, end.attribute) != corners.end();
-               });
+        return holds(carriers.edges, &edge) ||
+               std::ranges::any_of(edge.getResolvedBoundingEntities(),
+                                   [&](const auto& end) { return holds(carriers.corners, end.attribute); });
     };
     double width = HUGE_VAL;
     for (const OrientedAtt& edge : face.getResolvedBoundingEntities()) {
@@ -312,6 +334,20 @@ double widthOfFaceAt(const MeshAttData& face, const Party& party) {
         }
     }
     return width;
+}
+
+/// Twice the farthest that the node may move before the face folds. A curved face holds its triangles to its
+/// surface, so on one its rim may move by no more than half the segments beside the node: where two arcs on a plane
+/// come within the tolerance of each other, moving one cylinder's rim onto the other's left no triangle along it within
+/// the face's angle limit. A plane whose rim has moved is meshed with relaxed angles, and the triangles along its rim
+/// are as tall as the element size, not as short as the rim's segments: within the plane's width, its rim may move by
+/// half that size. Else a narrow strip along a plane's rim, whose segments are short at a fine accuracy, would close
+/// only in part, or not at all.
+double foldingWidth(const MeshAttData& face, const Party& party) {
+    const double alongRim = widthOfFaceAt(face, party, false);
+    if (!face.surface() || face.surface()->surfaceKind() != SurfaceKind::Plane)
+        return alongRim;
+    return std::min(widthOfFaceAt(face, party, true), std::max(alongRim, getMesherParameter(Parameter::ElementSize)));
 }
 
 /// The face of the node meets an opposed face of the other node across a void, as a slot's ceiling meets its floor.
@@ -334,7 +370,7 @@ Status foldsOwnFace(const Party& gone, const Party& kept, bool& folds) {
     const double move = gone.node.getPosition().distance(kept.node.getPosition());
     for (const Topoid topoid : gone.topoids) {
         const MeshAttData* face = topoidDimension(topoid) == kFaceDimension ? findAttribute(topoid) : nullptr;
-        if (!face || kept.liesOn(topoid) || !(2.0 * move > widthOfFaceAt(*face, gone)))
+        if (!face || kept.liesOn(topoid) || !(2.0 * move > foldingWidth(*face, gone)))
             continue;
         bool closes = false;
         TS_TRY(closesOnto(gone, kept, topoid, closes));

@@ -168,7 +168,7 @@ Solid socketWithSplitRim() {
 // face's rim passes from one edge to the next twice, and keeps its side.
 TEST(ThinFeatures, StripsOfASplitRimFilletCloseOrStayWhole) {
     const auto model = socketWithSplitRim().model();
-    for (const double accuracy : {-1.0, 0.2, 0.6}) {
+    for (const double accuracy : {-1.0, 0.2, 0.6, 1.0, 2.0}) {
         SCOPED_TRACE(accuracy);
         const MeshRun run(model);
         setParametersFromSlider(accuracy);
