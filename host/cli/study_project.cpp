@@ -42,6 +42,14 @@ std::string shortNumber(double value) {
     return text.str();
 }
 
+/// A number as a user would copy it back into a study: nine digits keep a direction well within what a support's
+/// check asks of it.
+std::string fullNumber(double value) {
+    std::ostringstream text;
+    text << std::setprecision(9) << value;
+    return text.str();
+}
+
 std::string entityText(Topoid entity) {
     return entityWord(EntityKind(topoidDimension(entity))) + " " + std::to_string(topoidNumber(entity));
 }
@@ -53,6 +61,11 @@ constexpr double kRounding = 1e-9;
 /// by those it gives, as the mesher counts a direction within this sine of those held as held already: the node could
 /// meet both only by moving some ten thousand times as far along the free axes.
 constexpr double kHeldAlreadySine = 1e-4;
+
+/// A displacement beside a sliding support may move a node along what the support holds by this share of its size,
+/// and no more: a direction along a turned face given to three or four digits leaves that much, where the support's
+/// hold then wins and the answer moves by no more than that share. A larger part is meant, and would be overridden.
+constexpr double kGivenRounding = 1e-4;
 
 /// A point may stand off the entity it means by this share of the part's size, and no more: a slip of a digit
 /// would otherwise pick another entity without a word.
@@ -316,7 +329,7 @@ bool canHoldAndDisplace(const FlaggedVector& displacement, const Directions& hel
                 row.at(column) -= factor * chosen.at(column);
         }
     }
-    return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kRounding * size; });
+    return std::ranges::all_of(rows, [&](const auto& row) { return std::abs(row[3]) <= kGivenRounding * size; });
 }
 
 /// What a frictionless, radial or pin support on `face` holds at the nodes of `on`, which lies on it, in words.
@@ -329,7 +342,7 @@ std::string heldText(const Condition& support, PartFacts& part, Topoid on, Topoi
         // As a unit vector, with no rounding and no negative zero.
         const auto component = [&](int axis) {
             const double share = normal.at(axis) / length;
-            return shortNumber(std::abs(share) <= kRounding ? 0.0 : share);
+            return fullNumber(std::abs(share) <= kRounding ? 0.0 : share);
         };
         return std::string(radial ? "the radius" : "the normal") + " of " + entityText(face) + ", (" + component(0) +
                ", " + component(1) + ", " + component(2) + ")" + axial;
@@ -427,12 +440,15 @@ void refuseDisagreeingPair(const std::vector<PlacedCondition>& placed, PartFacts
         const Reach& displacement = one.isSupport ? b : a;
         const Condition& held = *placed[support.condition].condition;
         const Condition& moved = *placed[displacement.condition].condition;
-        if (!canHoldAndDisplace(moved.displacement, heldBy(held, part, shared, support.on)))
+        if (!canHoldAndDisplace(moved.displacement, heldBy(held, part, shared, support.on))) {
+            // A fixed support holds every direction; a sliding one's are named, as on its own entity.
+            const std::string what = held.type == "fixed" ? "" : ", " + heldText(held, part, shared, support.on);
             throw BadInput(later.place.problem(conditionName(moved) + " on " + entityText(displacement.on) + " moves " +
                                                entityText(shared) + " along what " + conditionName(held) + " on " +
-                                               entityText(support.on) +
-                                               " holds there, and one would override the other; give the "
+                                               entityText(support.on) + " holds there" + what +
+                                               ", and one would override the other; give the "
                                                "displacement no motion along what is held, or keep one of them"));
+        }
         return;
     }
     for (std::size_t axis = 0; axis < 3; ++axis)

@@ -16,8 +16,10 @@ namespace {
 constexpr double kHeldAlreadySine = 1e-4;
 /// A local axis whose part in the span of a node's holds, or across it, is no greater has none.
 constexpr double kLeastAxisShare = 1e-8;
-/// Holds of one node that ask for motions further apart than this share of their size disagree.
-constexpr double kAgreement = 1e-9;
+/// Holds of one node that ask for motions further apart than this share of their size disagree. A displacement along
+/// a turned sliding face, given to three or four digits, asks for that much motion across it: the earlier hold, the
+/// support's, then stands, and the node moves by no more than that share otherwise than the values say.
+constexpr double kAgreement = 1e-4;
 
 Matrix3X3 frameOf(const NodalLoadTable& table, std::int32_t node) {
     return rotationFromAngles(table.getNodeFrame(node).value_or(Xyz{}));

@@ -139,6 +139,23 @@ std::vector<ClosedForm> closedForms() {
          1e-3,
          kSlide});
 
+    // The same slide given as a user gives a direction along the end, to four digits: what it asks across the end is
+    // rounding, and the end's hold stands.
+    forms.push_back(
+        {"an end turned 30 degrees about y, slid along itself by a motion given to four digits",
+         box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30),
+         0.0,
+         support("frictionless", tilted(0, kWidth / 2, kHeight / 2) + ", " + tilted(kLength / 2, 0, kHeight / 2)) +
+             displacement("faces", tilted(0, kWidth / 2, kHeight / 2), "x = 0.05\nz = 0.0866") +
+             load("pressure", tilted(kLength, kWidth / 2, kHeight / 2), "-100.0"),
+         {{"stress_xx", "max", kPressure * kCos30 * kCos30},
+          {"deformation_z", "max", kSlide * kCos30},
+          {"deformation_z", "min", kSlide * kCos30 - strain * kLength * kSin30},
+          {"deformation_x", "min", kSlide * kSin30},
+          {"deformation_y", "extreme", 0.0}},
+         1e-3,
+         kSlide});
+
     // Pure bending of the half beam about y: sigma = M c / I, and the far end rises by M L^2 / (2 E I) whatever the
     // anticlastic curvature, since the hold is at a corner of the end.
     constexpr double kMoment = 1e5;
@@ -211,6 +228,25 @@ TEST_P(HoldsBesideSupports, MeetTheClosedForm) {
         EXPECT_NEAR(observed, value, form.tolerance * (value != 0.0 ? std::abs(value) : form.scale))
             << form.name << ": " << result << " " << where;
     }
+}
+
+// A direction given to two digits asks for a motion across the end that is meant, and the end's hold would override
+// it: the refusal says which direction is held, in digits enough to give it back.
+TEST(HoldsBesideSupports, RefuseAMotionAcrossATurnedEndThatIsMoreThanRounding) {
+    const ScratchFolder folder, streams;
+    const auto tilted = [](double x, double y, double z) {
+        return at(x * kCos30 + z * kSin30, y, z * kCos30 - x * kSin30);
+    };
+    box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30).writeStep(folder.path("part.step"));
+    folder.write("study.toml", "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\n"
+                               "poisson_ratio = 0.3\n\n[mesh]\naccuracy = 0\n\n" +
+                                   support("frictionless", tilted(0, kWidth / 2, kHeight / 2)) +
+                                   displacement("faces", tilted(0, kWidth / 2, kHeight / 2), "x = 0.05\nz = 0.087") +
+                                   "[[result]]\ntype = \"deformation\"\n");
+    EXPECT_EQ(exitCodeOf(startProgram({"run", "study.toml", "-o", "out"}, folder.path(), streams)), 2);
+    EXPECT_THAT(streams.read("err"),
+                ::testing::HasSubstr("along what support[1] (frictionless) holds there, the normal "
+                                     "of face 1, (-0.866025404, 0, 0.5)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Studies, HoldsBesideSupports, ::testing::ValuesIn([] {

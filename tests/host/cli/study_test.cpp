@@ -680,7 +680,8 @@ TEST_F(StudyFile, RefusesAFarPointAndConditionsThatCancelOrOverrideEachOther) {
              " along what support[1] (fixed) on face " + end + " holds there"},
         {condition("support", "frictionless", "faces = [[0, 4, 2]]") +
              condition("load", "displacement", "faces = [[5, 0, 2]]", "x = -0.1\nz = 0\n"),
-         "along what support[1] (frictionless) on face " + end + " holds there"},
+         "along what support[1] (frictionless) on face " + end + " holds there, the normal of face " + end +
+             ", (-1, 0, 0), and one"},
         {condition("support", "radial", "faces = [[5, 6, 2]]") +
              condition("load", "displacement", "faces = [[1, 1, 4]]", "y = 0.1\n"),
          "along what support[1] (radial) on face " + number(kFaceDimension, {5, 6, 2}) + " holds there"},
