@@ -116,12 +116,35 @@ std::vector<ClosedForm> closedForms() {
                      1e-3,
                      turnedStretch});
 
+    // Pure bending of the half beam about y: sigma = M c / I, and the far end rises by M L^2 / (2 E I) whatever the
+    // anticlastic curvature, since the hold is at a corner of the end.
+    constexpr double kMoment = 1e5;
+    const double inertia = kWidth * std::pow(kHeight, 3) / 12;
+    forms.push_back({"the half beam in pure bending",
+                     box(kLength, kWidth, kHeight),
+                     nu,
+                     support("frictionless", end + ", " + midPlane) + displacement("vertices", at(0, 0, 0), "z = 0") +
+                         load("moment", far, "[0.0, 100000.0, 0.0]"),
+                     {{"stress_xx", "min", -kMoment * kHeight / 2 / inertia},
+                      {"stress_xx", "max", kMoment * kHeight / 2 / inertia},
+                      {"deformation_z", "extreme", kMoment * kLength * kLength / (2 * kModulus * inertia)}},
+                     1e-3,
+                     1.0});
+    return forms;
+}
+
+/// A point of the bar turned by 30 degrees about y.
+std::string tilted(double x, double y, double z) {
+    return at(x * kCos30 + z * kSin30, y, z * kCos30 - x * kSin30);
+}
+
+/// The bar with its sliding end turned about y, pulled as above and slid along the end.
+std::vector<ClosedForm> slidEnds() {
+    const double strain = kPressure / kModulus;
+    std::vector<ClosedForm> forms;
     // An end turned about y, slid along itself by a displacement along z: its nodes move along the end, so that the
     // bar moves as a whole along the end besides its stretch.
     constexpr double kSlide = 0.1;
-    const auto tilted = [](double x, double y, double z) {
-        return at(x * kCos30 + z * kSin30, y, z * kCos30 - x * kSin30);
-    };
     forms.push_back(
         {"an end turned 30 degrees about y, slid 0.1 mm along itself",
          box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30),
@@ -155,21 +178,6 @@ std::vector<ClosedForm> closedForms() {
           {"deformation_y", "extreme", 0.0}},
          1e-3,
          kSlide});
-
-    // Pure bending of the half beam about y: sigma = M c / I, and the far end rises by M L^2 / (2 E I) whatever the
-    // anticlastic curvature, since the hold is at a corner of the end.
-    constexpr double kMoment = 1e5;
-    const double inertia = kWidth * std::pow(kHeight, 3) / 12;
-    forms.push_back({"the half beam in pure bending",
-                     box(kLength, kWidth, kHeight),
-                     nu,
-                     support("frictionless", end + ", " + midPlane) + displacement("vertices", at(0, 0, 0), "z = 0") +
-                         load("moment", far, "[0.0, 100000.0, 0.0]"),
-                     {{"stress_xx", "min", -kMoment * kHeight / 2 / inertia},
-                      {"stress_xx", "max", kMoment * kHeight / 2 / inertia},
-                      {"deformation_z", "extreme", kMoment * kLength * kLength / (2 * kModulus * inertia)}},
-                     1e-3,
-                     1.0});
     return forms;
 }
 
@@ -234,9 +242,6 @@ TEST_P(HoldsBesideSupports, MeetTheClosedForm) {
 // it: the refusal says which direction is held, in digits enough to give it back.
 TEST(HoldsBesideSupports, RefuseAMotionAcrossATurnedEndThatIsMoreThanRounding) {
     const ScratchFolder folder, streams;
-    const auto tilted = [](double x, double y, double z) {
-        return at(x * kCos30 + z * kSin30, y, z * kCos30 - x * kSin30);
-    };
     box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30).writeStep(folder.path("part.step"));
     folder.write("study.toml", "part = \"part.step\"\nunits = \"mm\"\n\n[material]\nelastic_modulus = 210000.0\n"
                                "poisson_ratio = 0.3\n\n[mesh]\naccuracy = 0\n\n" +
@@ -251,6 +256,8 @@ TEST(HoldsBesideSupports, RefuseAMotionAcrossATurnedEndThatIsMoreThanRounding) {
 
 INSTANTIATE_TEST_SUITE_P(Studies, HoldsBesideSupports, ::testing::ValuesIn([] {
                              std::vector<ClosedForm> forms = closedForms();
+                             for (ClosedForm& form : slidEnds())
+                                 forms.push_back(std::move(form));
                              for (ClosedForm& form : tubes())
                                  forms.push_back(std::move(form));
                              return forms;
