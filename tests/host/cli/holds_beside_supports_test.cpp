@@ -145,39 +145,36 @@ std::vector<ClosedForm> slidEnds() {
     // An end turned about y, slid along itself by a displacement along z: its nodes move along the end, so that the
     // bar moves as a whole along the end besides its stretch.
     constexpr double kSlide = 0.1;
-    forms.push_back(
-        {"an end turned 30 degrees about y, slid 0.1 mm along itself",
-         box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30),
-         0.0,
-         support("frictionless", tilted(0, kWidth / 2, kHeight / 2) + ", " + tilted(kLength / 2, 0, kHeight / 2)) +
-             displacement("faces", tilted(0, kWidth / 2, kHeight / 2), "z = 0.1") +
-             load("pressure", tilted(kLength, kWidth / 2, kHeight / 2), "-100.0"),
-         {{"stress_xx", "min", kPressure * kCos30 * kCos30},
-          {"stress_xx", "max", kPressure * kCos30 * kCos30},
-          {"stress_zz", "max", kPressure * kSin30 * kSin30},
-          {"deformation_z", "max", kSlide},
-          {"deformation_z", "min", kSlide - strain * kLength * kSin30},
-          {"deformation_x", "min", kSlide * kSin30 / kCos30},
-          {"deformation_y", "extreme", 0.0}},
-         1e-3,
-         kSlide});
+    const std::string end = tilted(0, kWidth / 2, kHeight / 2);
+    const std::string held = support("frictionless", end + ", " + tilted(kLength / 2, 0, kHeight / 2));
+    const std::string pull = load("pressure", tilted(kLength, kWidth / 2, kHeight / 2), "-100.0");
+    forms.push_back({"an end turned 30 degrees about y, slid 0.1 mm along itself",
+                     box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30),
+                     0.0,
+                     held + displacement("faces", end, "z = 0.1") + pull,
+                     {{"stress_xx", "min", kPressure * kCos30 * kCos30},
+                      {"stress_xx", "max", kPressure * kCos30 * kCos30},
+                      {"stress_zz", "max", kPressure * kSin30 * kSin30},
+                      {"deformation_z", "max", kSlide},
+                      {"deformation_z", "min", kSlide - strain * kLength * kSin30},
+                      {"deformation_x", "min", kSlide * kSin30 / kCos30},
+                      {"deformation_y", "extreme", 0.0}},
+                     1e-3,
+                     kSlide});
 
     // The same slide given as a user gives a direction along the end, to four digits: what it asks across the end is
     // rounding, and the end's hold stands.
-    forms.push_back(
-        {"an end turned 30 degrees about y, slid along itself by a motion given to four digits",
-         box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30),
-         0.0,
-         support("frictionless", tilted(0, kWidth / 2, kHeight / 2) + ", " + tilted(kLength / 2, 0, kHeight / 2)) +
-             displacement("faces", tilted(0, kWidth / 2, kHeight / 2), "x = 0.05\nz = 0.0866") +
-             load("pressure", tilted(kLength, kWidth / 2, kHeight / 2), "-100.0"),
-         {{"stress_xx", "max", kPressure * kCos30 * kCos30},
-          {"deformation_z", "max", kSlide * kCos30},
-          {"deformation_z", "min", kSlide * kCos30 - strain * kLength * kSin30},
-          {"deformation_x", "min", kSlide * kSin30},
-          {"deformation_y", "extreme", 0.0}},
-         1e-3,
-         kSlide});
+    forms.push_back({"an end turned 30 degrees about y, slid along itself by a motion given to four digits",
+                     box(kLength, kWidth, kHeight).turned({0, 1, 0}, 30),
+                     0.0,
+                     held + displacement("faces", end, "x = 0.05\nz = 0.0866") + pull,
+                     {{"stress_xx", "max", kPressure * kCos30 * kCos30},
+                      {"deformation_z", "max", kSlide * kCos30},
+                      {"deformation_z", "min", kSlide * kCos30 - strain * kLength * kSin30},
+                      {"deformation_x", "min", kSlide * kSin30},
+                      {"deformation_y", "extreme", 0.0}},
+                     1e-3,
+                     kSlide});
     return forms;
 }
 
